@@ -1,0 +1,99 @@
+# Shared helpers for the subsystem CMake files.
+
+# A path as the code under test sees it: under Wine the Linux root is drive Z:.
+function(quorvane_native_path out path)
+  if(WIN32 AND CMAKE_HOST_UNIX)
+    string(REPLACE "/" "\\" p "${path}")
+    set(${out} "Z:${p}" PARENT_SCOPE)
+  else()
+    set(${out} "${path}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+set(QUORVANE_RESULTS_DIR ${CMAKE_BINARY_DIR}/test-results)
+file(MAKE_DIRECTORY ${QUORVANE_RESULTS_DIR})
+quorvane_native_path(QUORVANE_FIXTURE_DIR_NATIVE ${CMAKE_SOURCE_DIR}/tests/fixtures)
+quorvane_native_path(QUORVANE_HELPER_DIR_NATIVE ${CMAKE_BINARY_DIR}/helpers)
+quorvane_native_path(QUORVANE_RESULTS_DIR_NATIVE ${QUORVANE_RESULTS_DIR})
+
+# quorvane_test(name SOURCES ... LIBS ... [SERIAL])
+# One ctest entry per test program; each writes its GoogleTest XML report so the
+# test script can add up the cases. SERIAL for programs that drive real windows
+# (focus and the foreground window are shared by the whole display).
+function(quorvane_test name)
+  cmake_parse_arguments(T "SERIAL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    QUORVANE_FIXTURE_DIR="${QUORVANE_FIXTURE_DIR_NATIVE}"
+    QUORVANE_HELPER_DIR="${QUORVANE_HELPER_DIR_NATIVE}")
+  if(NOT MSVC)
+    target_compile_options(${name} PRIVATE -Wno-missing-field-initializers)
+  endif()
+  quorvane_native_path(xml "${QUORVANE_RESULTS_DIR}/${name}.xml")
+  add_test(NAME ${name} COMMAND ${name} --gtest_output=xml:${xml})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 600)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  if(T_SERIAL)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
+endfunction()
+
+# quorvane_subsystem(name CORE_DEPS ... WIN_DEPS ...)
+# Sources of src/<name>: every .cpp is pure C++ (library quorvane_<name>_core,
+# built everywhere) except those ending in _win.cpp, which call Win32 (library
+# quorvane_<name>_win, Windows only). A library without sources yet is an
+# interface library, so the tree builds while a subsystem grows.
+function(quorvane_subsystem name)
+  cmake_parse_arguments(S "" "" "CORE_DEPS;WIN_DEPS" ${ARGN})
+  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(core ${all})
+  list(FILTER core EXCLUDE REGEX "_win\\.cpp$")
+  set(win ${all})
+  list(FILTER win INCLUDE REGEX "_win\\.cpp$")
+  list(FILTER win EXCLUDE REGEX "/main_win\\.cpp$")
+
+  if(core)
+    add_library(quorvane_${name}_core STATIC ${core})
+    target_include_directories(quorvane_${name}_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(quorvane_${name}_core PUBLIC ${S_CORE_DEPS})
+  else()
+    add_library(quorvane_${name}_core INTERFACE)
+    target_include_directories(quorvane_${name}_core INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(quorvane_${name}_core INTERFACE ${S_CORE_DEPS})
+  endif()
+
+  if(WIN32)
+    if(win)
+      add_library(quorvane_${name}_win STATIC ${win})
+      target_link_libraries(quorvane_${name}_win PUBLIC quorvane_${name}_core ${S_WIN_DEPS})
+    else()
+      add_library(quorvane_${name}_win INTERFACE)
+      target_link_libraries(quorvane_${name}_win INTERFACE quorvane_${name}_core ${S_WIN_DEPS})
+    endif()
+  endif()
+endfunction()
+
+# quorvane_subsystem_tests(name)
+# tests/<name>/*_test.cpp: pure tests, program <name>_tests, built and run in
+# both presets. *_win_test.cpp: tests of windows, files and processes, program
+# <name>_win_tests, Windows only, run one program at a time.
+function(quorvane_subsystem_tests name)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  set(core ${all})
+  list(FILTER core EXCLUDE REGEX "_win_test\\.cpp$")
+  set(win ${all})
+  list(FILTER win INCLUDE REGEX "_win_test\\.cpp$")
+  if(core)
+    quorvane_test(${name}_tests SOURCES ${core} LIBS quorvane_${name}_core ${T_LIBS})
+  endif()
+  if(WIN32 AND win)
+    quorvane_test(${name}_win_tests SERIAL SOURCES ${win} LIBS quorvane_${name}_win ${T_LIBS})
+    if(TARGET quorvane_test_helpers)
+      add_dependencies(${name}_win_tests quorvane_test_helpers)
+    endif()
+  endif()
+endfunction()

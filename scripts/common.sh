@@ -1,0 +1,98 @@
+# Shared by ./run, ./test and scripts/with-wine. Sourced, not run.
+# Everything it starts (Xvfb, a Wine prefix's wineserver) it records, and
+# q_cleanup ends only those.
+
+Q_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+Q_PACKAGES="cmake ninja-build g++ g++-mingw-w64-x86-64-posix mingw-w64-tools
+  googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
+  clang-14 libclang-rt-14-dev wine wine64 xvfb x11-apps imagemagick
+  fonts-noto-cjk zip unzip"
+
+q_say() { printf '== %s\n' "$*"; }
+
+# Installs what is missing, quietly; nothing when all is there.
+q_install_packages() {
+  local missing=()
+  for p in $Q_PACKAGES; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  q_say "installing: ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "missing packages and not root: ${missing[*]}" >&2
+    return 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq >/dev/null
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+Q_XVFB_PID=""
+Q_PREFIXES=()
+
+# Starts a virtual display unless one is given; exports DISPLAY.
+q_start_xvfb() {
+  if [ -n "${DISPLAY:-}" ] && [ -z "${Q_FORCE_XVFB:-}" ]; then return 0; fi
+  local fdfile
+  fdfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+  Q_XVFB_PID=$!
+  for _ in $(seq 1 100); do
+    [ -s "$fdfile" ] && break
+    sleep 0.1
+  done
+  if [ ! -s "$fdfile" ]; then
+    echo "Xvfb did not start" >&2
+    return 1
+  fi
+  export DISPLAY=":$(head -n1 "$fdfile")"
+  rm -f "$fdfile"
+}
+
+# Creates (once) a private Wine prefix with its fonts mapped to a CJK font and
+# exports WINEPREFIX. Never touches a prefix that it did not create.
+q_wine_prefix() {
+  local prefix=$1
+  export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+  export WINEPREFIX=$prefix
+  Q_PREFIXES+=("$prefix")
+  if [ -f "$prefix/.quorvane-prefix" ]; then
+    q_wine_warm
+    return 0
+  fi
+  if [ -e "$prefix" ] && [ ! -f "$prefix/.quorvane-prefix" ] && [ -n "$(ls -A "$prefix" 2>/dev/null)" ]; then
+    echo "$prefix exists and is not a prefix of ours; not touching it" >&2
+    return 1
+  fi
+  mkdir -p "$prefix"
+  q_say "creating Wine prefix $prefix"
+  wineboot -i >/dev/null 2>&1 || true
+  wineserver -w
+  local key='HKCU\Software\Wine\Fonts\Replacements'
+  for f in "MS Shell Dlg" "MS Shell Dlg 2" "Tahoma" "Segoe UI" "Microsoft YaHei" \
+           "Microsoft YaHei UI" "SimSun" "宋体" "微软雅黑"; do
+    wine reg add "$key" /v "$f" /t REG_SZ /d "Noto Sans CJK SC" /f >/dev/null 2>&1
+  done
+  wineserver -w
+  touch "$prefix/.quorvane-prefix"
+  q_wine_warm
+}
+
+# A persistent wineserver, and the desktop process started here with its
+# output closed: started from inside ctest they would hold its output pipe open
+# and ctest would wait for them forever.
+q_wine_warm() {
+  wineserver -p </dev/null >/dev/null 2>&1 || true
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
+
+q_cleanup() {
+  local p
+  for p in "${Q_PREFIXES[@]}"; do
+    WINEPREFIX=$p wineserver -k 2>/dev/null || true
+  done
+  if [ -n "$Q_XVFB_PID" ]; then
+    kill "$Q_XVFB_PID" 2>/dev/null || true
+    wait "$Q_XVFB_PID" 2>/dev/null || true
+  fi
+}

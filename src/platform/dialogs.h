@@ -1,0 +1,34 @@
+// Modal message boxes, all through one seam so a test can answer them.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace platform {
+
+enum class DialogKind { info, warning, error, yes_no };
+
+// Texts are UTF-8 with line feeds between lines. Returns true for "yes" on a
+// yes/no box, true for every other kind.
+bool show_dialog(DialogKind kind, const std::string& title, const std::string& text);
+
+inline void show_info(const std::string& title, const std::string& text) {
+    show_dialog(DialogKind::info, title, text);
+}
+inline void show_warning(const std::string& title, const std::string& text) {
+    show_dialog(DialogKind::warning, title, text);
+}
+inline void show_error(const std::string& title, const std::string& text) {
+    show_dialog(DialogKind::error, title, text);
+}
+inline bool ask_yes_no(const std::string& title, const std::string& text) {
+    return show_dialog(DialogKind::yes_no, title, text);
+}
+
+using DialogHandler = std::function<bool(DialogKind, const std::string& title, const std::string& text)>;
+
+// Replaces the real boxes (an empty handler restores them); returns the one
+// that was in place.
+DialogHandler set_dialog_handler(DialogHandler handler);
+
+}  // namespace platform

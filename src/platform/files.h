@@ -1,0 +1,39 @@
+// Files and folders. Paths are UTF-8 text in Windows form (backslashes).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+struct FileError {
+    unsigned long code = 0;  // the system error code
+    std::string text;        // the system's own description of it
+    // Another program holds the file (sharing or lock violation) or access
+    // was denied: the callers tell this apart from every other failure.
+    bool refused = false;
+    // Short identifier of the kind of failure, for log lines.
+    std::string kind() const;
+};
+
+// An entry of that name is there, file or folder alike; one that cannot be
+// examined counts as absent.
+bool path_exists(std::string_view path);
+bool is_directory(std::string_view path);
+
+// The whole file as bytes.
+std::optional<FileError> read_file(std::string_view path, std::string& bytes);
+
+// Writes a new file beside the target, then swaps it in, so a failure at any
+// point leaves the old content whole. Does not create folders.
+std::optional<FileError> write_file_atomic(std::string_view path, std::string_view bytes);
+
+// Creates the folder with every missing parent; an existing folder is fine.
+std::optional<FileError> create_directories(std::string_view path);
+
+// The system's description of an error code (FormatMessageW, trailing line
+// break trimmed, a hex fallback).
+std::string error_text(unsigned long code);
+
+}  // namespace platform
