@@ -6,7 +6,7 @@ Q_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 Q_PACKAGES="cmake ninja-build g++ g++-mingw-w64-x86-64-posix mingw-w64-tools
   googletest libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   clang-14 libclang-rt-14-dev wine wine64 xvfb x11-apps imagemagick
-  fonts-noto-cjk zip unzip"
+  fonts-noto-cjk x11-utils zip unzip"
 
 q_say() { printf '== %s\n' "$*"; }
 
@@ -95,4 +95,18 @@ q_cleanup() {
     kill "$Q_XVFB_PID" 2>/dev/null || true
     wait "$Q_XVFB_PID" 2>/dev/null || true
   fi
+}
+
+q_jobs() { local n; n=$(nproc 2>/dev/null || echo 2); echo $(( n > 8 ? 8 : n )); }
+
+# cmake configure + build of one preset; extra arguments go to the build.
+q_build() {
+  local preset=$1; shift
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$(q_jobs)" "$@"
+}
+
+# The X window id of a top-level window with this exact name, or nothing.
+q_find_window() {
+  xwininfo -root -tree 2>/dev/null | awk -v name="\"$1\"" 'index($0, name) { print $1; exit }'
 }
