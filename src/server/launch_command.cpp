@@ -1,0 +1,65 @@
+#include "server/launch_command.h"
+
+namespace server {
+namespace {
+
+// The 17 pieces of the map parameter; the log form passes the mask in place
+// of each non-empty password.
+std::string map_params(const settings::LauncherConfig& c, std::string_view server_pwd,
+                       std::string_view admin_pwd) {
+    std::string p;
+    p += c.map;
+    p += "?listen?SessionName=";
+    p += c.session_name;
+    p += "?Port=";
+    p += c.port;
+    p += "?QueryPort=";
+    p += c.query_port;
+    p += "?RCONPort=";
+    p += c.rcon_port;
+    p += "?ServerPassword=\"";
+    p += server_pwd;
+    p += "\"?ServerAdminPassword=\"";
+    p += admin_pwd;
+    p += '"';
+    return p;
+}
+
+std::vector<std::string> args_with(const settings::LauncherConfig& c, const std::string& server_exe,
+                                   std::string params) {
+    std::vector<std::string> args{server_exe,    std::move(params), "-WinLiveMaxPlayers",
+                                  c.max_players, "-NoBattlEye",     "-NoTrust",
+                                  "-busycors"};
+    if (!c.mods.empty()) {
+        args.emplace_back("-mods");
+        args.push_back(c.mods);
+    }
+    return args;
+}
+
+std::string_view masked(const std::string& password) {
+    return password.empty() ? std::string_view{} : PASSWORD_MASK;
+}
+
+}  // namespace
+
+std::vector<std::string> build_start_cmd(const settings::LauncherConfig& config,
+                                         const std::string& server_exe) {
+    return args_with(config, server_exe,
+                     map_params(config, config.server_password, config.admin_password));
+}
+
+std::string start_cmd_log_form(const settings::LauncherConfig& config,
+                               const std::string& server_exe) {
+    const auto args = args_with(
+        config, server_exe,
+        map_params(config, masked(config.server_password), masked(config.admin_password)));
+    std::string out;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (i > 0) out += ' ';
+        out += args[i];
+    }
+    return out;
+}
+
+}  // namespace server

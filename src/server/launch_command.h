@@ -1,0 +1,33 @@
+// The dedicated server's argument list, built from the launcher settings, and
+// the form of it that the activity log shows.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/launcher_config.h"
+
+namespace server {
+
+// What stands between the quotes of a non-empty password in the log form.
+inline constexpr std::string_view PASSWORD_MASK = "********";
+
+// server_exe, the "?"-joined map parameter, the fixed switches, and "-mods"
+// with the mod ids when there are any. Values go in exactly as given.
+std::vector<std::string> build_start_cmd(const settings::LauncherConfig& config,
+                                         const std::string& server_exe);
+
+// The same arguments joined with single blanks, unquoted, with each non-empty
+// password replaced by PASSWORD_MASK. For the log only.
+std::string start_cmd_log_form(const settings::LauncherConfig& config,
+                               const std::string& server_exe);
+
+#ifdef _WIN32
+// Both read the form as it is now (settings::get_config_from_ui) and take
+// app::paths().server_exe; the settings file is not read.
+std::vector<std::string> get_start_cmd();
+std::string get_start_cmd_log_form();
+#endif
+
+}  // namespace server

@@ -1,0 +1,82 @@
+#include "server/launch_command.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using settings::DEFAULT_CONFIG;
+using settings::LauncherConfig;
+using ::testing::ElementsAre;
+
+const std::string exe =
+    "D:\\srv\\steamcmd\\steamapps\\common\\ARK Survival Ascended Dedicated Server\\ShooterGame\\"
+    "Binaries\\Win64\\ArkAscendedServer.exe";
+
+TEST(BuildStartCmd, DefaultsGiveSevenArguments) {
+    EXPECT_THAT(server::build_start_cmd(DEFAULT_CONFIG, exe),
+                ElementsAre(exe,
+                            "TheIsland_WP?listen?SessionName=DBB?Port=7777?QueryPort=8888"
+                            "?RCONPort=9999?ServerPassword=\"\"?ServerAdminPassword=\"\"",
+                            "-WinLiveMaxPlayers", "70", "-NoBattlEye", "-NoTrust", "-busycors"));
+}
+
+TEST(BuildStartCmd, EveryValueGoesInAsGiven) {
+    LauncherConfig c{"theisland_wp ", "我的 服务器?x", "77a", " 1", "", "p\"w", "a b", "", "12345,22333"};
+    EXPECT_THAT(server::build_start_cmd(c, exe),
+                ElementsAre(exe,
+                            "theisland_wp ?listen?SessionName=我的 服务器?x?Port=77a?QueryPort= 1"
+                            "?RCONPort=?ServerPassword=\"p\"w\"?ServerAdminPassword=\"a b\"",
+                            "-WinLiveMaxPlayers", "", "-NoBattlEye", "-NoTrust", "-busycors",
+                            "-mods", "12345,22333"));
+}
+
+TEST(BuildStartCmd, EmptySessionNameLeavesTheKeysSideBySide) {
+    auto c = DEFAULT_CONFIG;
+    c.session_name.clear();
+    EXPECT_NE(server::build_start_cmd(c, exe)[1].find("?listen?SessionName=?Port=7777"),
+              std::string::npos);
+}
+
+TEST(StartCmdLogForm, MasksOnlyNonEmptyPasswords) {
+    struct Case {
+        const char* what;
+        std::string server_pwd, admin_pwd;
+        std::string expected_tail;
+    };
+    const Case cases[] = {
+        {"both empty", "", "", "?ServerPassword=\"\"?ServerAdminPassword=\"\""},
+        {"both set, different lengths", "x", "a much longer one",
+         "?ServerPassword=\"********\"?ServerAdminPassword=\"********\""},
+        {"only admin", "", "secret", "?ServerPassword=\"\"?ServerAdminPassword=\"********\""},
+        {"quote inside", "a\"b", "", "?ServerPassword=\"********\"?ServerAdminPassword=\"\""},
+    };
+    for (const auto& t : cases) {
+        auto c = DEFAULT_CONFIG;
+        c.server_password = t.server_pwd;
+        c.admin_password = t.admin_pwd;
+        c.mods = "12345,22333";
+        const std::string expected =
+            exe + " TheIsland_WP?listen?SessionName=DBB?Port=7777?QueryPort=8888?RCONPort=9999" +
+            t.expected_tail + " -WinLiveMaxPlayers 70 -NoBattlEye -NoTrust -busycors -mods 12345,22333";
+        EXPECT_EQ(server::start_cmd_log_form(c, exe), expected) << t.what;
+        // The real list always carries the passwords themselves.
+        const auto args = server::build_start_cmd(c, exe);
+        EXPECT_NE(args[1].find("?ServerPassword=\"" + t.server_pwd + "\"?ServerAdminPassword=\"" +
+                               t.admin_pwd + "\""),
+                  std::string::npos)
+            << t.what;
+    }
+}
+
+TEST(StartCmdLogForm, NoQuotingForBlanksOrEmptyArguments) {
+    LauncherConfig c = DEFAULT_CONFIG;
+    c.session_name = "a b";
+    c.max_players = "";
+    EXPECT_EQ(server::start_cmd_log_form(c, exe),
+              exe + " TheIsland_WP?listen?SessionName=a b?Port=7777?QueryPort=8888?RCONPort=9999"
+                    "?ServerPassword=\"\"?ServerAdminPassword=\"\" -WinLiveMaxPlayers  -NoBattlEye"
+                    " -NoTrust -busycors");
+}
+
+}  // namespace
