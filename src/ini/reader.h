@@ -1,0 +1,32 @@
+// Reads the current value of every catalogue key out of an ini working copy.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "ini/catalogue.h"
+
+namespace ini {
+
+// "true"/"false" in any letter case, a decimal number (always a double), or
+// the value text as it stands (possibly empty).
+using IniValue = std::variant<bool, double, std::string>;
+
+// Catalogue key to value; a key the file does not give has no entry.
+// Transparent comparison: look up with a std::string_view key.
+using IniValues = std::map<std::string, IniValue, std::less<>>;
+
+// The values of the catalogue's keys in UTF-8 text: for each key the first
+// line whose text before its first "=", trimmed, is exactly the key and that
+// has anything after that "=". One pass over the lines.
+IniValues read_values(std::string_view text, Catalogue catalogue);
+
+// The working copies (app::paths()). A missing file, one that cannot be read
+// and one that is not valid UTF-8 all give the empty map: every row then
+// starts from its default. Windows only.
+IniValues parse_game_ini();
+IniValues parse_game_user_settings();
+
+}  // namespace ini
