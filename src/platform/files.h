@@ -1,6 +1,7 @@
 // Files and folders. Paths are UTF-8 text in Windows form (backslashes).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,7 +14,10 @@ struct FileError {
     // Another program holds the file (sharing or lock violation) or access
     // was denied: the callers tell this apart from every other failure.
     bool refused = false;
-    // Short identifier of the kind of failure, for log lines.
+    // Short identifier of the kind of failure, for log lines: "SharingViolation",
+    // "LockViolation", "AccessDenied", "FileNotFound", "PathNotFound",
+    // "AlreadyExists", "DiskFull", "InvalidName", "PathTooLong", or "OSError"
+    // for every other code.
     std::string kind() const;
 };
 
@@ -35,5 +39,10 @@ std::optional<FileError> create_directories(std::string_view path);
 // The system's description of an error code (FormatMessageW, trailing line
 // break trimmed, a hex fallback).
 std::string error_text(unsigned long code);
+
+// For tests: while set, write_file_atomic writes that many bytes of the new
+// content into its temporary file and then fails as a full disk would
+// (ERROR_DISK_FULL). std::nullopt ends it.
+void set_write_fault(std::optional<std::size_t> fail_after_bytes);
 
 }  // namespace platform

@@ -29,6 +29,8 @@ public:
     bool has_exited() const;
     // The system's forced termination.
     std::optional<ProcessError> terminate();
+    // The same forced termination issued again, not awaited, nothing reported.
+    void kill();
     enum class WaitResult { ended, timed_out, failed };
     WaitResult wait(unsigned long timeout_ms, ProcessError* error = nullptr);
 

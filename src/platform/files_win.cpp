@@ -1,0 +1,226 @@
+#include "platform/files.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <utility>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace platform {
+namespace {
+
+std::optional<std::size_t>& write_fault() {
+    static std::optional<std::size_t> fault;
+    return fault;
+}
+
+FileError file_error(DWORD code) {
+    FileError e;
+    e.code = code;
+    e.text = error_text(code);
+    e.refused = code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION ||
+                code == ERROR_ACCESS_DENIED;
+    return e;
+}
+
+FileError last_file_error() { return file_error(GetLastError()); }
+
+struct FileHandle {
+    HANDLE h = INVALID_HANDLE_VALUE;
+    explicit FileHandle(HANDLE v) : h(v) {}
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle() { close(); }
+    bool ok() const { return h != INVALID_HANDLE_VALUE; }
+    BOOL close() {
+        if (!ok()) return TRUE;
+        return CloseHandle(std::exchange(h, INVALID_HANDLE_VALUE));
+    }
+};
+
+// The absolute form of a path, so that a later change of the current folder
+// cannot send the temporary file and the swap to different places.
+std::optional<std::wstring> full_path(std::wstring_view path, DWORD& error) {
+    const std::wstring in(path);
+    std::wstring out;
+    DWORD size = GetFullPathNameW(in.c_str(), 0, nullptr, nullptr);
+    while (size > 0) {
+        out.assign(size, L'\0');
+        const DWORD n = GetFullPathNameW(in.c_str(), size, out.data(), nullptr);
+        if (n == 0) break;
+        if (n < size) {
+            out.resize(n);
+            return out;
+        }
+        size = n;
+    }
+    error = GetLastError();
+    if (error == ERROR_SUCCESS) error = ERROR_INVALID_NAME;
+    return std::nullopt;
+}
+
+bool is_dir_w(const std::wstring& p) {
+    const DWORD a = GetFileAttributesW(p.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::wstring parent_of(const std::wstring& p) {
+    const auto pos = p.find_last_of(L"\\/");
+    if (pos == std::wstring::npos) return p;
+    // "C:\x" climbs to "C:\", which keeps its separator.
+    if (pos == 2 && p[1] == L':') return p.substr(0, 3);
+    return p.substr(0, pos);
+}
+
+std::wstring unique_suffix() {
+    static std::atomic<unsigned long> counter{0};
+    char buf[64];
+    char* end = buf;
+    *end++ = '.';
+    end = std::to_chars(end, buf + sizeof buf, GetCurrentProcessId()).ptr;
+    *end++ = '-';
+    end = std::to_chars(end, buf + sizeof buf, ++counter).ptr;
+    *end++ = '-';
+    end = std::to_chars(end, buf + sizeof buf, GetTickCount64() & 0xFFFFFF, 16).ptr;
+    return to_wide(std::string_view(buf, static_cast<std::size_t>(end - buf))) + L".tmp";
+}
+
+// Writes the bytes to the open file; false with the system's code on failure.
+bool write_all(HANDLE h, std::string_view bytes, DWORD& error) {
+    std::size_t limit = bytes.size();
+    const bool fault = write_fault().has_value() && *write_fault() < bytes.size();
+    if (fault) limit = *write_fault();
+    std::size_t done = 0;
+    while (done < limit) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(limit - done, 1u << 30));
+        DWORD wrote = 0;
+        if (!WriteFile(h, bytes.data() + done, chunk, &wrote, nullptr)) {
+            error = GetLastError();
+            return false;
+        }
+        done += wrote;
+    }
+    if (fault) {
+        error = ERROR_DISK_FULL;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool path_exists(std::string_view path) {
+    return GetFileAttributesW(to_wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool is_directory(std::string_view path) { return is_dir_w(to_wide(path)); }
+
+std::optional<FileError> read_file(std::string_view path, std::string& bytes) {
+    bytes.clear();
+    FileHandle f(CreateFileW(to_wide(path).c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f.ok()) return last_file_error();
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(f.h, &size) && size.QuadPart > 0)
+        bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+    char buffer[64 * 1024];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(f.h, buffer, sizeof buffer, &got, nullptr)) {
+            const FileError e = last_file_error();
+            bytes.clear();
+            return e;
+        }
+        if (got == 0) return std::nullopt;
+        bytes.append(buffer, got);
+    }
+}
+
+std::optional<FileError> write_file_atomic(std::string_view path, std::string_view bytes) {
+    DWORD code = 0;
+    const auto target = full_path(to_wide(path), code);
+    if (!target) return file_error(code);
+
+    std::wstring temp;
+    HANDLE h = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
+        temp = *target + unique_suffix();
+        h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            code = GetLastError();
+            if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) return file_error(code);
+        }
+    }
+    if (h == INVALID_HANDLE_VALUE) return file_error(code);
+    FileHandle file(h);
+
+    auto abandon = [&](DWORD error) {
+        file.close();
+        DeleteFileW(temp.c_str());
+        return file_error(error);
+    };
+    if (!write_all(file.h, bytes, code)) return abandon(code);
+    if (!FlushFileBuffers(file.h)) return abandon(GetLastError());
+    if (!file.close()) return abandon(GetLastError());
+    if (!MoveFileExW(temp.c_str(), target->c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return abandon(GetLastError());
+    return std::nullopt;
+}
+
+std::optional<FileError> create_directories(std::string_view path) {
+    DWORD code = 0;
+    auto full = full_path(to_wide(path), code);
+    if (!full) return file_error(code);
+    std::wstring dir = *full;
+    while (dir.size() > 3 && (dir.back() == L'\\' || dir.back() == L'/')) dir.pop_back();
+
+    // Climb to the nearest folder that exists, then create downwards.
+    std::vector<std::wstring> missing;
+    while (!is_dir_w(dir)) {
+        missing.push_back(dir);
+        const std::wstring up = parent_of(dir);
+        if (up == dir) break;
+        dir = up;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (CreateDirectoryW(it->c_str(), nullptr)) continue;
+        code = GetLastError();
+        // Made meanwhile by someone else: as good as made here.
+        if (code == ERROR_ALREADY_EXISTS && is_dir_w(*it)) continue;
+        return file_error(code);
+    }
+    return std::nullopt;
+}
+
+std::string error_text(unsigned long code) {
+    wchar_t* buffer = nullptr;
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, static_cast<DWORD>(code), 0,
+                                   reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text;
+    if (n > 0 && buffer) text.assign(buffer, n);
+    if (buffer) LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n')) text.pop_back();
+    if (!text.empty()) return to_utf8(text);
+
+    char hex[8];
+    const auto r = std::to_chars(hex, hex + sizeof hex, code, 16);
+    std::string digits(hex, r.ptr);
+    for (auto& c : digits)
+        if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+    return "错误代码 0x" + std::string(8 - digits.size(), '0') + digits;
+}
+
+void set_write_fault(std::optional<std::size_t> fail_after_bytes) {
+    write_fault() = fail_after_bytes;
+}
+
+}  // namespace platform

@@ -1,0 +1,313 @@
+#include "platform/process.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstddef>
+#include <memory>
+#include <thread>
+#include <utility>
+
+#include "platform/command_line.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace platform {
+namespace {
+
+struct Handle {
+    HANDLE h = nullptr;
+    Handle() = default;
+    explicit Handle(HANDLE v) : h(v == INVALID_HANDLE_VALUE ? nullptr : v) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    Handle(Handle&& o) noexcept : h(std::exchange(o.h, nullptr)) {}
+    Handle& operator=(Handle&& o) noexcept {
+        if (this != &o) {
+            reset();
+            h = std::exchange(o.h, nullptr);
+        }
+        return *this;
+    }
+    ~Handle() { reset(); }
+    void reset() {
+        if (h) CloseHandle(h);
+        h = nullptr;
+    }
+    explicit operator bool() const { return h != nullptr; }
+};
+
+ProcessError last_error() {
+    const DWORD code = GetLastError();
+    return {code, error_text(code)};
+}
+
+ProcessError error_of(DWORD code) { return {code, error_text(code)}; }
+
+// CreateProcessW may write into the command line, so it gets its own buffer.
+std::wstring writable_command_line(const std::vector<std::string>& args) {
+    return to_wide(build_command_line(args));
+}
+
+}  // namespace
+
+struct Process::Impl {
+    Handle process;
+    DWORD pid = 0;
+};
+
+struct ProcessStarter {
+    static Process make(HANDLE process, DWORD pid) {
+        auto impl = std::make_unique<Process::Impl>();
+        impl->process = Handle(process);
+        impl->pid = pid;
+        return Process(std::move(impl));
+    }
+};
+
+Process::Process() = default;
+Process::Process(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Process::~Process() = default;
+Process::Process(Process&&) noexcept = default;
+Process& Process::operator=(Process&&) noexcept = default;
+
+unsigned long Process::id() const { return impl_ ? impl_->pid : 0; }
+bool Process::valid() const { return impl_ && impl_->process; }
+
+bool Process::has_exited() const {
+    if (!valid()) return true;
+    return WaitForSingleObject(impl_->process.h, 0) != WAIT_TIMEOUT;
+}
+
+std::optional<ProcessError> Process::terminate() {
+    if (!valid()) return error_of(ERROR_INVALID_HANDLE);
+    if (TerminateProcess(impl_->process.h, 1)) return std::nullopt;
+    const ProcessError e = last_error();
+    // A process that ended by itself a moment ago refuses termination with
+    // "access denied"; it is gone, which is what the caller wanted.
+    DWORD code = 0;
+    if (e.code == ERROR_ACCESS_DENIED && GetExitCodeProcess(impl_->process.h, &code) &&
+        code != STILL_ACTIVE)
+        return std::nullopt;
+    return e;
+}
+
+void Process::kill() { (void)terminate(); }
+
+Process::WaitResult Process::wait(unsigned long timeout_ms, ProcessError* error) {
+    if (!valid()) {
+        if (error) *error = error_of(ERROR_INVALID_HANDLE);
+        return WaitResult::failed;
+    }
+    switch (WaitForSingleObject(impl_->process.h, timeout_ms)) {
+    case WAIT_OBJECT_0:
+        return WaitResult::ended;
+    case WAIT_TIMEOUT:
+        return WaitResult::timed_out;
+    default:
+        if (error) *error = last_error();
+        return WaitResult::failed;
+    }
+}
+
+StartResult start_process(const std::string& program, const std::vector<std::string>& args,
+                          const StartOptions& options) {
+    StartResult result;
+    const std::wstring app = to_wide(program);
+    std::wstring cmd = writable_command_line(args);
+    const std::wstring dir = to_wide(options.working_dir);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    DWORD flags = CREATE_UNICODE_ENVIRONMENT;
+    if (options.new_console) flags |= CREATE_NEW_CONSOLE;
+    if (!CreateProcessW(app.c_str(), cmd.data(), nullptr, nullptr, FALSE, flags, nullptr,
+                        dir.empty() ? nullptr : dir.c_str(), &si, &pi)) {
+        result.error = last_error();
+        return result;
+    }
+    CloseHandle(pi.hThread);
+    result.process = ProcessStarter::make(pi.hProcess, pi.dwProcessId);
+    return result;
+}
+
+namespace {
+
+// Reads a pipe to its end on a thread of its own, so a child that fills both
+// pipes never waits on us while we wait on the other one.
+struct Drain {
+    Handle pipe;
+    std::string bytes;
+    DWORD error = 0;
+    std::thread thread;
+
+    void start() {
+        thread = std::thread([this] {
+            char buffer[64 * 1024];
+            for (;;) {
+                DWORD got = 0;
+                if (!ReadFile(pipe.h, buffer, sizeof buffer, &got, nullptr)) {
+                    const DWORD e = GetLastError();
+                    if (e != ERROR_BROKEN_PIPE) error = e;
+                    return;
+                }
+                if (got == 0) return;
+                bytes.append(buffer, got);
+            }
+        });
+    }
+    void join() {
+        if (thread.joinable()) thread.join();
+    }
+};
+
+// Text in the ANSI code page to UTF-8, every CR LF and lone CR made a LF.
+std::string decode_ansi(const std::string& bytes) {
+    std::string utf8;
+    if (!bytes.empty()) {
+        const UINT cp = GetACP();
+        const int n = MultiByteToWideChar(cp, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                          nullptr, 0);
+        std::wstring wide(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+        if (n > 0)
+            MultiByteToWideChar(cp, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), n);
+        utf8 = to_utf8(wide);
+    }
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '\r') {
+            out += '\n';
+            if (i + 1 < utf8.size() && utf8[i + 1] == '\n') ++i;
+        } else {
+            out += utf8[i];
+        }
+    }
+    return out;
+}
+
+bool make_pipe(Handle& read_end, Handle& write_end) {
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    HANDLE r = nullptr, w = nullptr;
+    if (!CreatePipe(&r, &w, &sa, 0)) return false;
+    read_end = Handle(r);
+    write_end = Handle(w);
+    // Only the child's end is inherited.
+    return SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0) != 0;
+}
+
+}  // namespace
+
+std::optional<RunResult> run_to_completion(const std::string& program,
+                                           const std::vector<std::string>& args,
+                                           ProcessError* error) {
+    auto fail = [&](ProcessError e) -> std::optional<RunResult> {
+        if (error) *error = std::move(e);
+        return std::nullopt;
+    };
+    Drain out, err;
+    Handle out_write, err_write;
+    if (!make_pipe(out.pipe, out_write) || !make_pipe(err.pipe, err_write)) return fail(last_error());
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    Handle nul(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                           OPEN_EXISTING, 0, nullptr));
+    if (!nul) return fail(last_error());
+
+    // Hand the child exactly these three handles, nothing else that happens
+    // to be inheritable.
+    HANDLE inherit[] = {nul.h, out_write.h, err_write.h};
+    SIZE_T attr_size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &attr_size);
+    auto attr_buffer = std::make_unique<std::max_align_t[]>(attr_size / sizeof(std::max_align_t) + 1);
+    auto* attrs = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attr_buffer.get());
+    bool have_list = attr_size > 0 && InitializeProcThreadAttributeList(attrs, 1, 0, &attr_size) &&
+                     UpdateProcThreadAttribute(attrs, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherit,
+                                               sizeof inherit, nullptr, nullptr);
+
+    STARTUPINFOEXW si{};
+    si.StartupInfo.cb = have_list ? sizeof si : sizeof si.StartupInfo;
+    si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    si.StartupInfo.hStdInput = nul.h;
+    si.StartupInfo.hStdOutput = out_write.h;
+    si.StartupInfo.hStdError = err_write.h;
+    if (have_list) si.lpAttributeList = attrs;
+
+    const std::wstring app = to_wide(program);
+    std::wstring cmd = writable_command_line(args);
+    PROCESS_INFORMATION pi{};
+    DWORD flags = CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT;
+    if (have_list) flags |= EXTENDED_STARTUPINFO_PRESENT;
+    const BOOL started = CreateProcessW(app.c_str(), cmd.data(), nullptr, nullptr, TRUE, flags,
+                                        nullptr, nullptr, &si.StartupInfo, &pi);
+    const ProcessError start_error = started ? ProcessError{} : last_error();
+    if (have_list) DeleteProcThreadAttributeList(attrs);
+    // Our copies of the child's ends go now, so the pipes end when the child does.
+    nul.reset();
+    out_write.reset();
+    err_write.reset();
+    if (!started) return fail(start_error);
+    CloseHandle(pi.hThread);
+    Handle process(pi.hProcess);
+
+    try {
+        out.start();
+        err.start();
+    } catch (...) {
+        // No thread for the reader: end the child rather than hang on a full pipe.
+        TerminateProcess(process.h, 1);
+        out.join();
+        err.join();
+        return fail(error_of(ERROR_NOT_ENOUGH_MEMORY));
+    }
+    out.join();
+    err.join();
+    if (WaitForSingleObject(process.h, INFINITE) != WAIT_OBJECT_0) return fail(last_error());
+    DWORD code = 0;
+    if (!GetExitCodeProcess(process.h, &code)) return fail(last_error());
+    if (out.error) return fail(error_of(out.error));
+    if (err.error) return fail(error_of(err.error));
+
+    RunResult r;
+    r.exit_code = code;
+    r.out = decode_ansi(out.bytes);
+    r.err = decode_ansi(err.bytes);
+    return r;
+}
+
+std::string system_program(const std::string& file_name) {
+    std::wstring dir;
+    for (UINT size = GetSystemDirectoryW(nullptr, 0); size > 0;) {
+        dir.assign(size, L'\0');
+        const UINT n = GetSystemDirectoryW(dir.data(), size);
+        if (n < size) {
+            dir.resize(n);
+            break;
+        }
+        size = n;  // grew in between: n is the size needed now
+    }
+    // Without the folder there is nothing safe to start: an empty path fails.
+    if (dir.empty()) return {};
+    std::string out = to_utf8(dir);
+    if (out.back() != '\\') out += '\\';
+    return out + file_name;
+}
+
+std::string executable_path() {
+    std::wstring buffer(260, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0) return {};
+        if (n < buffer.size()) {
+            buffer.resize(n);
+            return to_utf8(buffer);
+        }
+        buffer.resize(buffer.size() * 2);  // truncated: try a larger buffer
+    }
+}
+
+void open_in_browser(const std::string& address) {
+    const std::wstring a = to_wide(address);
+    ShellExecuteW(nullptr, L"open", a.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+}  // namespace platform
