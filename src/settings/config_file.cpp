@@ -1,0 +1,113 @@
+#include "settings/config_file.h"
+
+#include <array>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/text.h"
+
+namespace settings {
+namespace {
+
+// The nine members in file order, with their JSON keys.
+template <typename Record>
+constexpr auto members() {
+    using Member = decltype(&Record::map);
+    return std::array<std::pair<std::string_view, Member>, 9>{{
+        {"map", &Record::map},
+        {"session_name", &Record::session_name},
+        {"port", &Record::port},
+        {"query_port", &Record::query_port},
+        {"rcon_port", &Record::rcon_port},
+        {"server_password", &Record::server_password},
+        {"admin_password", &Record::admin_password},
+        {"max_players", &Record::max_players},
+        {"mods", &Record::mods},
+    }};
+}
+
+std::optional<std::string> member_text(const nlohmann::json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_number()) return value.dump();
+    return std::nullopt;
+}
+
+void append_json_string(std::string& out, std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    out += '"';
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\f': out += "\\f"; break;
+            case '\r': out += "\\r"; break;
+            default:
+                if (c < 0x20) {
+                    out += "\\u00";
+                    out += hex[c >> 4];
+                    out += hex[c & 0xF];
+                } else {
+                    out += ch;
+                }
+        }
+    }
+    out += '"';
+}
+
+}  // namespace
+
+LoadedConfig loaded_from(const LauncherConfig& config) {
+    LoadedConfig loaded;
+    constexpr auto from = members<LauncherConfig>();
+    constexpr auto to = members<LoadedConfig>();
+    for (std::size_t i = 0; i < from.size(); ++i) loaded.*to[i].second = config.*from[i].second;
+    return loaded;
+}
+
+LoadedConfig parse_config_text(std::string_view bytes) {
+    // The reader would skip a byte-order mark and stop quietly at a NUL byte;
+    // neither belongs in the file.
+    if (bytes.starts_with("\xEF\xBB\xBF") || bytes.find('\0') != std::string_view::npos ||
+        !platform::is_valid_utf8(bytes)) {
+        return loaded_from(DEFAULT_CONFIG);
+    }
+    // Whole input, no comments: trailing text other than JSON white space and
+    // numbers beyond double range both make the document unusable.
+    const auto doc = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return loaded_from(DEFAULT_CONFIG);
+
+    LoadedConfig loaded;
+    for (const auto& [key, member] : members<LoadedConfig>()) {
+        const auto it = doc.find(std::string(key));
+        if (it != doc.end()) loaded.*member = member_text(*it);
+    }
+    return loaded;
+}
+
+std::string config_file_text(const LauncherConfig& config) {
+    std::string out = "{\r\n";
+    constexpr auto list = members<LauncherConfig>();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const auto& [key, member] = list[i];
+        const std::string& value = config.*member;
+        out += "    ";
+        append_json_string(out, key);
+        out += ": ";
+        // Broken UTF-8 would make a file that no longer reads back.
+        if (platform::is_valid_utf8(value)) {
+            append_json_string(out, value);
+        } else {
+            append_json_string(out, platform::to_utf8(platform::to_wide(value)));
+        }
+        out += i + 1 < list.size() ? ",\r\n" : "\r\n";
+    }
+    out += '}';
+    return out;
+}
+
+}  // namespace settings

@@ -1,0 +1,34 @@
+#include "settings/server_form.h"
+
+#include "platform/unicode_space.h"
+#include "settings/map_options.h"
+
+namespace settings {
+
+LauncherConfig form_texts(const LoadedConfig& loaded) {
+    // The form's fallbacks are the defaults of the record.
+    const auto& d = DEFAULT_CONFIG;
+    LauncherConfig t;
+    t.map = map_display_name(loaded.map.value_or(d.map));
+    t.session_name = loaded.session_name.value_or(d.session_name);
+    t.port = loaded.port.value_or(d.port);
+    t.query_port = loaded.query_port.value_or(d.query_port);
+    t.rcon_port = loaded.rcon_port.value_or(d.rcon_port);
+    t.server_password = loaded.server_password.value_or(d.server_password);
+    t.admin_password = loaded.admin_password.value_or(d.admin_password);
+    t.max_players = loaded.max_players.value_or(d.max_players);
+    t.mods = loaded.mods.value_or("");
+    if (t.mods.empty()) t.mods = mods_placeholder;
+    return t;
+}
+
+LauncherConfig config_from_form_texts(const LauncherConfig& texts) {
+    LauncherConfig c = texts;
+    c.map = map_id_for(texts.map);
+    std::string_view mods = texts.mods;
+    if (mods == mods_placeholder) mods = {};
+    c.mods = std::string(platform::trim_unicode_space(mods));
+    return c;
+}
+
+}  // namespace settings

@@ -1,0 +1,160 @@
+#include "settings/config_file.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using settings::DEFAULT_CONFIG;
+using settings::LauncherConfig;
+using settings::LoadedConfig;
+using settings::loaded_from;
+using settings::parse_config_text;
+
+TEST(ConfigFileText, DefaultsAreElevenLinesWithCrLfAndNoFinalBreak) {
+    EXPECT_EQ(settings::config_file_text(DEFAULT_CONFIG),
+              "{\r\n"
+              "    \"map\": \"TheIsland_WP\",\r\n"
+              "    \"session_name\": \"DBB\",\r\n"
+              "    \"port\": \"7777\",\r\n"
+              "    \"query_port\": \"8888\",\r\n"
+              "    \"rcon_port\": \"9999\",\r\n"
+              "    \"server_password\": \"\",\r\n"
+              "    \"admin_password\": \"\",\r\n"
+              "    \"max_players\": \"70\",\r\n"
+              "    \"mods\": \"\"\r\n"
+              "}");
+}
+
+TEST(ConfigFileText, SessionNameWithQuoteBackslashEscDelAndChinese) {
+    auto config = DEFAULT_CONFIG;
+    config.session_name = "\"晨曦\\部落\x1b\x7f\"";
+    EXPECT_EQ(settings::config_file_text(config),
+              "{\r\n"
+              "    \"map\": \"TheIsland_WP\",\r\n"
+              "    \"session_name\": \"\\\"\xe6\x99\xa8\xe6\x9b\xa6\\\\\xe9\x83\xa8\xe8\x90\xbd"
+              "\\u001b\x7f\\\"\",\r\n"
+              "    \"port\": \"7777\",\r\n"
+              "    \"query_port\": \"8888\",\r\n"
+              "    \"rcon_port\": \"9999\",\r\n"
+              "    \"server_password\": \"\",\r\n"
+              "    \"admin_password\": \"\",\r\n"
+              "    \"max_players\": \"70\",\r\n"
+              "    \"mods\": \"\"\r\n"
+              "}");
+}
+
+TEST(ConfigFileText, EscapesOnlyQuoteBackslashAndControlCharacters) {
+    struct Case {
+        const char* what;
+        std::string in;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"quote and backslash", "a\"b\\c", "a\\\"b\\\\c"},
+        {"escape character as short lowercase escape", "x\x1by", "x\\u001by"},
+        {"delete stays itself", "x\x7fy", "x\x7fy"},
+        {"chinese stays itself", "晨曦部落", "晨曦部落"},
+        {"named escapes", "\b\t\n\f\r", "\\b\\t\\n\\f\\r"},
+        {"NUL and U+001F", std::string("\0\x1f", 2), "\\u0000\\u001f"},
+        {"vertical tab has no short escape", "\v", "\\u000b"},
+        {"slash and non-BMP stay", "a/b😀", "a/b😀"},
+        {"ideographic space stays", "\u3000", "\u3000"},
+        {"broken UTF-8 becomes U+FFFD", "a\xff" "b", "a\uFFFD" "b"},
+    };
+    for (const auto& c : cases) {
+        auto config = DEFAULT_CONFIG;
+        config.session_name = c.in;
+        const auto text = settings::config_file_text(config);
+        EXPECT_NE(text.find("\r\n    \"session_name\": \"" + c.written + "\",\r\n"), std::string::npos)
+            << c.what << "\n" << text;
+    }
+}
+
+TEST(ConfigFileText, ReadsBackAsTheSameRecord) {
+    const LauncherConfig config{"灭绝 x", "a\"b\\c\x1b\x7f 晨曦", " 7777", "", "\t", "p\"w\\",
+                                "\r\n", "0", "12345, 22333\u3000"};
+    EXPECT_EQ(parse_config_text(settings::config_file_text(config)), loaded_from(config));
+}
+
+TEST(ParseConfigText, KeepsWhatTheFileHolds) {
+    LoadedConfig only_port;
+    only_port.port = "27015";
+    LoadedConfig empty_session;
+    empty_session.session_name = "";
+    LoadedConfig numbers;
+    numbers.port = "7777";
+    numbers.max_players = "-3";
+    numbers.query_port = "1.5";
+    LoadedConfig later;
+    later.map = "Ragnarok_WP";
+    LoadedConfig nothing;
+
+    struct Case {
+        const char* what;
+        std::string text;
+        LoadedConfig expected;
+    };
+    const Case cases[] = {
+        {"only port", "{\"port\": \"27015\"}", only_port},
+        {"empty text is kept, not absent", "{\"session_name\": \"\"}", empty_session},
+        {"members the record lacks are dropped", "{\"port\":\"27015\",\"extra\":\"x\",\"Map\":\"y\"}",
+         only_port},
+        {"empty object", "{}", nothing},
+        {"numbers as their text", "{\"port\":7777,\"max_players\":-3,\"query_port\":1.50}", numbers},
+        {"other non-text values count as absent",
+         "{\"map\":null,\"session_name\":true,\"port\":[\"1\"],\"mods\":{\"a\":\"b\"}}", nothing},
+        {"later duplicate wins", "{\"map\":\"TheIsland_WP\",\"map\":\"Ragnarok_WP\"}", later},
+        {"later duplicate wins over a nested value", "{\"map\":{\"x\":1},\"map\":\"Ragnarok_WP\"}",
+         later},
+        {"later non-text duplicate makes it absent", "{\"map\":\"Ragnarok_WP\",\"map\":null}",
+         nothing},
+        {"JSON white space before and after", " \r\n\t{\"port\":\"27015\"} \t\r\n", only_port},
+        {"escapes are decoded", "{\"map\":\"Ragnarok\\u005fWP\"}", later},
+        {"LF line breaks", "{\n\"port\": \"27015\"\n}\n", only_port},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parse_config_text(c.text), c.expected) << c.what;
+}
+
+TEST(ParseConfigText, AnythingMalformedGivesTheDefaults) {
+    const std::string valid = "{\"port\": \"27015\"}";
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"only white space", " \r\n"},
+        {"not JSON", "port=27015"},
+        {"cut short", "{\"port\": \"27015\""},
+        {"byte-order mark", "\xEF\xBB\xBF" + valid},
+        {"text after the object", valid + " x"},
+        {"two objects", valid + valid},
+        {"form feed after the object", valid + "\f"},
+        {"NUL after the object", valid + std::string(1, '\0')},
+        {"NUL and text after the object", valid + std::string("\0{", 2)},
+        {"invalid UTF-8 inside a string", "{\"port\": \"27\xff" "015\"}"},
+        {"overlong UTF-8 inside a string", "{\"port\": \"\xc0\xaf\"}"},
+        {"lone surrogate escape", "{\"port\": \"\\ud800\"}"},
+        {"comment", "/* x */" + valid},
+        {"trailing comma", "{\"port\": \"27015\",}"},
+        {"single quotes", "{'port': '27015'}"},
+        {"raw control character in a string", "{\"port\": \"27\t015\"}"},
+        {"number beyond double range", "{\"port\": \"27015\", \"x\": 1e400}"},
+        {"array at the top", "[" + valid + "]"},
+        {"string at the top", "\"27015\""},
+        {"number at the top", "27015"},
+        {"null at the top", "null"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parse_config_text(c.text), loaded_from(DEFAULT_CONFIG)) << c.what;
+    }
+}
+
+TEST(ParseConfigText, DefaultsAreAFreshCopy) {
+    auto loaded = parse_config_text("");
+    loaded.map = "changed";
+    EXPECT_EQ(DEFAULT_CONFIG.map, "TheIsland_WP");
+    EXPECT_EQ(parse_config_text("").map, "TheIsland_WP");
+}
+
+}  // namespace
