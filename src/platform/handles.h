@@ -1,0 +1,76 @@
+// Owning handles: one small template over a handle type and its close
+// function. Platform-internal (includes <windows.h>).
+#pragma once
+
+#include <windows.h>
+
+#include <utility>
+
+namespace platform {
+
+template <typename T, typename Close, T Null = T{}>
+class unique_any {
+public:
+    unique_any() noexcept = default;
+    explicit unique_any(T h) noexcept : h_(h) {}
+    ~unique_any() { reset(); }
+    unique_any(const unique_any&) = delete;
+    unique_any& operator=(const unique_any&) = delete;
+    unique_any(unique_any&& o) noexcept : h_(std::exchange(o.h_, Null)) {}
+    unique_any& operator=(unique_any&& o) noexcept {
+        if (this != &o) reset(std::exchange(o.h_, Null));
+        return *this;
+    }
+
+    T get() const noexcept { return h_; }
+    explicit operator bool() const noexcept { return h_ != Null; }
+    T release() noexcept { return std::exchange(h_, Null); }
+    void reset(T h = Null) noexcept {
+        T old = std::exchange(h_, h);
+        if (old != Null) Close{}(old);
+    }
+
+private:
+    T h_ = Null;
+};
+
+struct close_handle { void operator()(HANDLE h) const noexcept { ::CloseHandle(h); } };
+struct destroy_window { void operator()(HWND h) const noexcept { ::DestroyWindow(h); } };
+struct delete_gdi { void operator()(HGDIOBJ h) const noexcept { ::DeleteObject(h); } };
+struct destroy_icon { void operator()(HICON h) const noexcept { ::DestroyIcon(h); } };
+struct delete_dc { void operator()(HDC h) const noexcept { ::DeleteDC(h); } };
+
+// Kernel handles whose "none" is NULL (processes, threads, events).
+using unique_handle = unique_any<HANDLE, close_handle>;
+// CreateFileW's "none" is INVALID_HANDLE_VALUE; not a constant expression, so
+// a wrapper of its own.
+class unique_file {
+public:
+    unique_file() noexcept = default;
+    explicit unique_file(HANDLE h) noexcept : h_(h) {}
+    ~unique_file() { reset(); }
+    unique_file(const unique_file&) = delete;
+    unique_file& operator=(const unique_file&) = delete;
+    unique_file(unique_file&& o) noexcept : h_(std::exchange(o.h_, INVALID_HANDLE_VALUE)) {}
+    unique_file& operator=(unique_file&& o) noexcept {
+        if (this != &o) reset(std::exchange(o.h_, INVALID_HANDLE_VALUE));
+        return *this;
+    }
+    HANDLE get() const noexcept { return h_; }
+    explicit operator bool() const noexcept { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+    void reset(HANDLE h = INVALID_HANDLE_VALUE) noexcept {
+        HANDLE old = std::exchange(h_, h);
+        if (old != INVALID_HANDLE_VALUE && old != nullptr) ::CloseHandle(old);
+    }
+
+private:
+    HANDLE h_ = INVALID_HANDLE_VALUE;
+};
+
+using unique_hwnd = unique_any<HWND, destroy_window>;
+using unique_hfont = unique_any<HFONT, delete_gdi>;
+using unique_hbrush = unique_any<HBRUSH, delete_gdi>;
+using unique_hicon = unique_any<HICON, destroy_icon>;
+using unique_hdc = unique_any<HDC, delete_dc>;
+
+}  // namespace platform

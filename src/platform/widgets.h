@@ -1,0 +1,478 @@
+// Typed wrappers over the Win32 windows and controls the tool uses. Code above
+// platform/ sees these classes, never HWND, WPARAM or SendMessageW.
+//
+// Ownership: a widget object owns its native window and destroys it with
+// itself; destroying a container first is also fine (its children's objects
+// are then left empty and harmless). Widgets are neither copyable nor movable:
+// keep them as members or behind std::unique_ptr.
+//
+// Geometry: a widget is shown only while it is managed by its parent's layout
+// (pack or grid, like Tk). Sizes and pads are given in 96-DPI pixels and in
+// characters of the widget's font (the width of "0" and the line height) and
+// are scaled to the window's DPI. Layout is lazy: changes are collected and
+// applied once on the event loop (or at once by flush_layout(), for tests), so
+// building hundreds of rows costs no relayout storm.
+//
+// Notifications are std::function members, set where the widget is built.
+// They run on the interface thread; exceptions thrown from them are swallowed
+// at the window procedure, nothing unwinds through user32.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/layout.h"
+
+struct HWND__;
+
+namespace platform {
+
+// The native window handle (HWND), for tests that drive controls through
+// their real messages.
+using NativeWindow = HWND__*;
+
+struct Color {
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    // From 0xRRGGBB, as in "#RRGGBB".
+    static constexpr Color hex(std::uint32_t rgb) {
+        return {static_cast<std::uint8_t>((rgb >> 16) & 0xff), static_cast<std::uint8_t>((rgb >> 8) & 0xff),
+                static_cast<std::uint8_t>(rgb & 0xff)};
+    }
+    friend bool operator==(const Color&, const Color&) = default;
+};
+
+// The default GUI font family (the system's message font) at a point size;
+// points == 0 keeps the system's own size.
+struct FontSpec {
+    int points = 0;
+    bool bold = false;
+    friend bool operator==(const FontSpec&, const FontSpec&) = default;
+};
+
+enum class Align { left, center, right };
+
+// Stacked placement of one widget in its parent (Tk's pack). Pads in 96-DPI px.
+struct PackOptions {
+    Side side = Side::top;
+    Fill fill = Fill::none;
+    bool expand = false;
+    Anchor anchor = Anchor::center;
+    Pad pad;
+    // Insert directly after / before this sibling in the stacking order
+    // (it must be packed in the same parent); otherwise the item goes last.
+    const class Widget* after = nullptr;
+    const class Widget* before = nullptr;
+};
+
+// Grid placement of one widget in its parent. Pads in 96-DPI px.
+struct GridOptions {
+    int row = 0;
+    int column = 0;
+    int rowspan = 1;
+    int columnspan = 1;
+    std::uint8_t sticky = sticky_none;  // none: centred in the cell
+    Pad pad;
+};
+
+class Container;
+class TopLevel;
+
+class Widget {
+public:
+    virtual ~Widget();
+    Widget(const Widget&) = delete;
+    Widget& operator=(const Widget&) = delete;
+
+    NativeWindow hwnd() const noexcept { return hwnd_; }
+    Container* parent() const noexcept { return parent_; }
+
+    // Geometry management. A container uses either pack or grid for all its
+    // children; mixing throws std::logic_error.
+    void pack(const PackOptions& options = {});
+    void grid(const GridOptions& options);
+    // Takes the widget out of its parent's layout (and off the screen); it
+    // keeps its state and can be packed or gridded again.
+    void forget();
+    bool is_managed() const noexcept;
+
+    // Natural size hints. Characters are those of the widget's own font;
+    // 0 clears a hint (the content decides). Pixels are 96-DPI pixels.
+    void set_width_chars(int chars);
+    void set_height_lines(int lines);
+    void set_width_px(int px96);
+    void set_height_px(int px96);
+
+    // The size the widget asks for, in device pixels at its current DPI.
+    Size natural_size();
+    // Where the layout put it, relative to its parent's client area, in
+    // device pixels (after flush_layout() or a turn of the event loop).
+    Rect geometry() const noexcept { return placed_; }
+
+    // The window and all its ancestors are shown (IsWindowVisible).
+    bool is_visible_on_screen() const;
+    void set_focus();
+    bool has_focus() const;
+    void set_enabled(bool enabled);
+
+    int dpi() const;
+    int scale(int px96) const;
+
+    // Focus events: the widget (or the edit part of a drop-down list) gained
+    // or lost the keyboard focus.
+    std::function<void()> on_focus_in;
+    std::function<void()> on_focus_out;
+    // The layout gave the widget a new size (Tk's <Configure>).
+    std::function<void(Size)> on_resize;
+
+    struct Message;
+    struct Impl;
+
+protected:
+    explicit Widget(Container* parent);
+
+    // Window messages of this widget's own window; return true when handled
+    // and set m.result.
+    virtual bool on_message(Message& m);
+    // Notifications that the parent window received about this control
+    // (WM_COMMAND, WM_NOTIFY, WM_HSCROLL, WM_VSCROLL, WM_CTLCOLOR*).
+    virtual bool on_reflected(Message& m);
+    // Content-based natural size, device pixels; hints are applied on top.
+    virtual Size measure();
+    // Called after the widget got rect r (already applied to the window).
+    virtual void placed(const Rect& r);
+    // The DPI or font changed: resend fonts, drop cached metrics.
+    virtual void dpi_changed();
+
+    // Marks the natural size stale up to the top-level and schedules a layout.
+    void invalidate_layout();
+    // Binds the object to a window just created (the custom classes do it at
+    // WM_NCCREATE; standard controls are subclassed).
+    void attach(NativeWindow h, bool subclass);
+
+    FontSpec font_;
+    std::optional<Color> fg_;
+    std::optional<Color> bg_;
+
+private:
+    friend class Container;
+    friend struct Impl;
+    NativeWindow hwnd_ = nullptr;
+    Container* parent_ = nullptr;
+    Rect placed_;
+    std::optional<Size> natural_cache_;
+    int width_chars_ = 0;
+    int height_lines_ = 0;
+    int width_px_ = 0;
+    int height_px_ = 0;
+    enum class Managed { none, pack, grid, special } managed_ = Managed::none;
+    PackOptions pack_;
+    GridOptions grid_;
+    bool focus_inside_ = false;
+};
+
+// A widget that holds others and lays them out.
+class Container : public Widget {
+public:
+    ~Container() override;
+    // The child widgets in creation order.
+    const std::vector<Widget*>& children() const noexcept { return children_; }
+
+protected:
+    explicit Container(Container* parent);
+    Size measure() override;
+    void placed(const Rect& r) override;
+    // Places the managed children in a client area of this size.
+    virtual void arrange(Size client);
+    // The children in their stacking order (pack) and in grid order.
+    std::vector<Widget*> stacked_;
+    std::vector<Widget*> gridded_;
+    bool has_background_ = false;
+
+private:
+    friend class Widget;
+    friend struct Widget::Impl;
+    std::vector<Widget*> children_;
+};
+
+// The main window: a top-level window with a stacked layout.
+class TopLevel : public Container {
+public:
+    // Client area of width by height 96-DPI pixels, at a position chosen by
+    // the system; created hidden. The first TopLevel becomes the application
+    // window: message boxes are owned by it and run_event_loop() serves it.
+    TopLevel(const std::string& title, int width_px96, int height_px96);
+    ~TopLevel() override;
+
+    std::string title() const;
+    void set_title(const std::string& title);
+    // Loads an .ico file as the window icon; false (and the default icon
+    // kept) when the file is missing or not a usable icon.
+    bool set_icon_file(const std::string& path);
+    void show();
+    // As the window's own close button.
+    void close();
+
+protected:
+    bool on_message(Message& m) override;
+    void arrange(Size client) override;
+
+private:
+    struct Icons;
+    std::unique_ptr<Icons> icons_;
+};
+
+// A plain container with a settable background.
+class Frame : public Container {
+public:
+    explicit Frame(Container& parent);
+    void set_background(Color c);
+
+protected:
+    bool on_message(Message& m) override;
+};
+
+// A tabbed notebook; its pages are Frames created with the notebook as their
+// parent and then added.
+class Notebook : public Container {
+public:
+    explicit Notebook(Container& parent);
+    void add(Frame& page, const std::string& caption);
+    int count() const;
+    std::string caption(int index) const;
+    // -1 when there are no tabs.
+    int selected() const;
+    // Selects from code; like a change by the user it runs on_selection_changed.
+    void select(int index);
+    // Every change of the selected tab, by mouse, keyboard or select(); the
+    // argument is the new index.
+    std::function<void(int)> on_selection_changed;
+
+protected:
+    bool on_message(Message& m) override;
+    bool on_reflected(Message& m) override;
+    Size measure() override;
+    void arrange(Size client) override;
+
+private:
+    void sync_pages();
+    std::vector<Frame*> pages_;
+    int shown_ = -1;
+};
+
+// Static text; custom-drawn so colours, fonts, alignment and the hand cursor
+// are all its own.
+class Label : public Widget {
+public:
+    explicit Label(Container& parent, const std::string& text = {});
+    std::string text() const;
+    void set_text(const std::string& text);
+    void set_align(Align a);
+    void set_text_color(Color c);
+    void set_background(Color c);
+    void set_font(FontSpec f);
+    void set_hand_cursor(bool on);
+    // The left mouse button was pressed on the label.
+    std::function<void()> on_click;
+
+protected:
+    bool on_message(Message& m) override;
+    Size measure() override;
+    void dpi_changed() override;
+
+private:
+    Align align_ = Align::left;
+    bool hand_ = false;
+};
+
+// A one-line text entry bound to an observable text: on_change runs after
+// every change of the text, whether typed, pasted, deleted or set by code.
+class Entry : public Widget {
+public:
+    explicit Entry(Container& parent);
+    std::string text() const;
+    // Replaces the text; runs on_change (as a typed change would).
+    void set_text(const std::string& text);
+    void set_masked(bool masked);
+    bool masked() const;
+    void set_text_color(Color c);
+    Color text_color() const;
+    void set_font(FontSpec f);
+    std::function<void()> on_change;
+
+protected:
+    bool on_reflected(Message& m) override;
+    Size measure() override;
+    void dpi_changed() override;
+
+private:
+    bool masked_ = false;
+    int setting_ = 0;
+};
+
+// An editable drop-down list: the user picks an item or types any text.
+class Combobox : public Widget {
+public:
+    explicit Combobox(Container& parent);
+    void set_items(const std::vector<std::string>& items);
+    std::vector<std::string> items() const;
+    std::string text() const;
+    // Replaces the text; runs on_change.
+    void set_text(const std::string& text);
+    void set_font(FontSpec f);
+    // After the text changed by typing, by picking an item or by set_text.
+    std::function<void()> on_change;
+
+protected:
+    bool on_message(Message& m) override;
+    bool on_reflected(Message& m) override;
+    Size measure() override;
+    void placed(const Rect& r) override;
+    void dpi_changed() override;
+};
+
+class Button : public Widget {
+public:
+    Button(Container& parent, const std::string& caption);
+    std::string text() const;
+    void set_text(const std::string& caption);
+    void set_font(FontSpec f);
+    // As a click by the user.
+    void click();
+    std::function<void()> on_click;
+
+protected:
+    Button(Container& parent, const std::string& caption, bool toggle);
+    bool on_reflected(Message& m) override;
+    Size measure() override;
+    void dpi_changed() override;
+};
+
+// A push button that shows pressed (sunken) or released, as set from code;
+// clicking it runs on_click and leaves the look to the handler.
+class ToggleButton : public Button {
+public:
+    ToggleButton(Container& parent, const std::string& caption);
+    void set_pressed(bool pressed);
+    bool pressed() const;
+};
+
+// A horizontal slider over doubles in [min, max], held with 10000 steps.
+class Slider : public Widget {
+public:
+    Slider(Container& parent, double min, double max);
+    void set_range(double min, double max);
+    double minimum() const noexcept { return min_; }
+    double maximum() const noexcept { return max_; }
+    // Clamped to the range. Never runs on_user_change.
+    void set_position(double value);
+    double position() const noexcept { return value_; }
+    // Only when the user moves it (mouse or keyboard), continuously while
+    // dragging, with the new value.
+    std::function<void(double)> on_user_change;
+
+    static constexpr int steps = 10000;
+
+protected:
+    bool on_reflected(Message& m) override;
+    Size measure() override;
+
+private:
+    int to_step(double v) const;
+    double min_ = 0;
+    double max_ = 100;
+    double value_ = 0;
+};
+
+// A multi-line text panel with a vertical scrollbar that wraps long lines
+// (never a horizontal scrollbar). Holds any amount of text.
+class TextPanel : public Widget {
+public:
+    explicit TextPanel(Container& parent);
+    std::string text() const;
+    // Appends at the end; line feeds (and CR LF, CR) become line breaks.
+    void append(std::string_view text);
+    void scroll_to_end();
+    // Read-only to the user: typing, pasting and deleting do nothing.
+    void set_read_only(bool read_only);
+    void set_font(FontSpec f);
+
+protected:
+    bool on_message(Message& m) override;
+    Size measure() override;
+    void dpi_changed() override;
+};
+
+class Scrollbar;
+
+// A scrolled area hosting one frame (its content) at the content's natural
+// size, like a Tk canvas with one window item at (0, 0). The scroll region is
+// what scrolling can reach; scrolling is clamped to it.
+class Canvas : public Container {
+public:
+    explicit Canvas(Container& parent);
+    ~Canvas() override;
+    // Puts the frame (a child of this canvas) at (0, 0), at its natural size.
+    void set_content(Frame& content);
+    Frame* content() const noexcept { return content_; }
+    // The content's rectangle in canvas coordinates, {0,0,0,0} without one.
+    Rect content_bbox() const;
+    void set_scroll_region(const Rect& region);
+    Rect scroll_region() const noexcept { return region_; }
+    // Sets the scroll region to content_bbox().
+    void refresh_scroll_region();
+    // One unit is a tenth of the visible height; negative n toward the top.
+    void scroll_units(int n);
+    void scroll_pages(int n);
+    // Moves the top of the view to this fraction of the scroll region.
+    void yview_moveto(double fraction);
+    // First and last visible fraction of the scroll region.
+    std::pair<double, double> yview() const;
+    // Canvas y coordinate at the top of the view.
+    int view_top() const noexcept { return top_; }
+    // The scrollbar that follows the view and scrolls it.
+    void set_scrollbar(Scrollbar* bar);
+    void set_background(Color c);
+    // The content got a new natural size and was resized to it.
+    std::function<void(Size)> on_content_resized;
+
+protected:
+    bool on_message(Message& m) override;
+    Size measure() override;
+    void arrange(Size client) override;
+
+private:
+    void set_top(int y);
+    void update_scrollbar();
+    Frame* content_ = nullptr;
+    Scrollbar* bar_ = nullptr;
+    Rect region_;
+    int top_ = 0;
+    Size client_;
+};
+
+// A vertical scrollbar tied to a canvas in both directions.
+class Scrollbar : public Widget {
+public:
+    explicit Scrollbar(Container& parent);
+    ~Scrollbar() override;
+    void attach(Canvas& canvas);
+
+protected:
+    bool on_reflected(Message& m) override;
+    Size measure() override;
+
+private:
+    friend class Canvas;
+    void show_view(int min, int max, int page, int pos);
+    Canvas* canvas_ = nullptr;
+};
+
+}  // namespace platform
