@@ -1,0 +1,99 @@
+#include "editor/settings_tab.h"
+
+#include <map>
+
+#include "ini/number_text.h"
+
+namespace editor {
+
+const TabTexts GAME_TAB_TEXTS{
+    "Game.ini",
+    "保存游戏配置",
+    "游戏配置保存失败！",
+    "游戏配置已保存！",
+    "游戏配置保存：更新了 ",
+    "已重置所有配置为默认值",
+};
+
+const TabTexts USER_SETTINGS_TAB_TEXTS{
+    "GameUserSettings.ini",
+    "保存用户设置",
+    "用户设置保存失败！",
+    "用户设置已保存！",
+    "用户设置保存：更新了 ",
+    "已重置所有用户设置为默认值",
+};
+
+RowList build_rows(ini::Catalogue catalogue, const ini::IniValues& values) {
+    RowList rows;
+    std::map<std::string_view, GameConfigRow*> first_of_key;
+    for (const ini::Section& section : catalogue) {
+        for (const ini::Option& option : section.options) {
+            std::optional<ini::IniValue> current;
+            if (auto it = values.find(option.key); it != values.end()) current = it->second;
+            else if (const bool* b = std::get_if<bool>(&option.default_val)) current = *b;
+            else current = std::get<double>(option.default_val);
+            auto row = std::make_unique<GameConfigRow>(std::string(option.key), std::string(option.label),
+                                                       option.default_val, std::move(current));
+            auto [it, fresh] = first_of_key.try_emplace(option.key, row.get());
+            if (!fresh) it->second->link_twin(*row);
+            rows.push_back(std::move(row));
+        }
+    }
+    return rows;
+}
+
+ini::ConfigValue convert_for_save(std::string_view text) {
+    if (text.find('.') != std::string_view::npos) {
+        if (const auto x = ini::reads_as_number(text)) return *x;
+        return std::string(text);
+    }
+    if (auto w = ini::reads_as_whole_number(text)) return std::move(*w);
+    return std::string(text);
+}
+
+ini::ConfigDict gather_values(const RowList& rows) {
+    ini::ConfigDict dict;
+    for (const auto& row : rows) dict.insert_or_assign(row->key, convert_for_save(row->get_value()));
+    return dict;
+}
+
+SaveOutcome save_outcome(long long count, const TabTexts& t) {
+    SaveOutcome out;
+    const std::string file(t.file_name);
+    if (count == -1) {
+        out.dialog = {platform::DialogKind::error, "保存失败",
+                      file + " 文件被其他程序占用！\n\n请先完成以下操作后重试：\n1. 停止游戏服务器\n"
+                             "2. 关闭可能打开 " + file + " 的编辑器\n3. 确保没有其他程序正在使用该文件"};
+        return out;
+    }
+    if (count == 0) {
+        out.dialog = {platform::DialogKind::error, "错误", std::string(t.save_failed)};
+        return out;
+    }
+    const std::string n = std::to_string(count);
+    out.dialog = {platform::DialogKind::info, "提示",
+                  std::string(t.saved) + "\n更新了 " + n + " 个配置项"};
+    out.log_line = std::string(t.saved_log) + n + " 个配置项";
+    return out;
+}
+
+DialogSpec missing_file_dialog(const TabTexts& t, std::string_view server_path,
+                               std::string_view working_path) {
+    return {platform::DialogKind::error, "错误",
+            "找不到 " + std::string(t.file_name) + " 文件\n服务器路径：" + std::string(server_path) +
+                "\n项目路径：" + std::string(working_path)};
+}
+
+std::string notepad_failed_log(const TabTexts& t, std::string_view error_text) {
+    return "打开 " + std::string(t.file_name) + " 失败：" + std::string(error_text);
+}
+
+DialogSpec notepad_failed_dialog(const TabTexts& t, std::string_view error_text) {
+    return {platform::DialogKind::error, "错误",
+            "无法打开 " + std::string(t.file_name) + "：" + std::string(error_text)};
+}
+
+int wheel_units(int delta) { return -(delta / 120); }
+
+}  // namespace editor
