@@ -1,0 +1,23 @@
+# The release a Windows user unzips: build/package/quorvane-1.0.0-win64.zip,
+# one folder with the exe, starter files and the quick start.
+if(NOT TARGET quorvane)
+  return()
+endif()
+
+set(QUORVANE_PACKAGE_NAME quorvane-${PROJECT_VERSION}-win64)
+set(QUORVANE_PACKAGE_STAGE ${CMAKE_BINARY_DIR}/package/${QUORVANE_PACKAGE_NAME})
+set(QUORVANE_PACKAGE_ZIP ${CMAKE_BINARY_DIR}/package/${QUORVANE_PACKAGE_NAME}.zip)
+file(GLOB_RECURSE QUORVANE_PACKAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/package/*)
+
+add_custom_command(
+  OUTPUT ${QUORVANE_PACKAGE_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${QUORVANE_PACKAGE_STAGE}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/package ${QUORVANE_PACKAGE_STAGE}
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:quorvane> ${QUORVANE_PACKAGE_STAGE}/quorvane.exe
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${QUORVANE_PACKAGE_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E tar cf ${QUORVANE_PACKAGE_ZIP} --format=zip ${QUORVANE_PACKAGE_NAME}
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/package
+  DEPENDS quorvane ${QUORVANE_PACKAGE_FILES}
+  COMMENT "Packing ${QUORVANE_PACKAGE_NAME}.zip"
+  VERBATIM)
+add_custom_target(release_zip DEPENDS ${QUORVANE_PACKAGE_ZIP})
