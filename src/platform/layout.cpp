@@ -1,12 +1,218 @@
 #include "platform/layout.h"
 
+#include <algorithm>
+#include <map>
+
 namespace platform::layout {
-Size stack_natural(std::span<const StackItem>) { return {}; }
-std::vector<Rect> stack_arrange(std::span<const StackItem> items, Size) { return std::vector<Rect>(items.size()); }
-Size grid_natural(std::span<const GridItem>) { return {}; }
-std::vector<Rect> grid_arrange(std::span<const GridItem> items) { return std::vector<Rect>(items.size()); }
-int scale_px(int px96, int dpi) { return static_cast<int>((static_cast<long long>(px96) * dpi + 48) / 96); }
+namespace {
+
+bool vertical(Side s) { return s == Side::top || s == Side::bottom; }
+int padx(const Pad& p) { return p.left + p.right; }
+int pady(const Pad& p) { return p.top + p.bottom; }
+
+// Extra width an expanding item of a left/right run may take: the space left
+// after every remaining item, shared among the expanding ones, and never more
+// than a later top/bottom item can spare.
+int x_expansion(std::span<const StackItem> rest, int cavity_w) {
+    int min_expand = cavity_w;
+    int num_expand = 0;
+    for (const auto& it : rest) {
+        int child_w = it.natural.w + padx(it.pad);
+        if (vertical(it.side)) {
+            if (num_expand) min_expand = std::min(min_expand, (cavity_w - child_w) / num_expand);
+        } else {
+            cavity_w -= child_w;
+            if (it.expand) ++num_expand;
+        }
+    }
+    if (num_expand) min_expand = std::min(min_expand, cavity_w / num_expand);
+    return std::max(min_expand, 0);
+}
+
+int y_expansion(std::span<const StackItem> rest, int cavity_h) {
+    int min_expand = cavity_h;
+    int num_expand = 0;
+    for (const auto& it : rest) {
+        int child_h = it.natural.h + pady(it.pad);
+        if (!vertical(it.side)) {
+            if (num_expand) min_expand = std::min(min_expand, (cavity_h - child_h) / num_expand);
+        } else {
+            cavity_h -= child_h;
+            if (it.expand) ++num_expand;
+        }
+    }
+    if (num_expand) min_expand = std::min(min_expand, cavity_h / num_expand);
+    return std::max(min_expand, 0);
+}
+
+// Position of a w-wide item in an avail-wide run starting at x0.
+int place_in(bool low, bool high, int x0, int avail, int w) {
+    if (low && !high) return x0;
+    if (high && !low) return x0 + avail - w;
+    return x0 + (avail - w) / 2;
+}
+
+Rect place_anchored(Anchor a, int x0, int y0, int avail_w, int avail_h, int w, int h) {
+    bool west = a == Anchor::w || a == Anchor::nw || a == Anchor::sw;
+    bool east = a == Anchor::e || a == Anchor::ne || a == Anchor::se;
+    bool north = a == Anchor::n || a == Anchor::nw || a == Anchor::ne;
+    bool south = a == Anchor::s || a == Anchor::sw || a == Anchor::se;
+    return {place_in(west, east, x0, avail_w, w), place_in(north, south, y0, avail_h, h), w, h};
+}
+
+}  // namespace
+
+Size stack_natural(std::span<const StackItem> items) {
+    int width = 0, height = 0, max_w = 0, max_h = 0;
+    for (const auto& it : items) {
+        if (vertical(it.side)) {
+            max_w = std::max(max_w, it.natural.w + padx(it.pad) + width);
+            height += it.natural.h + pady(it.pad);
+        } else {
+            max_h = std::max(max_h, it.natural.h + pady(it.pad) + height);
+            width += it.natural.w + padx(it.pad);
+        }
+    }
+    return {std::max(max_w, width), std::max(max_h, height)};
+}
+
+std::vector<Rect> stack_arrange(std::span<const StackItem> items, Size container) {
+    std::vector<Rect> out(items.size());
+    int cx = 0, cy = 0, cw = std::max(container.w, 0), ch = std::max(container.h, 0);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto& it = items[i];
+        int fx, fy, fw, fh;
+        if (vertical(it.side)) {
+            fw = cw;
+            fh = it.natural.h + pady(it.pad);
+            if (it.expand) fh += y_expansion(items.subspan(i), ch);
+            ch -= fh;
+            if (ch < 0) {
+                fh += ch;
+                ch = 0;
+            }
+            fx = cx;
+            if (it.side == Side::top) {
+                fy = cy;
+                cy += fh;
+            } else {
+                fy = cy + ch;
+            }
+        } else {
+            fh = ch;
+            fw = it.natural.w + padx(it.pad);
+            if (it.expand) fw += x_expansion(items.subspan(i), cw);
+            cw -= fw;
+            if (cw < 0) {
+                fw += cw;
+                cw = 0;
+            }
+            fy = cy;
+            if (it.side == Side::left) {
+                fx = cx;
+                cx += fw;
+            } else {
+                fx = cx + cw;
+            }
+        }
+        int avail_w = std::max(fw - padx(it.pad), 0);
+        int avail_h = std::max(fh - pady(it.pad), 0);
+        bool fill_x = it.fill == Fill::x || it.fill == Fill::both;
+        bool fill_y = it.fill == Fill::y || it.fill == Fill::both;
+        int w = fill_x ? avail_w : std::min(it.natural.w, avail_w);
+        int h = fill_y ? avail_h : std::min(it.natural.h, avail_h);
+        out[i] = place_anchored(it.anchor, fx + it.pad.left, fy + it.pad.top, avail_w, avail_h, w, h);
+    }
+    return out;
+}
+
+namespace {
+
+struct Tracks {
+    std::map<int, int> size;  // index -> extent
+    int offset(int index) const {
+        int o = 0;
+        for (auto& [i, s] : size) {
+            if (i >= index) break;
+            o += s;
+        }
+        return o;
+    }
+    int extent(int first, int span) const {
+        int e = 0;
+        for (auto& [i, s] : size)
+            if (i >= first && i < first + span) e += s;
+        return e;
+    }
+    int total() const {
+        int t = 0;
+        for (auto& [i, s] : size) t += s;
+        return t;
+    }
+};
+
+// Singles first, then spans from the narrowest: a span that needs more than
+// its tracks give widens the last of them.
+Tracks measure_tracks(std::span<const GridItem> items, bool columns) {
+    Tracks t;
+    auto first = [&](const GridItem& g) { return std::max(columns ? g.column : g.row, 0); };
+    auto span = [&](const GridItem& g) { return std::max(columns ? g.columnspan : g.rowspan, 1); };
+    auto need = [&](const GridItem& g) {
+        return columns ? g.natural.w + padx(g.pad) : g.natural.h + pady(g.pad);
+    };
+    for (const auto& g : items) {
+        for (int k = 0; k < span(g); ++k) t.size.try_emplace(first(g) + k, 0);
+        if (span(g) == 1) t.size[first(g)] = std::max(t.size[first(g)], need(g));
+    }
+    std::vector<const GridItem*> spans;
+    for (const auto& g : items)
+        if (span(g) > 1) spans.push_back(&g);
+    std::stable_sort(spans.begin(), spans.end(),
+                     [&](const GridItem* a, const GridItem* b) { return span(*a) < span(*b); });
+    for (const GridItem* g : spans) {
+        int have = t.extent(first(*g), span(*g));
+        if (need(*g) > have) t.size[first(*g) + span(*g) - 1] += need(*g) - have;
+    }
+    return t;
+}
+
+}  // namespace
+
+Size grid_natural(std::span<const GridItem> items) {
+    return {measure_tracks(items, true).total(), measure_tracks(items, false).total()};
+}
+
+std::vector<Rect> grid_arrange(std::span<const GridItem> items) {
+    Tracks cols = measure_tracks(items, true);
+    Tracks rows = measure_tracks(items, false);
+    std::vector<Rect> out;
+    out.reserve(items.size());
+    for (const auto& g : items) {
+        int c = std::max(g.column, 0), r = std::max(g.row, 0);
+        int cell_x = cols.offset(c), cell_y = rows.offset(r);
+        int cell_w = cols.extent(c, std::max(g.columnspan, 1));
+        int cell_h = rows.extent(r, std::max(g.rowspan, 1));
+        int avail_w = std::max(cell_w - padx(g.pad), 0);
+        int avail_h = std::max(cell_h - pady(g.pad), 0);
+        bool e = g.sticky & sticky_e, w = g.sticky & sticky_w;
+        bool n = g.sticky & sticky_n, s = g.sticky & sticky_s;
+        int iw = (e && w) ? avail_w : std::min(g.natural.w, avail_w);
+        int ih = (n && s) ? avail_h : std::min(g.natural.h, avail_h);
+        int x0 = cell_x + g.pad.left, y0 = cell_y + g.pad.top;
+        int x = (w && !e) ? x0 : (e && !w) ? x0 + avail_w - iw : x0 + (avail_w - iw) / 2;
+        int y = (n && !s) ? y0 : (s && !n) ? y0 + avail_h - ih : y0 + (avail_h - ih) / 2;
+        out.push_back({x, y, iw, ih});
+    }
+    return out;
+}
+
+int scale_px(int px96, int dpi) {
+    long long v = static_cast<long long>(px96) * dpi;
+    return static_cast<int>(v >= 0 ? (v + 48) / 96 : -((-v + 48) / 96));
+}
+
 Pad scale_pad(const Pad& p, int dpi) {
     return {scale_px(p.left, dpi), scale_px(p.top, dpi), scale_px(p.right, dpi), scale_px(p.bottom, dpi)};
 }
+
 }  // namespace platform::layout
