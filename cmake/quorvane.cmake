@@ -15,6 +15,7 @@ file(MAKE_DIRECTORY ${QUORVANE_RESULTS_DIR})
 quorvane_native_path(QUORVANE_FIXTURE_DIR_NATIVE ${CMAKE_SOURCE_DIR}/tests/fixtures)
 quorvane_native_path(QUORVANE_HELPER_DIR_NATIVE ${CMAKE_BINARY_DIR}/helpers)
 quorvane_native_path(QUORVANE_RESULTS_DIR_NATIVE ${QUORVANE_RESULTS_DIR})
+quorvane_native_path(QUORVANE_SOURCE_DIR_NATIVE ${CMAKE_SOURCE_DIR})
 
 # quorvane_test(name SOURCES ... LIBS ... [SERIAL])
 # One ctest entry per test program; each writes its GoogleTest XML report so the
@@ -26,7 +27,8 @@ function(quorvane_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     QUORVANE_FIXTURE_DIR="${QUORVANE_FIXTURE_DIR_NATIVE}"
-    QUORVANE_HELPER_DIR="${QUORVANE_HELPER_DIR_NATIVE}")
+    QUORVANE_HELPER_DIR="${QUORVANE_HELPER_DIR_NATIVE}"
+    QUORVANE_SOURCE_DIR="${QUORVANE_SOURCE_DIR_NATIVE}")
   if(NOT MSVC)
     target_compile_options(${name} PRIVATE -Wno-missing-field-initializers)
   endif()
