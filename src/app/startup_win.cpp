@@ -9,6 +9,8 @@
 #include "platform/event_loop.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "settings/config_file.h"
+#include "settings/server_tab.h"
 
 namespace app {
 namespace {
@@ -49,10 +51,13 @@ Shell& build(const AppPaths& table) {
     s.notebook.add(s.usersettings_scroll_frame, "用户设置");
 
     // 7. The server settings form, rows 0 to 8, with the mods placeholder.
+    settings::build_server_form(s.server_frame);
 
     // 8. The launcher settings from their file, into the form.
+    settings::load_into_ui(settings::load_config());
 
     // 9. The certificate buttons and the action bar.
+    settings::add_server_buttons(s.server_frame);
 
     // 10. The activity log below the link row, read-only.
     s.log_box.set_width_chars(95);

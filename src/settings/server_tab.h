@@ -1,0 +1,61 @@
+// The server settings tab: the form that shows and edits the launcher
+// settings, the certificate buttons beside the mods field and the action bar.
+// The form is the only holder of the launcher settings while the tool runs.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "platform/widgets.h"
+#include "settings/config_file.h"
+#include "settings/launcher_config.h"
+
+namespace settings {
+
+// One of the seven plain rows (1 to 7) of the form.
+struct FieldRow {
+    std::unique_ptr<platform::Label> label;
+    std::unique_ptr<platform::Entry> entry;
+};
+
+// The widgets of the tab, in the order they take the keyboard focus.
+struct ServerForm {
+    std::unique_ptr<platform::Label> map_label;
+    std::unique_ptr<platform::Combobox> map_combobox;
+    // Session name, port, query port, RCON port, server password, admin
+    // password, player limit.
+    std::vector<FieldRow> fields;
+    std::unique_ptr<platform::Label> mods_label;
+    std::unique_ptr<platform::Entry> mods_entry;
+    // Added by add_server_buttons.
+    std::unique_ptr<platform::Button> cert_btn;
+    std::unique_ptr<platform::Button> help_btn;
+    std::unique_ptr<platform::Frame> btn_frame;
+    // "保存配置", "下载/更新", "启动", "停止", "重启".
+    std::vector<std::unique_ptr<platform::Button>> action_buttons;
+};
+
+// Start-up: the form's rows 0 to 8 on the page, with the mods placeholder
+// handlers. Replaces a form built before.
+void build_server_form(platform::Frame& server_frame);
+// Start-up: every field from what load_config returned.
+void load_into_ui(const LoadedConfig& config);
+// Start-up: "安装证书" and "?" beside the mods field, and the action bar below.
+void add_server_buttons(platform::Frame& server_frame);
+
+// The form of the running tool (for the handlers and for tests); only valid
+// once build_server_form has run.
+ServerForm& server_form();
+bool has_server_form();
+
+// A record of the fields as they are now; the defaults when there is no form.
+LauncherConfig get_config_from_ui();
+// Handler of "保存配置".
+void save_config_wrapper();
+// The grey hint of the mods field leaves when the focus comes in and comes
+// back when the focus leaves an empty field.
+void on_mods_focus_in();
+void on_mods_focus_out();
+
+}  // namespace settings

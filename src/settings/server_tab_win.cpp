@@ -1,0 +1,183 @@
+#include "settings/server_tab.h"
+
+#include <string>
+#include <string_view>
+
+#include "server/certificates.h"
+#include "server/steamcmd_update.h"
+#include "server/supervision.h"
+#include "settings/map_options.h"
+#include "settings/server_form.h"
+
+namespace settings {
+namespace {
+
+using platform::Color;
+using platform::Pad;
+
+constexpr Color MODS_HINT_COLOR = Color::hex(0xBEBEBE);
+constexpr Color TEXT_COLOR = Color::hex(0x000000);
+
+constexpr Pad FIELD_PAD{6, 5, 6, 5};
+constexpr Pad SIDE_BUTTON_PAD{1, 5, 1, 5};
+
+constexpr int MODS_ROW = 8;
+
+// Rows 1 to 7: label, and whether the entry masks what is typed.
+struct FieldSpec {
+    std::string_view label;
+    bool masked;
+};
+constexpr std::array<FieldSpec, 7> FIELDS{{
+    {"服务器名称", false},
+    {"游戏端口Port", false},
+    {"查询QueryPort", false},
+    {"RCONPort", false},
+    {"服务器密码", true},
+    {"管理员密码", true},
+    {"最大人数", false},
+}};
+
+std::unique_ptr<ServerForm>& form_slot() {
+    static std::unique_ptr<ServerForm> f;
+    return f;
+}
+
+std::unique_ptr<platform::Label> row_label(platform::Frame& page, std::string_view text, int row) {
+    auto label = std::make_unique<platform::Label>(page, std::string(text));
+    label->set_width_chars(14);
+    label->set_align(platform::Align::right);
+    label->grid({.row = row, .column = 0, .pad = FIELD_PAD});
+    return label;
+}
+
+std::unique_ptr<platform::Entry> row_entry(platform::Frame& page, int row) {
+    auto entry = std::make_unique<platform::Entry>(page);
+    entry->set_width_chars(45);
+    entry->grid({.row = row, .column = 1, .pad = FIELD_PAD});
+    return entry;
+}
+
+// The seven plain fields with their members, in row order.
+std::array<std::string*, 7> field_members(LauncherConfig& c) {
+    return {&c.session_name, &c.port,           &c.query_port, &c.rcon_port,
+            &c.server_password, &c.admin_password, &c.max_players};
+}
+
+std::unique_ptr<platform::Button> button(platform::Container& parent, std::string_view caption,
+                                         int width_chars, void (*handler)()) {
+    auto b = std::make_unique<platform::Button>(parent, std::string(caption));
+    b->set_width_chars(width_chars);
+    b->on_click = handler;
+    return b;
+}
+
+}  // namespace
+
+void build_server_form(platform::Frame& page) {
+    auto& slot = form_slot();
+    slot = std::make_unique<ServerForm>();
+    ServerForm& f = *slot;
+
+    // Row 0: the map chooser, editable so any map id can be typed.
+    f.map_label = row_label(page, "地图", 0);
+    f.map_combobox = std::make_unique<platform::Combobox>(page);
+    std::vector<std::string> names;
+    for (const auto& o : MAP_OPTIONS) names.emplace_back(o.display_name);
+    f.map_combobox->set_items(names);
+    f.map_combobox->set_width_chars(43);
+    f.map_combobox->grid({.row = 0, .column = 1, .pad = FIELD_PAD});
+
+    // Rows 1 to 7.
+    for (std::size_t i = 0; i < FIELDS.size(); ++i) {
+        const int row = static_cast<int>(i) + 1;
+        FieldRow r;
+        r.label = row_label(page, FIELDS[i].label, row);
+        r.entry = row_entry(page, row);
+        if (FIELDS[i].masked) r.entry->set_masked(true);
+        f.fields.push_back(std::move(r));
+    }
+
+    // Row 8: the mods, with the grey hint while empty.
+    f.mods_label = row_label(page, "Mods", MODS_ROW);
+    f.mods_entry = row_entry(page, MODS_ROW);
+    f.mods_entry->on_focus_in = on_mods_focus_in;
+    f.mods_entry->on_focus_out = on_mods_focus_out;
+}
+
+void load_into_ui(const LoadedConfig& config) {
+    if (!has_server_form()) return;
+    ServerForm& f = server_form();
+    LauncherConfig texts = form_texts(config);
+    f.map_combobox->set_text(texts.map);
+    const auto members = field_members(texts);
+    for (std::size_t i = 0; i < members.size(); ++i) f.fields[i].entry->set_text(*members[i]);
+    f.mods_entry->set_text(texts.mods);
+    // Grey only for the hint itself: mods that happen to read like it are
+    // real text and stay black.
+    const bool hint = config.mods.value_or("").empty();
+    f.mods_entry->set_text_color(hint ? MODS_HINT_COLOR : TEXT_COLOR);
+}
+
+void add_server_buttons(platform::Frame& page) {
+    if (!has_server_form()) return;
+    ServerForm& f = server_form();
+    f.cert_btn = button(page, "安装证书", 8, server::install_certs);
+    f.cert_btn->grid({.row = MODS_ROW, .column = 2, .pad = SIDE_BUTTON_PAD});
+    f.help_btn = button(page, "?", 1, server::show_cert_help);
+    f.help_btn->grid({.row = MODS_ROW, .column = 3, .pad = SIDE_BUTTON_PAD});
+
+    // Row 9: the action bar under the labels and fields.
+    f.btn_frame = std::make_unique<platform::Frame>(static_cast<platform::Container&>(page));
+    f.btn_frame->grid({.row = 9, .column = 0, .columnspan = 2, .pad = {0, 10, 0, 10}});
+    struct Action {
+        std::string_view caption;
+        void (*handler)();
+    };
+    const Action actions[] = {
+        {"保存配置", save_config_wrapper},   {"下载/更新", server::update_server},
+        {"启动", server::start_server},     {"停止", server::stop_server},
+        {"重启", server::restart_server},
+    };
+    for (const auto& a : actions) {
+        auto b = button(*f.btn_frame, a.caption, 14, a.handler);
+        b->pack({.side = platform::Side::left, .pad = Pad::all(5)});
+        f.action_buttons.push_back(std::move(b));
+    }
+}
+
+ServerForm& server_form() { return *form_slot(); }
+bool has_server_form() { return form_slot() != nullptr; }
+
+LauncherConfig get_config_from_ui() {
+    if (!has_server_form()) return DEFAULT_CONFIG;
+    ServerForm& f = server_form();
+    LauncherConfig texts;
+    texts.map = f.map_combobox->text();
+    const auto members = field_members(texts);
+    for (std::size_t i = 0; i < members.size(); ++i) *members[i] = f.fields[i].entry->text();
+    texts.mods = f.mods_entry->text();
+    return config_from_form_texts(texts);
+}
+
+void save_config_wrapper() { save_config(get_config_from_ui()); }
+
+void on_mods_focus_in() {
+    if (!has_server_form()) return;
+    auto& mods = *server_form().mods_entry;
+    if (mods.text() == mods_placeholder) {
+        mods.set_text("");
+        mods.set_text_color(TEXT_COLOR);
+    }
+}
+
+void on_mods_focus_out() {
+    if (!has_server_form()) return;
+    auto& mods = *server_form().mods_entry;
+    if (mods.text().empty()) {
+        mods.set_text(std::string(mods_placeholder));
+        mods.set_text_color(MODS_HINT_COLOR);
+    }
+}
+
+}  // namespace settings
