@@ -1,8 +1,32 @@
 #include "ini/reader.h"
 
-namespace ini {
+#include "app/paths.h"
+#include "platform/files.h"
+#include "platform/text.h"
 
-IniValues parse_game_ini() { return {}; }
-IniValues parse_game_user_settings() { return {}; }
+namespace ini {
+namespace {
+
+// A working copy that cannot be read or is not UTF-8 counts as giving no
+// values: the tool still starts and every row shows its default.
+IniValues read_working_copy(const std::string& path, Catalogue catalogue) {
+    try {
+        if (!platform::path_exists(path)) return {};
+        std::string bytes;
+        if (platform::read_file(path, bytes)) return {};
+        if (!platform::is_valid_utf8(bytes)) return {};
+        return read_values(bytes, catalogue);
+    } catch (...) {
+        return {};
+    }
+}
+
+}  // namespace
+
+IniValues parse_game_ini() { return read_working_copy(app::paths().GAME_INI_PATH, GAME_CONFIG_OPTIONS); }
+
+IniValues parse_game_user_settings() {
+    return read_working_copy(app::paths().GAME_USER_SETTINGS_PATH, GAME_USER_SETTINGS_OPTIONS);
+}
 
 }  // namespace ini

@@ -1,0 +1,97 @@
+#include "ini/save.h"
+
+#include <exception>
+#include <initializer_list>
+#include <string>
+
+#include "app/log.h"
+#include "app/paths.h"
+#include "platform/text.h"
+
+namespace ini {
+namespace {
+
+using platform::FileError;
+
+std::string cat(std::initializer_list<std::string_view> parts) {
+    std::string s;
+    for (auto p : parts) s.append(p);
+    return s;
+}
+
+// A failure that surfaced as an exception, in the shape of a file failure.
+FileError from_exception(const std::exception& e) { return FileError{0, e.what(), false}; }
+
+template <class Op>
+std::optional<FileError> guarded(Op&& op) {
+    try {
+        return op();
+    } catch (const std::exception& e) {
+        return from_exception(e);
+    } catch (...) {
+        return FileError{0, "unknown failure", false};
+    }
+}
+
+}  // namespace
+
+long long save_all(const SaveTarget& target, const ConfigDict& config_dict, const SaveFiles& files) {
+    const std::string_view name = target.file_name;
+    const std::string& w = target.working_copy;
+    try {
+        if (target.log_every_step) {
+            app::log("开始保存游戏配置...");
+            app::log(cat({name, " 路径: ", w}));
+        }
+        if (!files.exists(w)) {
+            app::log(cat({"错误：找不到 ", name, " 文件：", w}));
+            return 0;
+        }
+
+        std::string bytes;
+        auto failed = guarded([&] { return files.read(w, bytes); });
+        if (!failed && !platform::is_valid_utf8(bytes))
+            failed = FileError{0, "文件不是有效的 UTF-8 文本", false};
+        if (failed) {
+            app::log(cat({"读取 ", name, " 失败：", failed->text}));
+            // A working copy that another program holds cannot even be
+            // read: the caller is told so, as for a refused write.
+            return failed->refused ? -1 : 0;
+        }
+
+        RewriteResult rewritten = rewrite_lines(bytes, config_dict);
+        bytes = {};
+        const std::string count = std::to_string(rewritten.count);
+        if (target.log_every_step) {
+            app::log(cat({"成功读取 ", name, "，准备更新 ", count, " 个配置项"}));
+            app::log(cat({"尝试写入 ", name, "..."}));
+        }
+
+        if (const auto e = guarded([&] { return files.write(w, rewritten.text); })) {
+            app::log(cat({"写入 ", name, " 失败：", e->text}));
+            if (target.log_every_step) app::log(cat({"错误类型: ", e->kind()}));
+            return e->refused ? -1 : 0;
+        }
+        app::log(cat({"已更新 ", name, "：", count, " 个配置项"}));
+
+        if (const auto e = files.create_directories(app::parent_path(target.server_copy))) {
+            app::log(cat({"保存 ", name, " 失败：", e->text}));
+            return 0;
+        }
+
+        // The mirror is the working copy's bytes as just written.
+        if (const auto e = guarded([&] { return files.write(target.server_copy, rewritten.text); }))
+            app::log(cat({"同步到服务器目录失败：", e->text}));
+        else
+            app::log("已同步到服务器配置目录");
+        return rewritten.count;
+    } catch (const std::exception& e) {
+        app::log(cat({"保存 ", name, " 失败：", e.what()}));
+        return 0;
+    } catch (...) {
+        app::log(cat({"保存 ", name, " 失败：", "unknown failure"}));
+        return 0;
+    }
+}
+
+}  // namespace ini

@@ -1,0 +1,207 @@
+// The save's steps, log lines and results over stand-in files; the real
+// files are exercised under Wine (writer_win_test.cpp).
+#include "ini/save.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <new>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/log.h"
+
+namespace {
+
+using ini::ConfigDict;
+using ini::SaveTarget;
+using ini::WholeNumber;
+using platform::FileError;
+using ::testing::ElementsAre;
+using namespace std::string_literals;
+
+constexpr const char* W = R"(D:\srv\utils\Game.ini)";
+constexpr const char* S = R"(D:\srv\steamcmd\WindowsServer\Game.ini)";
+constexpr const char* S_DIR = R"(D:\srv\steamcmd\WindowsServer)";
+
+const FileError sharing{32, "The process cannot access the file because it is being used by another process.", true};
+const FileError denied{5, "Access is denied.", true};
+const FileError disk_full{112, "There is not enough space on the disk.", false};
+const FileError no_path{3, "The system cannot find the path specified.", false};
+
+// Files in memory, with a failure to give for chosen operations.
+struct FakeDisk {
+    std::map<std::string, std::string> files;
+    std::set<std::string> folders;
+    std::map<std::string, FileError> read_fails, write_fails, mkdir_fails;
+    std::vector<std::string> writes;
+    bool throw_on_mirror = false;
+
+    ini::SaveFiles ops() {
+        ini::SaveFiles f;
+        f.exists = [this](std::string_view p) { return files.count(std::string(p)) > 0; };
+        f.read = [this](std::string_view p, std::string& bytes) -> std::optional<FileError> {
+            if (auto it = read_fails.find(std::string(p)); it != read_fails.end()) return it->second;
+            bytes = files.at(std::string(p));
+            return std::nullopt;
+        };
+        f.write = [this](std::string_view p, std::string_view bytes) -> std::optional<FileError> {
+            writes.emplace_back(p);
+            if (throw_on_mirror && p == S) throw std::bad_alloc();
+            if (auto it = write_fails.find(std::string(p)); it != write_fails.end()) return it->second;
+            files[std::string(p)] = std::string(bytes);
+            return std::nullopt;
+        };
+        f.create_directories = [this](std::string_view p) -> std::optional<FileError> {
+            if (auto it = mkdir_fails.find(std::string(p)); it != mkdir_fails.end()) return it->second;
+            folders.emplace(p);
+            return std::nullopt;
+        };
+        return f;
+    }
+};
+
+class Save : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = app::set_log_sink([this](std::string_view line) { log_.emplace_back(line); });
+        disk_.files[W] = "[/Script/ShooterGame.ShooterGameMode]\nKillXPMultiplier=1.000000\nOther=x\n";
+    }
+    void TearDown() override { app::set_log_sink(previous_); }
+
+    long long save_game(const ConfigDict& d = dict()) { return ini::save_all({"Game.ini", W, S, true}, d, disk_.ops()); }
+    long long save_user(const ConfigDict& d = dict()) {
+        return ini::save_all({"GameUserSettings.ini", W, S, false}, d, disk_.ops());
+    }
+    static ConfigDict dict() { return {{"KillXPMultiplier", 1.0}, {"Missing", WholeNumber{"2"}}}; }
+
+    static constexpr const char* rewritten = "[/Script/ShooterGame.ShooterGameMode]\r\nKillXPMultiplier=1.0\r\nOther=x\r\n";
+    FakeDisk disk_;
+    std::vector<std::string> log_;
+    app::LogSink previous_;
+};
+
+TEST_F(Save, GameIniLogsEveryStep) {
+    EXPECT_EQ(1, save_game());
+    EXPECT_THAT(log_, ElementsAre("开始保存游戏配置...", "Game.ini 路径: "s + W, "成功读取 Game.ini，准备更新 1 个配置项",
+                                  "尝试写入 Game.ini...", "已更新 Game.ini：1 个配置项", "已同步到服务器配置目录"));
+    EXPECT_EQ(rewritten, disk_.files[W]);
+    EXPECT_EQ(rewritten, disk_.files[S]);
+    EXPECT_EQ(std::set<std::string>{S_DIR}, disk_.folders);
+    EXPECT_THAT(disk_.writes, ElementsAre(W, S));
+}
+
+TEST_F(Save, GameUserSettingsLogsOnlyTheResults) {
+    EXPECT_EQ(1, save_user());
+    EXPECT_THAT(log_, ElementsAre("已更新 GameUserSettings.ini：1 个配置项", "已同步到服务器配置目录"));
+    EXPECT_EQ(rewritten, disk_.files[S]);
+}
+
+TEST_F(Save, NoKeyOfTheMapStillWritesAndMirrors) {
+    EXPECT_EQ(0, save_user({{"Missing", 1.0}}));
+    EXPECT_THAT(log_, ElementsAre("已更新 GameUserSettings.ini：0 个配置项", "已同步到服务器配置目录"));
+    EXPECT_EQ("[/Script/ShooterGame.ShooterGameMode]\r\nKillXPMultiplier=1.000000\r\nOther=x\r\n", disk_.files[S]);
+}
+
+TEST_F(Save, MissingWorkingCopy) {
+    disk_.files.clear();
+    EXPECT_EQ(0, save_game());
+    EXPECT_THAT(log_, ElementsAre("开始保存游戏配置...", "Game.ini 路径: "s + W, "错误：找不到 Game.ini 文件："s + W));
+    log_.clear();
+    EXPECT_EQ(0, save_user());
+    EXPECT_THAT(log_, ElementsAre("错误：找不到 GameUserSettings.ini 文件："s + W));
+    EXPECT_TRUE(disk_.writes.empty());
+    EXPECT_TRUE(disk_.folders.empty());
+}
+
+TEST_F(Save, ReadFailures) {
+    struct Case {
+        const char* what;
+        std::optional<FileError> read_fail;
+        std::string content;
+        long long result;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"held by another program: told apart like a refused write", sharing, "", -1, sharing.text},
+        {"access denied", denied, "", -1, denied.text},
+        {"any other read failure", disk_full, "", 0, disk_full.text},
+        {"not UTF-8", std::nullopt, "KillXPMultiplier=1\n; \xB7\xFE\xCE\xF1\n", 0, "文件不是有效的 UTF-8 文本"},
+    };
+    for (const auto& c : cases) {
+        for (bool game : {true, false}) {
+            disk_ = {};
+            disk_.files[W] = c.content;
+            if (c.read_fail) disk_.read_fails[W] = *c.read_fail;
+            log_.clear();
+            EXPECT_EQ(c.result, game ? save_game() : save_user()) << c.what;
+            const std::string line = (game ? "读取 Game.ini 失败：" : "读取 GameUserSettings.ini 失败：") + c.text;
+            ASSERT_FALSE(log_.empty()) << c.what;
+            EXPECT_EQ(line, log_.back()) << c.what;
+            EXPECT_EQ(game ? 3u : 1u, log_.size()) << c.what;
+            EXPECT_TRUE(disk_.writes.empty()) << c.what;
+            EXPECT_EQ(c.content, disk_.files[W]) << c.what;
+        }
+    }
+}
+
+TEST_F(Save, WriteRefusedGivesMinusOne) {
+    for (const FileError& e : {sharing, denied}) {
+        disk_.write_fails[W] = e;
+        log_.clear();
+        disk_.writes.clear();
+        EXPECT_EQ(-1, save_game());
+        EXPECT_THAT(log_, ElementsAre("开始保存游戏配置...", "Game.ini 路径: "s + W, "成功读取 Game.ini，准备更新 1 个配置项",
+                                      "尝试写入 Game.ini...", "写入 Game.ini 失败："s + e.text,
+                                      "错误类型: "s + e.kind()));
+        EXPECT_THAT(disk_.writes, ElementsAre(W));  // no mirror
+        EXPECT_EQ(0u, disk_.files.count(S));
+        EXPECT_TRUE(disk_.folders.empty());
+    }
+    log_.clear();
+    EXPECT_EQ(-1, save_user());
+    EXPECT_THAT(log_, ElementsAre("写入 GameUserSettings.ini 失败："s + denied.text));
+}
+
+TEST_F(Save, OtherWriteFailureGivesZero) {
+    disk_.write_fails[W] = disk_full;
+    EXPECT_EQ(0, save_game());
+    EXPECT_THAT(log_, ::testing::ElementsAre(::testing::_, ::testing::_, ::testing::_, ::testing::_,
+                                             "写入 Game.ini 失败："s + disk_full.text, "错误类型: DiskFull"));
+    EXPECT_EQ(0u, disk_.files.count(S));
+}
+
+TEST_F(Save, ServerFolderCannotBeCreated) {
+    disk_.mkdir_fails[S_DIR] = no_path;
+    EXPECT_EQ(0, save_user());
+    EXPECT_THAT(log_, ElementsAre("已更新 GameUserSettings.ini：1 个配置项", "保存 GameUserSettings.ini 失败："s + no_path.text));
+    EXPECT_EQ(rewritten, disk_.files[W]);  // the working copy keeps its new content
+    EXPECT_EQ(0u, disk_.files.count(S));
+}
+
+TEST_F(Save, MirrorFailureStillCounts) {
+    disk_.write_fails[S] = sharing;
+    EXPECT_EQ(1, save_game());
+    EXPECT_EQ("同步到服务器目录失败："s + sharing.text, log_.back());
+    EXPECT_EQ(rewritten, disk_.files[W]);
+
+    log_.clear();
+    disk_ = {};
+    disk_.files[W] = "KillXPMultiplier=3\n";
+    disk_.throw_on_mirror = true;
+    EXPECT_EQ(1, save_user());
+    ASSERT_EQ(2u, log_.size());
+    EXPECT_THAT(log_[1], ::testing::StartsWith("同步到服务器目录失败："));
+}
+
+TEST_F(Save, UnexpectedFailureElsewhere) {
+    auto ops = disk_.ops();
+    ops.create_directories = [](std::string_view) -> std::optional<FileError> { throw std::runtime_error("boom"); };
+    EXPECT_EQ(0, ini::save_all({"Game.ini", W, S, true}, dict(), ops));
+    EXPECT_EQ("保存 Game.ini 失败：boom", log_.back());
+}
+
+}  // namespace
