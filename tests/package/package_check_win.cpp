@@ -1,0 +1,210 @@
+// Starts the unzipped quorvane.exe (folder from QUORVANE_PACKAGE_DIR) as a
+// user would and drives its window from this separate process: both editor
+// tabs show the starter values, and saving each tab reports the lines it
+// rewrote and creates the server copies.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::wstring package_dir() {
+    const wchar_t* dir = _wgetenv(L"QUORVANE_PACKAGE_DIR");
+    return dir ? dir : L"";
+}
+
+std::wstring window_text(HWND h) {
+    std::wstring s(static_cast<size_t>(GetWindowTextLengthW(h)) + 1, L'\0');
+    s.resize(static_cast<size_t>(GetWindowTextW(h, s.data(), static_cast<int>(s.size()))));
+    return s;
+}
+
+std::wstring class_name(HWND h) {
+    wchar_t buf[256] = {};
+    GetClassNameW(h, buf, 256);
+    return buf;
+}
+
+std::vector<HWND> descendants(HWND parent) {
+    std::vector<HWND> out;
+    EnumChildWindows(
+        parent,
+        [](HWND h, LPARAM p) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&out));
+    return out;
+}
+
+HWND find_child(HWND parent, const std::wstring& cls, const std::wstring& text) {
+    for (HWND h : descendants(parent))
+        if (_wcsicmp(class_name(h).c_str(), cls.c_str()) == 0 && window_text(h) == text) return h;
+    return nullptr;
+}
+
+template <class F>
+bool wait_for(F&& f, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (f()) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return f();
+}
+
+std::string file_bytes(const std::wstring& path) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    std::string out;
+    char buf[65536];
+    DWORD got = 0;
+    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
+    CloseHandle(h);
+    return out;
+}
+
+class Package : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = package_dir();
+        ASSERT_FALSE(dir_.empty()) << "QUORVANE_PACKAGE_DIR is not set";
+        std::wstring exe = dir_ + L"\\quorvane.exe";
+        std::wstring cmd = L"\"" + exe + L"\"";
+        STARTUPINFOW si{sizeof si};
+        // Started from another working folder: only the exe's place counts.
+        wchar_t tmp[MAX_PATH + 1] = {};
+        GetTempPathW(MAX_PATH, tmp);
+        ASSERT_TRUE(CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, tmp,
+                                   &si, &pi_))
+            << GetLastError();
+        WaitForInputIdle(pi_.hProcess, 20000);
+        ASSERT_TRUE(wait_for([&] { return (main_ = own_window(L"Quorvane v1.0.0")) != nullptr; }, 20s));
+        tabs_ = find_child_class(main_, WC_TABCONTROLW);
+        ASSERT_NE(tabs_, nullptr);
+    }
+    void TearDown() override {
+        if (pi_.hProcess) {
+            TerminateProcess(pi_.hProcess, 0);
+            WaitForSingleObject(pi_.hProcess, 5000);
+            CloseHandle(pi_.hProcess);
+            CloseHandle(pi_.hThread);
+        }
+    }
+
+    HWND own_window(const std::wstring& title, const wchar_t* cls = nullptr) {
+        struct Find {
+            DWORD pid;
+            const std::wstring* title;
+            const wchar_t* cls;
+            HWND found;
+        } f{pi_.dwProcessId, &title, cls, nullptr};
+        EnumWindows(
+            [](HWND h, LPARAM p) -> BOOL {
+                auto* f = reinterpret_cast<Find*>(p);
+                DWORD pid = 0;
+                GetWindowThreadProcessId(h, &pid);
+                if (pid != f->pid || !IsWindowVisible(h)) return TRUE;
+                if (f->cls && class_name(h) != f->cls) return TRUE;
+                if (!f->title->empty() && window_text(h) != *f->title) return TRUE;
+                f->found = h;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&f));
+        return f.found;
+    }
+    static HWND find_child_class(HWND parent, const wchar_t* cls) {
+        for (HWND h : descendants(parent))
+            if (_wcsicmp(class_name(h).c_str(), cls) == 0) return h;
+        return nullptr;
+    }
+
+    void select_tab(int index) {
+        SendMessageW(tabs_, TCM_SETCURFOCUS, static_cast<WPARAM>(index), 0);
+        std::this_thread::sleep_for(400ms);  // the tab lays itself out 100 ms later
+    }
+
+    // The page that holds a tab's save button: the button bar's parent.
+    HWND page_of(HWND button) { return GetParent(GetParent(button)); }
+
+    void click_title(HWND page, const std::wstring& title) {
+        HWND label = find_child(page, L"Static", title);
+        ASSERT_NE(label, nullptr) << platform::to_utf8(title);
+        PostMessageW(label, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+        PostMessageW(label, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+        std::this_thread::sleep_for(400ms);
+    }
+
+    std::vector<std::string> entry_texts(HWND page) {
+        std::vector<std::string> out;
+        for (HWND h : descendants(page))
+            if (_wcsicmp(class_name(h).c_str(), L"Edit") == 0 && IsWindowVisible(h))
+                out.push_back(platform::to_utf8(window_text(h)));
+        return out;
+    }
+
+    // Presses the save button and returns the text of the box that answers.
+    std::string save_and_read_answer(HWND button) {
+        PostMessageW(button, BM_CLICK, 0, 0);
+        HWND box = nullptr;
+        EXPECT_TRUE(wait_for([&] { return (box = own_window(L"提示", L"#32770")) != nullptr; }, 10s));
+        if (!box) return {};
+        const std::string text = platform::to_utf8(window_text(GetDlgItem(box, 0xFFFF)));
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        wait_for([&] { return !IsWindow(box); }, 5s);
+        return text;
+    }
+
+    std::wstring dir_;
+    PROCESS_INFORMATION pi_{};
+    HWND main_ = nullptr;
+    HWND tabs_ = nullptr;
+};
+
+const std::wstring kServerConfig =
+    L"\\steamcmd\\steamapps\\common\\ARK Survival Ascended Dedicated Server\\ShooterGame\\Saved\\Config\\WindowsServer\\";
+
+TEST_F(Package, GameTabShowsStarterValuesAndSavingMirrorsEveryKey) {
+    select_tab(1);
+    HWND save = find_child(main_, L"Button", L"保存游戏配置");
+    ASSERT_NE(save, nullptr);
+    HWND page = page_of(save);
+    click_title(page, L"经验倍率");
+    const auto entries = entry_texts(page);
+    ASSERT_EQ(entries.size(), 12u);  // the twelve numeric rows of the first section
+    for (const auto& e : entries) EXPECT_EQ(e, "1");
+
+    EXPECT_EQ(save_and_read_answer(save), "游戏配置已保存！\n更新了 108 个配置项");
+    const std::string working = file_bytes(dir_ + L"\\utils\\Game.ini");
+    EXPECT_FALSE(working.empty());
+    EXPECT_EQ(file_bytes(dir_ + kServerConfig + L"Game.ini"), working);
+}
+
+TEST_F(Package, UserSettingsTabShowsStarterValuesAndSavingMirrorsEveryKey) {
+    select_tab(2);
+    HWND save = find_child(main_, L"Button", L"保存用户设置");
+    ASSERT_NE(save, nullptr);
+    HWND page = page_of(save);
+    click_title(page, L"基础服务器设置");
+    const std::vector<std::string> expected = {"0.2", "15", "600", "5000", "5000", "604800", "10500", "70", "3600", "15"};
+    EXPECT_EQ(entry_texts(page), expected);
+
+    EXPECT_EQ(save_and_read_answer(save), "用户设置已保存！\n更新了 83 个配置项");
+    const std::string working = file_bytes(dir_ + L"\\utils\\GameUserSettings.ini");
+    EXPECT_FALSE(working.empty());
+    EXPECT_EQ(file_bytes(dir_ + kServerConfig + L"GameUserSettings.ini"), working);
+}
+
+}  // namespace
