@@ -83,7 +83,8 @@ protected:
         ASSERT_FALSE(dir_.empty()) << "QUORVANE_PACKAGE_DIR is not set";
         std::wstring exe = dir_ + L"\\quorvane.exe";
         std::wstring cmd = L"\"" + exe + L"\"";
-        STARTUPINFOW si{sizeof si};
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
         // Started from another working folder: only the exe's place counts.
         wchar_t tmp[MAX_PATH + 1] = {};
         GetTempPathW(MAX_PATH, tmp);
