@@ -1,0 +1,71 @@
+// Stand-in for the certificate utility. Records its argv; writes
+// QUORVANE_CERTUTIL_STDOUT and QUORVANE_CERTUTIL_STDERR in the ANSI code page,
+// each LF written as CR LF as a console program would; with
+// QUORVANE_CERTUTIL_FLOOD_BYTES it first writes that many bytes to both
+// outputs, in turns; ends with QUORVANE_CERTUTIL_EXIT_CODE, or with
+// QUORVANE_CERTUTIL_FAIL_CODE when its last argument contains
+// QUORVANE_CERTUTIL_FAIL_FOR.
+#include "helper_common.h"
+
+#include <algorithm>
+
+namespace {
+
+void write_all(HANDLE h, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD wrote = 0;
+        if (!WriteFile(h, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &wrote,
+                       nullptr))
+            return;
+        done += wrote;
+    }
+}
+
+std::string ansi_with_crlf(const std::wstring& text) {
+    std::wstring crlf;
+    for (wchar_t c : text) {
+        if (c == L'\n') crlf += L'\r';
+        crlf += c;
+    }
+    if (crlf.empty()) return {};
+    const int n = WideCharToMultiByte(CP_ACP, 0, crlf.data(), static_cast<int>(crlf.size()),
+                                      nullptr, 0, nullptr, nullptr);
+    std::string s(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, 0, crlf.data(), static_cast<int>(crlf.size()), s.data(), n, nullptr,
+                        nullptr);
+    return s;
+}
+
+// 64 characters a line, CR LF included, so a test can tell lost or doubled bytes.
+std::string flood_chunk(std::size_t bytes, char tag) {
+    std::string line(62, tag);
+    line += "\r\n";
+    std::string out;
+    while (out.size() + line.size() <= bytes) out += line;
+    out.append(bytes - out.size(), tag);
+    return out;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    helper::write_record(L"certutil", argc, argv);
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+
+    const long flood = helper::env_number(L"QUORVANE_CERTUTIL_FLOOD_BYTES", 0);
+    const std::size_t step = 64 * 1024;
+    for (std::size_t done = 0; done < static_cast<std::size_t>(flood); done += step) {
+        const std::size_t n = std::min<std::size_t>(step, static_cast<std::size_t>(flood) - done);
+        write_all(out, flood_chunk(n, 'o'));
+        write_all(err, flood_chunk(n, 'e'));
+    }
+    write_all(out, ansi_with_crlf(helper::env(L"QUORVANE_CERTUTIL_STDOUT")));
+    write_all(err, ansi_with_crlf(helper::env(L"QUORVANE_CERTUTIL_STDERR")));
+
+    const std::wstring fail_for = helper::env(L"QUORVANE_CERTUTIL_FAIL_FOR");
+    if (!fail_for.empty() && argc > 1 && std::wstring(argv[argc - 1]).find(fail_for) != std::wstring::npos)
+        return static_cast<int>(helper::env_number(L"QUORVANE_CERTUTIL_FAIL_CODE", 1));
+    return static_cast<int>(helper::env_number(L"QUORVANE_CERTUTIL_EXIT_CODE", 0));
+}

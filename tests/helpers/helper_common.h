@@ -1,0 +1,83 @@
+// Shared by the helper programs: the test's settings from the environment and
+// the record of how the program was started.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace helper {
+
+inline std::wstring env(const wchar_t* name) {
+    const DWORD n = GetEnvironmentVariableW(name, nullptr, 0);
+    if (n == 0) return {};
+    std::wstring v(n, L'\0');
+    const DWORD got = GetEnvironmentVariableW(name, v.data(), n);
+    v.resize(got < n ? got : 0);
+    return v;
+}
+
+inline long env_number(const wchar_t* name, long fallback) {
+    const std::wstring v = env(name);
+    if (v.empty()) return fallback;
+    long n = 0;
+    bool negative = false;
+    std::size_t i = 0;
+    if (v[0] == L'-') {
+        negative = true;
+        i = 1;
+    }
+    for (; i < v.size() && v[i] >= L'0' && v[i] <= L'9'; ++i) n = n * 10 + (v[i] - L'0');
+    return negative ? -n : n;
+}
+
+inline std::string utf8(const std::wstring& w) {
+    if (w.empty()) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
+                                      nullptr, nullptr);
+    std::string s(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
+                        nullptr);
+    return s;
+}
+
+inline std::wstring current_dir() {
+    const DWORD n = GetCurrentDirectoryW(0, nullptr);
+    std::wstring d(n, L'\0');
+    d.resize(GetCurrentDirectoryW(n, d.data()));
+    return d;
+}
+
+// Record: NUL-terminated UTF-8 fields: kind, pid, working folder, the whole
+// command line, then argv. Written beside and renamed, so the test never
+// reads half a record. Goes to QUORVANE_RECORD_DIR\<kind>-<pid>.rec.
+inline void write_record(const wchar_t* kind, int argc, wchar_t** argv) {
+    const std::wstring dir = env(L"QUORVANE_RECORD_DIR");
+    if (dir.empty()) return;
+    std::vector<std::wstring> fields{kind, std::to_wstring(GetCurrentProcessId()), current_dir(),
+                                     GetCommandLineW()};
+    for (int i = 0; i < argc; ++i) fields.emplace_back(argv[i]);
+    std::string bytes;
+    for (const auto& f : fields) {
+        bytes += utf8(f);
+        bytes += '\0';
+    }
+    const std::wstring name = dir + L"\\" + kind + L"-" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring part = name + L".part";
+    HANDLE h = CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return;
+    DWORD wrote = 0;
+    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr);
+    CloseHandle(h);
+    MoveFileExW(part.c_str(), (name + L".rec").c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+// Runs for the chosen time (milliseconds), or until ended when none is chosen.
+inline void live(const wchar_t* variable) {
+    const long ms = env_number(variable, -1);
+    Sleep(ms < 0 ? INFINITE : static_cast<DWORD>(ms));
+}
+
+}  // namespace helper

@@ -1,0 +1,247 @@
+// For the Windows tests: temporary folders whose path holds blanks and
+// Chinese, the helper programs put where the tool looks for the real ones, and
+// the records those helpers leave. Header-only; tests include it by relative
+// path.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace quorvane_test {
+
+inline std::wstring w(const std::string& s) { return platform::to_wide(s); }
+inline std::string u(const std::wstring& s) { return platform::to_utf8(s); }
+
+inline void remove_tree(const std::wstring& dir) {
+    WIN32_FIND_DATAW fd;
+    HANDLE find = FindFirstFileW((dir + L"\\*").c_str(), &fd);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = fd.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring full = dir + L"\\" + name;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                remove_tree(full);
+            } else {
+                SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW(full.c_str());
+            }
+        } while (FindNextFileW(find, &fd));
+        FindClose(find);
+    }
+    RemoveDirectoryW(dir.c_str());
+}
+
+// A fresh folder in the temporary folder, removed with all its content.
+class TempDir {
+public:
+    TempDir() {
+        static int counter = 0;
+        const DWORD n = GetTempPathW(0, nullptr);
+        std::wstring base(n, L'\0');
+        base.resize(GetTempPathW(n, base.data()));
+        if (!base.empty() && base.back() == L'\\') base.pop_back();
+        path_ = base + L"\\quorvane 测试 目录 " + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                std::to_wstring(++counter);
+        remove_tree(path_);
+        CreateDirectoryW(path_.c_str(), nullptr);
+    }
+    ~TempDir() { remove_tree(path_); }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::string path() const { return u(path_); }
+    std::string operator/(const std::string& name) const { return path() + "\\" + name; }
+
+private:
+    std::wstring path_;
+};
+
+inline void make_dirs(const std::wstring& dir) {
+    const auto pos = dir.find_last_of(L'\\');
+    if (pos != std::wstring::npos && pos > 2) make_dirs(dir.substr(0, pos));
+    CreateDirectoryW(dir.c_str(), nullptr);
+}
+
+// The helpers' folder, found from this test program's own place
+// (<build>\tests\<sub>\x.exe beside <build>\helpers): QUORVANE_HELPER_DIR
+// reaches the compiler with its backslashes read as escapes.
+inline std::string helper_dir() {
+    std::wstring exe(32768, L'\0');
+    exe.resize(GetModuleFileNameW(nullptr, exe.data(), static_cast<DWORD>(exe.size())));
+    for (int i = 0; i < 3; ++i) exe = exe.substr(0, exe.find_last_of(L'\\'));
+    return u(exe) + "\\helpers";
+}
+
+inline std::string helper_path(const std::string& exe_name) {
+    return helper_dir() + "\\" + exe_name;
+}
+
+// Copies a helper program to the given full path, making its folders.
+inline bool install_helper(const std::string& exe_name, const std::string& dest) {
+    const std::wstring d = w(dest);
+    make_dirs(d.substr(0, d.find_last_of(L'\\')));
+    return CopyFileW(w(helper_path(exe_name)).c_str(), d.c_str(), FALSE) != 0;
+}
+
+inline bool running_under_wine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+inline std::string system_dir() {
+    const UINT n = GetSystemDirectoryW(nullptr, 0);
+    std::wstring d(n, L'\0');
+    d.resize(GetSystemDirectoryW(d.data(), n));
+    return u(d);
+}
+
+// Puts a helper in place of a program of the system folder and puts the
+// original back afterwards. Only ever under Wine, in the test's own prefix:
+// on a real Windows the test is skipped instead (see active()).
+class SystemStandIn {
+public:
+    SystemStandIn(const std::string& exe_name) {
+        if (!running_under_wine()) return;
+        target_ = w(system_dir() + "\\" + exe_name);
+        backup_ = target_ + L".quorvane-original";
+        had_original_ = GetFileAttributesW(target_.c_str()) != INVALID_FILE_ATTRIBUTES;
+        // A backup left by an interrupted run is the real original.
+        if (GetFileAttributesW(backup_.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            had_original_ = true;
+        } else if (had_original_ && !CopyFileW(target_.c_str(), backup_.c_str(), TRUE)) {
+            return;
+        }
+        active_ = CopyFileW(w(helper_path(exe_name)).c_str(), target_.c_str(), FALSE) != 0;
+    }
+    ~SystemStandIn() {
+        if (target_.empty()) return;
+        if (had_original_) {
+            if (MoveFileExW(backup_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) return;
+            CopyFileW(backup_.c_str(), target_.c_str(), FALSE);
+            DeleteFileW(backup_.c_str());
+        } else {
+            DeleteFileW(target_.c_str());
+        }
+    }
+    SystemStandIn(const SystemStandIn&) = delete;
+    SystemStandIn& operator=(const SystemStandIn&) = delete;
+    bool active() const { return active_; }
+
+private:
+    std::wstring target_, backup_;
+    bool had_original_ = false;
+    bool active_ = false;
+};
+
+// Sets an environment variable (inherited by children) for the scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const std::string& name, const std::string& value) : name_(w(name)) {
+        const DWORD n = GetEnvironmentVariableW(name_.c_str(), nullptr, 0);
+        if (n > 0) {
+            old_.assign(n, L'\0');
+            old_.resize(GetEnvironmentVariableW(name_.c_str(), old_.data(), n));
+            had_ = true;
+        }
+        SetEnvironmentVariableW(name_.c_str(), w(value).c_str());
+    }
+    ~ScopedEnv() { SetEnvironmentVariableW(name_.c_str(), had_ ? old_.c_str() : nullptr); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::wstring name_, old_;
+    bool had_ = false;
+};
+
+struct Record {
+    std::string kind;
+    unsigned long pid = 0;
+    std::string cwd;
+    std::string command_line;
+    std::vector<std::string> argv;
+};
+
+inline bool read_whole(const std::wstring& path, std::string& bytes) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    bytes.clear();
+    char buf[4096];
+    DWORD got = 0;
+    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) bytes.append(buf, got);
+    CloseHandle(h);
+    return true;
+}
+
+// Every record of that kind in the folder, oldest first.
+inline std::vector<Record> read_records(const std::string& dir, const std::string& kind) {
+    struct Found {
+        FILETIME time;
+        Record record;
+    };
+    std::vector<Found> found;
+    WIN32_FIND_DATAW fd;
+    HANDLE find = FindFirstFileW(w(dir + "\\" + kind + "-*.rec").c_str(), &fd);
+    if (find == INVALID_HANDLE_VALUE) return {};
+    do {
+        std::string bytes;
+        if (!read_whole(w(dir) + L"\\" + fd.cFileName, bytes)) continue;
+        std::vector<std::string> fields;
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] == '\0') {
+                fields.push_back(bytes.substr(start, i - start));
+                start = i + 1;
+            }
+        }
+        if (fields.size() < 4) continue;
+        Record r;
+        r.kind = fields[0];
+        r.pid = std::stoul(fields[1]);
+        r.cwd = fields[2];
+        r.command_line = fields[3];
+        r.argv.assign(fields.begin() + 4, fields.end());
+        found.push_back({fd.ftCreationTime, std::move(r)});
+    } while (FindNextFileW(find, &fd));
+    FindClose(find);
+    std::vector<Record> out;
+    while (!found.empty()) {
+        std::size_t oldest = 0;
+        for (std::size_t i = 1; i < found.size(); ++i)
+            if (CompareFileTime(&found[i].time, &found[oldest].time) < 0) oldest = i;
+        out.push_back(std::move(found[oldest].record));
+        found.erase(found.begin() + static_cast<std::ptrdiff_t>(oldest));
+    }
+    return out;
+}
+
+// Waits (without an event loop) until the folder holds count records.
+inline std::vector<Record> wait_for_records(const std::string& dir, const std::string& kind,
+                                            std::size_t count,
+                                            std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        auto records = read_records(dir, kind);
+        if (records.size() >= count || std::chrono::steady_clock::now() > end) return records;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// A process by id still running? (For checks that a child really ended.)
+inline bool process_alive(unsigned long pid) {
+    HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (!h) return false;
+    const bool alive = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+    CloseHandle(h);
+    return alive;
+}
+
+}  // namespace quorvane_test

@@ -1,0 +1,200 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "../helpers/test_support.h"
+
+namespace {
+
+using namespace quorvane_test;
+
+// A handle that holds the file the way another program might.
+struct Holder {
+    HANDLE h;
+    Holder(const std::string& path, DWORD share)
+        : h(CreateFileW(w(path).c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    ~Holder() {
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+};
+
+std::string read(const std::string& path) {
+    std::string bytes;
+    const auto e = platform::read_file(path, bytes);
+    EXPECT_FALSE(e) << path << ": " << (e ? e->text : "");
+    return bytes;
+}
+
+std::vector<std::string> names_in(const TempDir& dir) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW fd;
+    HANDLE find = FindFirstFileW(w(dir / "*").c_str(), &fd);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::wstring n = fd.cFileName;
+        if (n != L"." && n != L"..") names.push_back(u(n));
+    } while (FindNextFileW(find, &fd));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class FilesWin : public ::testing::Test {
+protected:
+    void TearDown() override { platform::set_write_fault(std::nullopt); }
+    TempDir dir;
+};
+
+TEST_F(FilesWin, ExistsAndIsDirectoryTellFilesFoldersAndMissingEntries) {
+    const std::string file = dir / "配置 config.json";
+    ASSERT_FALSE(platform::write_file_atomic(file, "{}"));
+    ASSERT_FALSE(platform::create_directories(dir / "utils 工具"));
+    struct Case {
+        std::string path;
+        bool exists, is_dir;
+    };
+    const Case cases[] = {
+        {file, true, false},
+        {dir / "utils 工具", true, true},
+        {dir.path(), true, true},
+        {dir / "没有 missing", false, false},
+        {dir / "没有\\deeper\\file.txt", false, false},
+        {"", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::path_exists(c.path), c.exists) << c.path;
+        EXPECT_EQ(platform::is_directory(c.path), c.is_dir) << c.path;
+    }
+}
+
+TEST_F(FilesWin, WriteThenReadGivesBackTheExactBytes) {
+    const std::string path = dir / "游戏 Game.ini";
+    std::string bytes = "\xEF\xBB\xBF[/Script/ShooterGame]\r\nKey=值\r\n";
+    bytes += std::string("\0\r\n\xFF", 4);
+    bytes += std::string(300000, 'x');  // larger than one read
+    ASSERT_FALSE(platform::write_file_atomic(path, bytes));
+    EXPECT_EQ(read(path), bytes);
+
+    ASSERT_FALSE(platform::write_file_atomic(path, "short"));
+    EXPECT_EQ(read(path), "short") << "a shorter new content leaves nothing of the old";
+    ASSERT_FALSE(platform::write_file_atomic(path, ""));
+    EXPECT_EQ(read(path), "");
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"游戏 Game.ini"}) << "no temporary file left";
+}
+
+TEST_F(FilesWin, ReadSharesWithAWriterButIsRefusedByAnExclusiveHolder) {
+    const std::string path = dir / "被占用 held.ini";
+    ASSERT_FALSE(platform::write_file_atomic(path, "content"));
+    {
+        Holder editor(path, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        ASSERT_NE(editor.h, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(read(path), "content");
+    }
+    Holder exclusive(path, 0);
+    ASSERT_NE(exclusive.h, INVALID_HANDLE_VALUE);
+    std::string bytes = "stale";
+    const auto e = platform::read_file(path, bytes);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->code, 32u);
+    EXPECT_TRUE(e->refused);
+    EXPECT_EQ(e->kind(), "SharingViolation");
+    EXPECT_FALSE(e->text.empty());
+}
+
+TEST_F(FilesWin, ReadOfAMissingFileIsAnErrorButNoRefusal) {
+    std::string bytes;
+    const auto e = platform::read_file(dir / "不存在.ini", bytes);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->code, 2u);
+    EXPECT_FALSE(e->refused);
+    EXPECT_EQ(e->kind(), "FileNotFound");
+}
+
+TEST_F(FilesWin, ASwapOntoAHeldTargetFailsAndLeavesTheOldContentAndNoTemporary) {
+    const std::string path = dir / "服务器 server.ini";
+    ASSERT_FALSE(platform::write_file_atomic(path, "old content"));
+    {
+        Holder holder(path, 0);
+        ASSERT_NE(holder.h, INVALID_HANDLE_VALUE);
+        const auto e = platform::write_file_atomic(path, "new content");
+        ASSERT_TRUE(e);
+        EXPECT_TRUE(e->refused) << e->code << " " << e->text;
+        EXPECT_TRUE(e->kind() == "AccessDenied" || e->kind() == "SharingViolation") << e->kind();
+    }
+    EXPECT_EQ(read(path), "old content");
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"服务器 server.ini"});
+}
+
+TEST_F(FilesWin, AFailureInTheMiddleOfTheWriteLeavesTheOldFileWhole) {
+    const std::string path = dir / "设置 GameUserSettings.ini";
+    const std::string old_content(100000, 'o');
+    ASSERT_FALSE(platform::write_file_atomic(path, old_content));
+
+    for (const std::size_t after : {std::size_t{0}, std::size_t{1}, std::size_t{65536}}) {
+        platform::set_write_fault(after);
+        const auto e = platform::write_file_atomic(path, std::string(200000, 'n'));
+        ASSERT_TRUE(e) << after;
+        EXPECT_EQ(e->code, 112u);
+        EXPECT_EQ(e->kind(), "DiskFull");
+        EXPECT_FALSE(e->refused);
+        EXPECT_EQ(read(path), old_content) << after;
+        EXPECT_EQ(names_in(dir), std::vector<std::string>{"设置 GameUserSettings.ini"}) << after;
+    }
+
+    platform::set_write_fault(10);
+    EXPECT_TRUE(platform::write_file_atomic(dir / "新 new.ini", "never complete"));
+    EXPECT_FALSE(platform::path_exists(dir / "新 new.ini")) << "a new file is not left half-written";
+
+    platform::set_write_fault(std::nullopt);
+    ASSERT_FALSE(platform::write_file_atomic(path, "fine again"));
+    EXPECT_EQ(read(path), "fine again");
+}
+
+TEST_F(FilesWin, WriteNeverCreatesFolders) {
+    const auto e = platform::write_file_atomic(dir / "没有 folder\\Game.ini", "x");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->kind(), "PathNotFound");
+    EXPECT_FALSE(platform::path_exists(dir / "没有 folder"));
+}
+
+TEST_F(FilesWin, WriteToARelativePathLandsInTheCurrentFolder) {
+    const DWORD n = GetCurrentDirectoryW(0, nullptr);
+    std::wstring old(n, L'\0');
+    old.resize(GetCurrentDirectoryW(n, old.data()));
+    ASSERT_TRUE(SetCurrentDirectoryW(w(dir.path()).c_str()));
+    const auto e = platform::write_file_atomic("相对 relative.txt", "here");
+    SetCurrentDirectoryW(old.c_str());
+    ASSERT_FALSE(e);
+    EXPECT_EQ(read(dir / "相对 relative.txt"), "here");
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"相对 relative.txt"});
+}
+
+TEST_F(FilesWin, CreateDirectoriesMakesEveryMissingParent) {
+    const std::string deep = dir / "steamcmd\\steamapps\\common\\ARK Survival Ascended Dedicated Server\\配置";
+    ASSERT_FALSE(platform::create_directories(deep));
+    EXPECT_TRUE(platform::is_directory(deep));
+    EXPECT_FALSE(platform::create_directories(deep)) << "an existing folder is fine";
+    EXPECT_FALSE(platform::create_directories(deep + "\\")) << "a trailing separator is fine";
+    EXPECT_FALSE(platform::create_directories(dir.path()));
+
+    ASSERT_FALSE(platform::write_file_atomic(dir / "文件 file", "x"));
+    const auto e = platform::create_directories(dir / "文件 file\\sub");
+    ASSERT_TRUE(e) << "a file in the way";
+    EXPECT_FALSE(e->text.empty());
+    EXPECT_FALSE(platform::is_directory(dir / "文件 file"));
+}
+
+TEST(ErrorText, SystemDescriptionWithoutLineBreakOrAHexFallback) {
+    const std::string not_found = platform::error_text(2);
+    EXPECT_FALSE(not_found.empty());
+    EXPECT_NE(not_found.back(), '\n');
+    EXPECT_NE(not_found.back(), '\r');
+    EXPECT_EQ(not_found.find('\r'), std::string::npos);
+    EXPECT_EQ(platform::error_text(0x2BADBEEF), "错误代码 0x2BADBEEF");
+    EXPECT_EQ(platform::error_text(0xE0000001), "错误代码 0xE0000001");
+}
+
+}  // namespace

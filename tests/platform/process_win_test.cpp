@@ -1,0 +1,153 @@
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+
+#include "../helpers/test_support.h"
+#include "platform/command_line.h"
+
+namespace {
+
+using namespace quorvane_test;
+using platform::Process;
+
+class ProcessWin : public ::testing::Test {
+protected:
+    TempDir dir;
+    ScopedEnv records{"QUORVANE_RECORD_DIR", dir.path()};
+};
+
+TEST_F(ProcessWin, StartsTheNamedProgramInItsWorkingFolderWithTheExactArguments) {
+    const std::string program = dir / "服务器 bin\\ArkAscendedServer.exe";
+    ASSERT_TRUE(install_helper("ArkAscendedServer.exe", program));
+    const std::string work = dir / "Shooter 游戏";
+    ASSERT_TRUE(CreateDirectoryW(w(work).c_str(), nullptr));
+    const std::vector<std::string> args{program, "TheIsland_WP?listen?SessionName=我的 服务器?ServerPassword=\"\"",
+                                        "-WinLiveMaxPlayers", "", "-mods", "12345,22333"};
+
+    auto started = platform::start_process(program, args, {work, true});
+    ASSERT_TRUE(started.process) << started.error.text;
+    Process& p = *started.process;
+    EXPECT_TRUE(p.valid());
+    EXPECT_NE(p.id(), 0u);
+    const auto rec = wait_for_records(dir.path(), "server", 1);
+    ASSERT_EQ(rec.size(), 1u);
+    EXPECT_EQ(rec[0].pid, p.id());
+    EXPECT_EQ(rec[0].cwd, work);
+    EXPECT_EQ(rec[0].command_line, platform::build_command_line(args));
+    EXPECT_EQ(rec[0].argv, args);
+
+    EXPECT_FALSE(p.has_exited());
+    EXPECT_EQ(p.wait(200), Process::WaitResult::timed_out);
+    EXPECT_FALSE(p.terminate());
+    EXPECT_EQ(p.wait(10000), Process::WaitResult::ended);
+    EXPECT_TRUE(p.has_exited());
+    EXPECT_FALSE(process_alive(rec[0].pid));
+}
+
+TEST_F(ProcessWin, TheProgramIsNeverSearchedForAndAMissingOneIsAnError) {
+    // args[0] names a program that exists, but the one started is `program`.
+    const std::string missing = dir / "没有 missing\\ArkAscendedServer.exe";
+    auto started = platform::start_process(missing, {helper_path("argv_echo.exe")}, {});
+    EXPECT_FALSE(started.process);
+    EXPECT_EQ(started.error.code, 3u) << started.error.text;
+    EXPECT_FALSE(started.error.text.empty());
+
+    started = platform::start_process(dir / "ArkAscendedServer.exe", {"ArkAscendedServer.exe"}, {});
+    EXPECT_FALSE(started.process);
+    EXPECT_EQ(started.error.code, 2u);
+    EXPECT_TRUE(read_records(dir.path(), "argv_echo").empty());
+}
+
+TEST_F(ProcessWin, AProcessThatEndedByItselfIsSeenAsExitedAndCanStillBeTerminated) {
+    ScopedEnv life("QUORVANE_STEAMCMD_LIFETIME_MS", "0");
+    auto started = platform::start_process(helper_path("steamcmd.exe"), {"steamcmd.exe"}, {"", true});
+    ASSERT_TRUE(started.process);
+    EXPECT_EQ(started.process->wait(10000), Process::WaitResult::ended);
+    EXPECT_TRUE(started.process->has_exited());
+    EXPECT_FALSE(started.process->terminate()) << "ending what has ended is no failure";
+    started.process->kill();
+    EXPECT_EQ(started.process->wait(0), Process::WaitResult::ended);
+}
+
+TEST_F(ProcessWin, KillEndsARunningProcess) {
+    auto started = platform::start_process(helper_path("ArkAscendedServer.exe"), {"x"}, {"", true});
+    ASSERT_TRUE(started.process);
+    EXPECT_FALSE(started.process->has_exited());
+    started.process->kill();
+    EXPECT_EQ(started.process->wait(10000), Process::WaitResult::ended);
+}
+
+TEST(ProcessEmpty, AnEmptyProcessHasExitedAndItsWaitFails) {
+    Process p;
+    EXPECT_FALSE(p.valid());
+    EXPECT_TRUE(p.has_exited());
+    platform::ProcessError e;
+    EXPECT_EQ(p.wait(0, &e), Process::WaitResult::failed);
+    EXPECT_NE(e.code, 0u);
+    EXPECT_TRUE(p.terminate());
+}
+
+// Text that the ANSI code page of this run can hold.
+std::string localized_error() {
+    if (GetACP() == 936) return "CertUtil: -addstore 命令失败: 0x80070005 (WIN32: 5 ERROR_ACCESS_DENIED)\nCertUtil: 拒绝访问。\n";
+    return "CertUtil: -addstore command FAILED: 0x80070005 (WIN32: 5 ERROR_ACCESS_DENIED)\nCertUtil: Accès refusé.\n";
+}
+
+TEST_F(ProcessWin, RunToCompletionGivesExitCodeAndBothOutputsAsUtf8WithLineFeeds) {
+    ScopedEnv code("QUORVANE_CERTUTIL_EXIT_CODE", "-2147024891");  // 0x80070005
+    ScopedEnv err("QUORVANE_CERTUTIL_STDERR", localized_error() + "lone\rcarriage");
+    ScopedEnv out("QUORVANE_CERTUTIL_STDOUT", "Root \"受信任的根证书颁发机构\"\n");
+    platform::ProcessError error;
+    const auto r = platform::run_to_completion(
+        helper_path("certutil.exe"), {"certutil", "-addstore", "-f", "Root", dir / "r2m02.cer"}, &error);
+    ASSERT_TRUE(r) << error.text;
+    EXPECT_EQ(r->exit_code, 0x80070005u);
+    EXPECT_EQ(r->err, localized_error() + "lone\ncarriage") << "ACP " << GetACP();
+    if (GetACP() == 936) {
+        EXPECT_EQ(r->out, "Root \"受信任的根证书颁发机构\"\n");
+    }
+    const auto rec = read_records(dir.path(), "certutil");
+    ASSERT_EQ(rec.size(), 1u);
+    EXPECT_EQ(rec[0].argv,
+              (std::vector<std::string>{"certutil", "-addstore", "-f", "Root", dir / "r2m02.cer"}));
+}
+
+TEST_F(ProcessWin, RunToCompletionDrainsMegabytesOnBothOutputsWithoutDeadlock) {
+    const std::size_t bytes = 6 * 1024 * 1024;
+    ScopedEnv flood("QUORVANE_CERTUTIL_FLOOD_BYTES", std::to_string(bytes));
+    ScopedEnv err("QUORVANE_CERTUTIL_STDERR", "tail\n");
+    platform::ProcessError error;
+    const auto r = platform::run_to_completion(helper_path("certutil.exe"), {"certutil"}, &error);
+    ASSERT_TRUE(r) << error.text;
+    EXPECT_EQ(r->exit_code, 0u);
+    // Every 64-byte line lost one byte to CR LF becoming LF.
+    const std::size_t lines = bytes / 64;
+    ASSERT_EQ(r->out.size(), bytes - lines);
+    ASSERT_EQ(r->err.size(), bytes - lines + 5);
+    EXPECT_EQ(r->out.find_first_not_of("o\n"), std::string::npos);
+    EXPECT_EQ(r->err.substr(r->err.size() - 5), "tail\n");
+    EXPECT_EQ(r->err.find_first_not_of("e\n"), r->err.size() - 5);
+}
+
+TEST_F(ProcessWin, RunToCompletionOfAMissingProgramIsAnError) {
+    platform::ProcessError error;
+    EXPECT_FALSE(platform::run_to_completion(dir / "certutil.exe", {"certutil"}, &error));
+    EXPECT_EQ(error.code, 2u);
+    EXPECT_FALSE(error.text.empty());
+}
+
+TEST(SystemProgram, IsInTheSystemFolder) {
+    EXPECT_EQ(platform::system_program("certutil.exe"), system_dir() + "\\certutil.exe");
+    EXPECT_EQ(platform::system_program("notepad.exe"), system_dir() + "\\notepad.exe");
+}
+
+TEST(ExecutablePath, IsTheFullPathOfThisTestProgram) {
+    const std::string path = platform::executable_path();
+    const std::string name = "platform_win_tests.exe";
+    ASSERT_GT(path.size(), name.size());
+    EXPECT_EQ(path.substr(path.size() - name.size()), name);
+    EXPECT_EQ(path[1], ':');
+    EXPECT_NE(GetFileAttributesW(w(path).c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+}  // namespace
