@@ -6,6 +6,8 @@
 #include "app/maker_page.h"
 #include "app/paths.h"
 #include "app/shell.h"
+#include "editor/settings_editor.h"
+#include "ini/reader.h"
 #include "platform/event_loop.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -42,8 +44,9 @@ Shell& build(const AppPaths& table) {
     s.link_label.pack({.side = platform::Side::right});
     s.link_label.on_click = [] { platform::open_in_browser(std::string(MAKER_PAGE_URL)); };
 
-    // 5. The three tab pages (the editors' scroll containers and the wheel
-    //    handling are added here by the editor).
+    // 5. The three tab pages, the parts of the editors' scroll containers
+    //    (placed only when a tab is first laid out) and the wheel handling.
+    editor::create_scroll_containers(s.notebook, s.game_scroll_frame, s.usersettings_scroll_frame);
 
     // 6. The pages as tabs, in order, with their captions.
     s.notebook.add(s.server_frame, "服务器配置");
@@ -77,12 +80,16 @@ Shell& build(const AppPaths& table) {
     });
 
     // 11. The current values of GameUserSettings.ini.
+    const ini::IniValues game_user_settings = ini::parse_game_user_settings();
 
     // 12. Tab changes go to the editors' handler.
+    s.notebook.on_selection_changed = [](int) { editor::on_tab_changed(); };
 
     // 13. The Game.ini settings editor.
+    editor::create_game_config_ui();
 
     // 14. The GameUserSettings.ini settings editor.
+    editor::create_user_settings_config_ui(game_user_settings);
 
     return s;
 }
@@ -112,6 +119,8 @@ Shell& open_main_window(const AppPaths& table) {
 
 void close_main_window() {
     set_log_sink({});
+    // The editors' widgets live on the shell's pages: they go first.
+    editor::close_settings_editors();
     shell_slot().reset();
 }
 

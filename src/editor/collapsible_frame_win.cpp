@@ -1,0 +1,77 @@
+#include "editor/collapsible_frame.h"
+
+#include <utility>
+
+#include "platform/timer.h"
+
+namespace editor {
+namespace {
+
+constexpr platform::Color HEADER_BG = platform::Color::hex(0xd0d0d0);
+constexpr platform::Color CONTENT_BG = platform::Color::hex(0xf5f5f5);
+constexpr const char* COLLAPSED = "▶";
+constexpr const char* EXPANDED = "▼";
+
+}  // namespace
+
+CollapsibleFrame::CollapsibleFrame(platform::Container& parent_, std::string title_, bool default_expanded,
+                                   platform::Canvas* canvas_)
+    : parent(parent_),
+      title(std::move(title_)),
+      canvas(canvas_),
+      _packed(default_expanded),
+      header_frame(parent_),
+      indicator_label(header_frame, default_expanded ? EXPANDED : COLLAPSED),
+      title_label(header_frame, title),
+      content_frame(parent_) {
+    header_frame.set_background(HEADER_BG);
+    header_frame.pack({.fill = platform::Fill::x, .pad = {0, 10, 0, 0}});
+
+    indicator_label.set_font({.points = 10});
+    indicator_label.set_width_chars(2);
+    indicator_label.set_background(HEADER_BG);
+    indicator_label.set_hand_cursor(true);
+    indicator_label.pack({.side = platform::Side::left, .pad = {5, 0, 0, 0}});
+    indicator_label.on_click = [this] { toggle(); };
+
+    title_label.set_font({.points = 10, .bold = true});
+    title_label.set_background(HEADER_BG);
+    title_label.set_hand_cursor(true);
+    title_label.pack({.side = platform::Side::left, .pad = {0, 3, 0, 3}});
+    title_label.on_click = [this] { toggle(); };
+
+    content_frame.set_background(CONTENT_BG);
+    if (_packed) show_content();
+}
+
+CollapsibleFrame::~CollapsibleFrame() { *alive_ = false; }
+
+void CollapsibleFrame::show_content() {
+    if (!shown_once_ && before_first_show) {
+        shown_once_ = true;
+        before_first_show(content_frame);
+    }
+    // Directly after its own header, not at the end of the column: all
+    // headers were stacked before any content was shown.
+    content_frame.pack({.fill = platform::Fill::x, .pad = {10, 0, 10, 0}, .after = &header_frame});
+}
+
+void CollapsibleFrame::toggle() {
+    _packed = !_packed;
+    if (_packed) {
+        indicator_label.set_text(EXPANDED);
+        show_content();
+    } else {
+        indicator_label.set_text(COLLAPSED);
+        content_frame.forget();
+    }
+    if (canvas) {
+        std::weak_ptr<bool> alive = alive_;
+        platform::Canvas* c = canvas;
+        platform::after(100, [alive, c] {
+            if (auto a = alive.lock(); a && *a) c->refresh_scroll_region();
+        });
+    }
+}
+
+}  // namespace editor

@@ -1,0 +1,71 @@
+#include "editor/row_windows.h"
+
+namespace editor {
+
+RowWindows::RowWindows(GameConfigRow& row, platform::Frame& parent)
+    : row_frame(static_cast<platform::Container&>(parent)),
+      label_widget(row_frame, row.label),
+      input_frame(static_cast<platform::Container&>(row_frame)) {
+    using platform::Side;
+    // The row keeps the default window background: the section's light grey
+    // shows only in the gaps between rows.
+    row_frame.pack({.fill = platform::Fill::x, .pad = {0, 2, 0, 2}});
+    label_widget.set_width_chars(20);
+    label_widget.set_align(platform::Align::right);
+    label_widget.pack({.side = Side::left, .pad = {10, 0, 5, 0}});
+    input_frame.pack({.side = Side::left, .pad = {5, 0, 5, 0}});
+
+    if (row.is_bool) {
+        true_button = std::make_unique<platform::ToggleButton>(input_frame, "True - 启用");
+        false_button = std::make_unique<platform::ToggleButton>(input_frame, "False - 禁用");
+        for (auto* b : {true_button.get(), false_button.get()}) {
+            b->set_width_chars(12);
+            b->pack({.side = Side::left, .pad = {2, 0, 2, 0}});
+        }
+        true_button->on_click = [&row] { row.set_true(); };
+        false_button->on_click = [&row] { row.set_false(); };
+        return;
+    }
+    entry = std::make_unique<platform::Entry>(input_frame);
+    entry->set_width_chars(10);
+    entry->pack({.side = Side::left, .pad = {}});
+    scale = std::make_unique<platform::Slider>(input_frame, 0.0, row.slider_max());
+    scale->set_width_px(150);
+    scale->pack({.side = Side::left, .pad = {5, 0, 0, 0}});
+    value_label = std::make_unique<platform::Label>(input_frame);
+    value_label->set_width_chars(12);
+    value_label->pack({.side = Side::left, .pad = {5, 0, 0, 0}});
+
+    platform::Entry* e = entry.get();
+    entry->on_change = [&row, e] { row.entry_changed(e->text()); };
+    scale->on_user_change = [&row](double v) { row.on_scale_change(v); };
+}
+
+void RowWindows::set_entry_text(const std::string& text) {
+    if (entry && entry->text() != text) entry->set_text(text);
+}
+
+void RowWindows::set_slider(double position) {
+    if (scale) scale->set_position(position);
+}
+
+void RowWindows::set_value_label(const std::string& text) {
+    if (value_label) value_label->set_text(text);
+}
+
+void RowWindows::set_pressed(bool t) {
+    if (!true_button) return;
+    true_button->set_pressed(t);
+    false_button->set_pressed(!t);
+}
+
+RowWindows& create_row_windows(GameConfigRow& row, platform::Frame& parent) {
+    auto windows = std::make_unique<RowWindows>(row, parent);
+    RowWindows& w = *windows;
+    row.attach_view(std::move(windows));
+    return w;
+}
+
+RowWindows* row_windows(const GameConfigRow& row) { return dynamic_cast<RowWindows*>(row.view()); }
+
+}  // namespace editor

@@ -1,0 +1,73 @@
+// The two settings editor tabs, "游戏配置" (Game.ini) and "用户设置"
+// (GameUserSettings.ini): one design built twice. Each is a canvas with a
+// scrollbar over a column of collapsible sections of setting rows, and a bar
+// of three buttons: save, reset to defaults, open in Notepad.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/collapsible_frame.h"
+#include "editor/settings_tab.h"
+#include "ini/reader.h"
+#include "platform/widgets.h"
+
+namespace editor {
+
+struct SettingsTab {
+    SettingsTab(platform::Frame& page, int index, const TabTexts& texts, ini::Catalogue catalogue);
+
+    platform::Frame& page;  // the notebook page, owned by the shell
+    const int index;        // its index in the notebook
+    const TabTexts& texts;
+    const ini::Catalogue catalogue;
+
+    platform::Canvas canvas;
+    platform::Scrollbar scrollbar;
+    platform::Frame scrollable_frame;  // on the canvas; the sections stack in it
+    platform::Frame btn_frame;
+    bool initialized = false;  // the inner frame is on the canvas
+    std::vector<std::unique_ptr<CollapsibleFrame>> sections;
+    RowList config_rows;  // catalogue order
+    std::unique_ptr<platform::Button> save_button;
+    std::unique_ptr<platform::Button> reset_button;
+    std::unique_ptr<platform::Button> open_button;
+};
+
+// Start-up step 5: the parts of both scroll containers (not yet placed) and
+// the application-wide wheel handling.
+void create_scroll_containers(platform::Notebook& notebook, platform::Frame& game_scroll_frame,
+                              platform::Frame& usersettings_scroll_frame);
+
+// Start-up step 12: the notebook's tab change, by any means.
+void on_tab_changed();
+
+// Start-up steps 13 and 14. The Game.ini tab reads its working copy itself.
+void create_game_config_ui();
+void create_user_settings_config_ui(const ini::IniValues& game_user_settings);
+
+// Run 100 ms after the tab was selected.
+void update_game_layout();
+void update_usersettings_layout();
+
+// The wheel, for the tab that is selected; only whole notches scroll.
+void on_mousewheel(int delta);
+void on_mousewheel_usersettings(int delta);
+
+// The button actions.
+void save_game_config();
+void reset_game_config();
+void open_game_ini();
+void save_usersettings_config();
+void reset_usersettings_config();
+void open_usersettings_ini();
+
+// Both tabs, once created (for the shell's tear-down and for tests).
+bool has_settings_editors();
+SettingsTab& game_tab();
+SettingsTab& usersettings_tab();
+// Drops both tabs and the wheel handling; before the shell goes.
+void close_settings_editors();
+
+}  // namespace editor
