@@ -1,8 +1,76 @@
 #include "server/steamcmd_update.h"
 
-namespace server {
+#include <exception>
+#include <string>
+#include <vector>
 
-void update_server() {}
-void check_update(std::shared_ptr<platform::Process>) {}
+#include "app/log.h"
+#include "app/paths.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/timer.h"
+
+namespace server {
+namespace {
+
+constexpr unsigned POLL_MS = 2000;
+
+void report_failure(const std::string& description) {
+    const std::string text = "下载/更新失败：" + description;
+    app::log(text);
+    platform::show_error("错误", text);
+}
+
+std::string joined(const std::vector<std::string>& args) {
+    std::string out;
+    for (const auto& a : args) {
+        if (!out.empty()) out += ' ';
+        out += a;
+    }
+    return out;
+}
+
+}  // namespace
+
+void update_server() {
+    app::log("开始下载/更新服务器...");
+    const app::AppPaths& paths = app::paths();
+    if (!platform::path_exists(paths.steamcmd_exe)) {
+        platform::show_error("错误", "未找到 steamcmd.exe！\n请先下载安装 steamcmd。");
+        return;
+    }
+    try {
+        const std::vector<std::string> args{paths.steamcmd_exe, "+login",    "anonymous",
+                                            "+force_install_dir", paths.server_dir, "+app_update",
+                                            "2430930",          "validate", "+quit"};
+        app::log("执行命令：" + joined(args));
+        platform::StartOptions options;
+        options.working_dir = paths.steamcmd_base_dir;
+        options.new_console = true;
+        auto started = platform::start_process(paths.steamcmd_exe, args, options);
+        if (!started.process) {
+            report_failure(started.error.text);
+            return;
+        }
+        check_update(std::make_shared<platform::Process>(std::move(*started.process)));
+    } catch (const std::exception& e) {
+        report_failure(e.what());
+    }
+}
+
+void check_update(std::shared_ptr<platform::Process> process) {
+    if (process->has_exited()) {
+        app::log("服务器下载/更新完成");
+        platform::show_info("完成", "服务器下载/更新完成！");
+        return;
+    }
+    platform::after(POLL_MS, [process] {
+        try {
+            check_update(process);
+        } catch (...) {
+            // Nothing may escape into the event loop; this run's watcher ends.
+        }
+    });
+}
 
 }  // namespace server
