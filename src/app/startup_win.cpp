@@ -121,6 +121,7 @@ void close_main_window() {
     set_log_sink({});
     // The editors' widgets live on the shell's pages: they go first.
     editor::close_settings_editors();
+    settings::close_server_form();
     shell_slot().reset();
 }
 

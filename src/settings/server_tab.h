@@ -48,6 +48,8 @@ void add_server_buttons(platform::Frame& server_frame);
 // once build_server_form has run.
 ServerForm& server_form();
 bool has_server_form();
+// Destroys the form's widgets; the shell calls it before it destroys the page.
+void close_server_form();
 
 // A record of the fields as they are now; the defaults when there is no form.
 LauncherConfig get_config_from_ui();

@@ -148,6 +148,7 @@ void add_server_buttons(platform::Frame& page) {
 
 ServerForm& server_form() { return *form_slot(); }
 bool has_server_form() { return form_slot() != nullptr; }
+void close_server_form() { form_slot().reset(); }
 
 LauncherConfig get_config_from_ui() {
     if (!has_server_form()) return DEFAULT_CONFIG;
