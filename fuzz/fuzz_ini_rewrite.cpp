@@ -1,0 +1,89 @@
+// Line rewriting: the input's first bytes choose a map (catalogue keys and
+// made-up ones, every kind of value), the rest is the file.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz_common.h"
+#include "ini/catalogue.h"
+#include "ini/writer.h"
+
+using namespace quorvane_fuzz;
+
+namespace {
+
+std::vector<std::string_view> catalogue_keys() {
+    std::vector<std::string_view> keys;
+    for (ini::Catalogue c : {ini::GAME_CONFIG_OPTIONS, ini::GAME_USER_SETTINGS_OPTIONS})
+        for (const auto& s : c)
+            for (const auto& o : s.options) keys.push_back(o.key);
+    return keys;
+}
+
+// Values come from a single-line entry: no line breaks in them.
+std::string one_line(std::string s) {
+    for (auto& c : s)
+        if (c == '\r' || c == '\n') c = ' ';
+    return s;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const auto keys = catalogue_keys();
+    FuzzedDataProvider in(data, size);
+    ini::ConfigDict dict;
+    const int entries = in.ConsumeIntegralInRange(0, 12);
+    for (int i = 0; i < entries; ++i) {
+        std::string key = in.ConsumeBool() ? std::string(keys[in.ConsumeIntegralInRange<std::size_t>(0, keys.size() - 1)])
+                                           : one_line(in.ConsumeRandomLengthString(24));
+        ini::ConfigValue value;
+        switch (in.ConsumeIntegralInRange(0, 2)) {
+            case 0: value = in.ConsumeFloatingPoint<double>(); break;
+            case 1: {
+                std::string digits = std::to_string(in.ConsumeIntegral<std::int64_t>());
+                if (in.ConsumeBool()) digits += "123456789012345678901234";
+                value = ini::WholeNumber{digits};
+                break;
+            }
+            default: value = one_line(in.ConsumeRandomLengthString(16)); break;
+        }
+        dict[key] = value;
+    }
+    const std::string text = in.ConsumeRemainingBytesAsString();
+
+    const auto result = ini::rewrite_lines(text, dict);
+    const auto before = split_lines(text);
+    const auto after = split_lines(result.text);
+    check(before.size() == after.size(), "line count changed");
+
+    long long expected_count = 0;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        const auto& b = before[i];
+        const auto& a = after[i];
+        std::string key;
+        std::size_t lead_size = 0;
+        const bool offered = key_of(b.text, key, &lead_size) && dict.count(key);
+        if (!offered) {
+            check(a.text == b.text, "a line not in the map changed");
+            check(a.has_break == b.has_break, "a line lost or gained its break");
+            continue;
+        }
+        ++expected_count;
+        const std::string lead = b.text.substr(0, lead_size);
+        check(platform::trim_unicode_space(lead).empty(), "leading white space is not white space");
+        check(a.text == std::string(lead) + key + "=" + ini::value_text(dict.at(key)), "rewritten line has the wrong form");
+        check(a.has_break, "a rewritten line has no break");
+    }
+    check(result.count == expected_count, "count differs from the lines whose key is in the map");
+
+    // Every break in the output is CR LF.
+    for (std::size_t i = 0; i < result.text.size(); ++i) {
+        if (result.text[i] == '\n') check(i > 0 && result.text[i - 1] == '\r', "a lone LF in the output");
+        if (result.text[i] == '\r') check(i + 1 < result.text.size() && result.text[i + 1] == '\n', "a lone CR in the output");
+    }
+    return 0;
+}

@@ -1,0 +1,245 @@
+// The save and the start-up reading over real files, with other handles
+// holding them the way an editor or the running server would.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../helpers/test_support.h"
+#include "app/log.h"
+#include "app/paths.h"
+#include "fixture.h"
+#include "ini/reader.h"
+#include "ini/writer.h"
+#include "platform/files.h"
+
+namespace {
+
+using namespace quorvane_test;
+using ini::ConfigDict;
+using ini::WholeNumber;
+using ini_test::fixture;
+using ::testing::ElementsAre;
+using ::testing::StartsWith;
+using namespace std::string_literals;
+
+// A handle that holds a file the way another program might.
+struct Holder {
+    HANDLE h;
+    Holder(const std::string& path, DWORD share)
+        : h(CreateFileW(w(path).c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    ~Holder() {
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+    Holder(const Holder&) = delete;
+    Holder& operator=(const Holder&) = delete;
+};
+
+bool exists(const std::string& path) { return GetFileAttributesW(w(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string read(const std::string& path) {
+    std::string bytes;
+    EXPECT_TRUE(read_whole(w(path), bytes)) << path;
+    return bytes;
+}
+
+void write(const std::string& path, const std::string& bytes) {
+    const std::wstring p = w(path);
+    make_dirs(p.substr(0, p.find_last_of(L'\\')));
+    ASSERT_FALSE(platform::write_file_atomic(path, bytes)) << path;
+}
+
+std::vector<std::string> names_in(const std::string& dir) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW fd;
+    HANDLE find = FindFirstFileW(w(dir + "\\*").c_str(), &fd);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::wstring n = fd.cFileName;
+        if (n != L"." && n != L"..") names.push_back(u(n));
+    } while (FindNextFileW(find, &fd));
+    FindClose(find);
+    return names;
+}
+
+const std::string old_w = "[/Script/ShooterGame.ShooterGameMode]\n; hand-written\nKillXPMultiplier=1.000000\nOther=x\n";
+const std::string new_w = "[/Script/ShooterGame.ShooterGameMode]\r\n; hand-written\r\nKillXPMultiplier=2.0\r\nOther=x\r\n";
+const std::string old_s = "old server copy\r\n";
+
+class IniFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app::set_paths(app::make_paths(root_.path()));
+        previous_ = app::set_log_sink([this](std::string_view line) { log_.emplace_back(line); });
+    }
+    void TearDown() override {
+        platform::set_write_fault(std::nullopt);
+        app::set_log_sink(previous_);
+        app::set_paths({});
+    }
+    static const app::AppPaths& p() { return app::paths(); }
+    static ConfigDict dict() { return {{"KillXPMultiplier", 2.0}, {"Missing", WholeNumber{"3"}}}; }
+    std::vector<std::string> game_log_until_write() const {
+        return {"开始保存游戏配置...", "Game.ini 路径: " + p().GAME_INI_PATH, "成功读取 Game.ini，准备更新 1 个配置项",
+                "尝试写入 Game.ini..."};
+    }
+
+    TempDir root_;  // blanks and Chinese in its path
+    std::vector<std::string> log_;
+    app::LogSink previous_;
+};
+
+TEST_F(IniFiles, SaveCreatesTheServerFolderTreeAndMirrors) {
+    write(p().GAME_INI_PATH, old_w);
+    ASSERT_FALSE(exists(p().steamcmd_base_dir));
+    EXPECT_EQ(1, ini::save_all_game_ini(dict()));
+    auto expected = game_log_until_write();
+    expected.push_back("已更新 Game.ini：1 个配置项");
+    expected.push_back("已同步到服务器配置目录");
+    EXPECT_EQ(expected, log_);
+    EXPECT_EQ(new_w, read(p().GAME_INI_PATH));
+    EXPECT_EQ(new_w, read(p().GAME_INI_SERVER_PATH));
+    EXPECT_THAT(names_in(p().target_dir), ElementsAre("Game.ini"));
+    EXPECT_THAT(names_in(root_ / "utils"), ElementsAre("Game.ini"));  // nothing left beside it
+}
+
+TEST_F(IniFiles, UserSettingsSaveKeepsTheByteOrderMark) {
+    write(p().GAME_USER_SETTINGS_PATH, "\xEF\xBB\xBF[ServerSettings]\nMaxPlayers=70\nbPreventUpload Survivors=True\n");
+    write(p().GAME_USER_SETTINGS_SERVER_PATH, old_s);
+    const ConfigDict d{{"MaxPlayers", WholeNumber{"100"}}, {"bPreventUpload Survivors", "false"s}};
+    EXPECT_EQ(2, ini::save_all_game_user_settings(d));
+    EXPECT_THAT(log_, ElementsAre("已更新 GameUserSettings.ini：2 个配置项", "已同步到服务器配置目录"));
+    const std::string expected = "\xEF\xBB\xBF[ServerSettings]\r\nMaxPlayers=100\r\nbPreventUpload Survivors=false\r\n";
+    EXPECT_EQ(expected, read(p().GAME_USER_SETTINGS_PATH));
+    EXPECT_EQ(expected, read(p().GAME_USER_SETTINGS_SERVER_PATH));
+}
+
+TEST_F(IniFiles, MissingWorkingCopyCreatesNothing) {
+    EXPECT_EQ(0, ini::save_all_game_ini(dict()));
+    EXPECT_THAT(log_, ElementsAre("开始保存游戏配置...", "Game.ini 路径: " + p().GAME_INI_PATH,
+                                  "错误：找不到 Game.ini 文件：" + p().GAME_INI_PATH));
+    EXPECT_FALSE(exists(p().GAME_INI_PATH));
+    EXPECT_FALSE(exists(p().steamcmd_base_dir));
+}
+
+TEST_F(IniFiles, WorkingCopyNotUtf8IsLeftAlone) {
+    const std::string bytes = fixture("not_utf8.ini");
+    write(p().GAME_INI_PATH, bytes);
+    write(p().GAME_INI_SERVER_PATH, old_s);
+    EXPECT_EQ(0, ini::save_all_game_ini(dict()));
+    ASSERT_EQ(3u, log_.size());
+    EXPECT_THAT(log_.back(), StartsWith("读取 Game.ini 失败："));
+    EXPECT_EQ(bytes, read(p().GAME_INI_PATH));
+    EXPECT_EQ(old_s, read(p().GAME_INI_SERVER_PATH));
+}
+
+// An editor or the server holding the working copy: -1 and neither copy
+// changes, whether the holder shares nothing (not even reading works) or
+// shares reading only (the swap is refused).
+TEST_F(IniFiles, WorkingCopyHeldByAnotherProgram) {
+    struct Case {
+        const char* what;
+        DWORD share;
+        std::string last_line;
+    };
+    const Case cases[] = {
+        {"held without sharing", 0, "读取 Game.ini 失败："},
+        {"held, sharing reading only", FILE_SHARE_READ, "错误类型: "},
+    };
+    for (const auto& c : cases) {
+        write(p().GAME_INI_PATH, old_w);
+        write(p().GAME_INI_SERVER_PATH, old_s);
+        log_.clear();
+        {
+            Holder other(p().GAME_INI_PATH, c.share);
+            ASSERT_NE(INVALID_HANDLE_VALUE, other.h) << c.what;
+            EXPECT_EQ(-1, ini::save_all_game_ini(dict())) << c.what;
+        }
+        ASSERT_FALSE(log_.empty()) << c.what;
+        EXPECT_THAT(log_.back(), StartsWith(c.last_line)) << c.what;
+        EXPECT_EQ(old_w, read(p().GAME_INI_PATH)) << c.what;
+        EXPECT_EQ(old_s, read(p().GAME_INI_SERVER_PATH)) << c.what;
+        EXPECT_THAT(names_in(root_ / "utils"), ElementsAre("Game.ini")) << c.what;
+    }
+    // The write-failure lines of the refused swap.
+    EXPECT_EQ(6u, log_.size());
+    EXPECT_THAT(log_[4], StartsWith("写入 Game.ini 失败："));
+    EXPECT_THAT(log_[5], ::testing::AnyOf("错误类型: AccessDenied", "错误类型: SharingViolation"));
+}
+
+TEST_F(IniFiles, ServerCopyHeldByTheServer) {
+    write(p().GAME_INI_PATH, old_w);
+    write(p().GAME_INI_SERVER_PATH, old_s);
+    {
+        Holder server(p().GAME_INI_SERVER_PATH, 0);
+        ASSERT_NE(INVALID_HANDLE_VALUE, server.h);
+        EXPECT_EQ(1, ini::save_all_game_ini(dict()));
+    }
+    EXPECT_EQ("已更新 Game.ini：1 个配置项", log_[log_.size() - 2]);
+    EXPECT_THAT(log_.back(), StartsWith("同步到服务器目录失败："));
+    EXPECT_GT(log_.back().size(), std::string("同步到服务器目录失败：").size());
+    EXPECT_EQ(new_w, read(p().GAME_INI_PATH));
+    EXPECT_EQ(old_s, read(p().GAME_INI_SERVER_PATH));
+    EXPECT_THAT(names_in(p().target_dir), ElementsAre("Game.ini"));
+}
+
+TEST_F(IniFiles, WriteFailingHalfWayLeavesTheOldContentWhole) {
+    write(p().GAME_INI_PATH, old_w);
+    write(p().GAME_INI_SERVER_PATH, old_s);
+    platform::set_write_fault(10);
+    EXPECT_EQ(0, ini::save_all_game_ini(dict()));
+    auto expected = game_log_until_write();
+    EXPECT_EQ(expected, std::vector<std::string>(log_.begin(), log_.begin() + 4));
+    ASSERT_EQ(6u, log_.size());
+    EXPECT_THAT(log_[4], StartsWith("写入 Game.ini 失败："));
+    EXPECT_EQ("错误类型: DiskFull", log_[5]);
+    EXPECT_EQ(old_w, read(p().GAME_INI_PATH));
+    EXPECT_EQ(old_s, read(p().GAME_INI_SERVER_PATH));
+    EXPECT_THAT(names_in(root_ / "utils"), ElementsAre("Game.ini"));
+}
+
+TEST_F(IniFiles, UserSettingsWriteFailingHalfWay) {
+    write(p().GAME_USER_SETTINGS_PATH, "MaxPlayers=1\n");
+    write(p().GAME_USER_SETTINGS_SERVER_PATH, old_s);
+    platform::set_write_fault(5);
+    EXPECT_EQ(0, ini::save_all_game_user_settings({{"MaxPlayers", WholeNumber{std::string(100, '7')}}}));
+    EXPECT_THAT(log_, ElementsAre(StartsWith("写入 GameUserSettings.ini 失败：")));
+    EXPECT_EQ("MaxPlayers=1\n", read(p().GAME_USER_SETTINGS_PATH));
+    EXPECT_EQ(old_s, read(p().GAME_USER_SETTINGS_SERVER_PATH));
+}
+
+TEST_F(IniFiles, ServerFolderThatCannotBeCreated) {
+    write(p().GAME_INI_PATH, old_w);
+    // A file where the server's folder tree should start.
+    write(p().steamcmd_base_dir, "not a folder");
+    EXPECT_EQ(0, ini::save_all_game_ini(dict()));
+    EXPECT_THAT(log_.back(), StartsWith("保存 Game.ini 失败："));
+    EXPECT_EQ(new_w, read(p().GAME_INI_PATH));  // the working copy keeps its new content
+    EXPECT_FALSE(exists(p().GAME_INI_SERVER_PATH));
+}
+
+TEST_F(IniFiles, StartUpReading) {
+    EXPECT_EQ(ini::IniValues{}, ini::parse_game_ini());  // no working copy
+    EXPECT_EQ(ini::IniValues{}, ini::parse_game_user_settings());
+
+    write(p().GAME_INI_PATH, fixture("game_sections.ini"));
+    write(p().GAME_USER_SETTINGS_PATH, fixture("upload_blank.ini"));
+    const auto game = ini::parse_game_ini();
+    EXPECT_EQ(10u, game.size());
+    EXPECT_EQ(ini::IniValue{2.5}, game.at("KillXPMultiplier"));
+    EXPECT_EQ((ini::IniValues{{"bPreventUpload Survivors", true}}), ini::parse_game_user_settings());
+
+    {
+        // Unreadable: every row starts from its default.
+        Holder other(p().GAME_INI_PATH, 0);
+        ASSERT_NE(INVALID_HANDLE_VALUE, other.h);
+        EXPECT_EQ(ini::IniValues{}, ini::parse_game_ini());
+    }
+    write(p().GAME_INI_PATH, fixture("not_utf8.ini"));
+    EXPECT_EQ(ini::IniValues{}, ini::parse_game_ini());
+    EXPECT_TRUE(log_.empty());  // reading never logs
+}
+
+}  // namespace
