@@ -156,6 +156,11 @@ protected:
     // Binds the object to a window just created (the custom classes do it at
     // WM_NCCREATE; standard controls are subclassed).
     void attach(NativeWindow h, bool subclass);
+    // The size hints as set (0 when not set).
+    int width_chars() const noexcept { return width_chars_; }
+    int height_lines() const noexcept { return height_lines_; }
+    // The top-level window that holds this widget, or nullptr.
+    TopLevel* top_level() const noexcept;
 
     FontSpec font_;
     std::optional<Color> fg_;
@@ -163,6 +168,9 @@ protected:
 
 private:
     friend class Container;
+    friend class TopLevel;
+    friend class Notebook;
+    friend class Canvas;
     friend struct Impl;
     NativeWindow hwnd_ = nullptr;
     Container* parent_ = nullptr;
@@ -175,7 +183,13 @@ private:
     enum class Managed { none, pack, grid, special } managed_ = Managed::none;
     PackOptions pack_;
     GridOptions grid_;
-    bool focus_inside_ = false;
+    bool shown_ = false;        // WS_VISIBLE as the layout set it
+    bool layout_dirty_ = true;  // something below changed since the last arrange
+    bool subclassed_ = false;
+protected:
+    // Fire on_focus_in/out from WM_SETFOCUS/WM_KILLFOCUS of the window itself
+    // (off for controls whose focus lives in a child window).
+    bool window_focus_events_ = true;
 };
 
 // A widget that holds others and lays them out.
@@ -191,6 +205,16 @@ protected:
     void placed(const Rect& r) override;
     // Places the managed children in a client area of this size.
     virtual void arrange(Size client);
+    // A child is being destroyed.
+    virtual void child_gone(Widget* child);
+    struct Placement {
+        Widget* widget;
+        Rect rect;
+        bool visible = true;
+    };
+    // Applies rectangles to children (one DeferWindowPos batch), shows and
+    // hides them, then lets each arrange its own children.
+    void apply(const std::vector<Placement>& placement);
     // The children in their stacking order (pack) and in grid order.
     std::vector<Widget*> stacked_;
     std::vector<Widget*> gridded_;
@@ -225,8 +249,13 @@ protected:
     void arrange(Size client) override;
 
 private:
+    friend class Widget;
+    friend struct Widget::Impl;
     struct Icons;
     std::unique_ptr<Icons> icons_;
+    int dpi_ = 96;
+    bool layout_pending_ = false;
+    NativeWindow saved_focus_ = nullptr;
 };
 
 // A plain container with a settable background.
@@ -244,7 +273,10 @@ protected:
 class Notebook : public Container {
 public:
     explicit Notebook(Container& parent);
+    ~Notebook() override;
     void add(Frame& page, const std::string& caption);
+    // The tab strip (a SysTabControl32, child of hwnd()), for tests that
+    // send it TCM_* messages; its notifications go to hwnd().
     int count() const;
     std::string caption(int index) const;
     // -1 when there are no tabs.
@@ -254,17 +286,24 @@ public:
     // Every change of the selected tab, by mouse, keyboard or select(); the
     // argument is the new index.
     std::function<void(int)> on_selection_changed;
+    NativeWindow tabs_hwnd() const noexcept { return tabs_; }
 
 protected:
     bool on_message(Message& m) override;
-    bool on_reflected(Message& m) override;
     Size measure() override;
     void arrange(Size client) override;
+    void child_gone(Widget* child) override;
+    void dpi_changed() override;
 
 private:
+    friend struct Widget::Impl;
     void sync_pages();
+    void selection_changed();
+    int header_height() const;
+    NativeWindow tabs_ = nullptr;
     std::vector<Frame*> pages_;
-    int shown_ = -1;
+    int visible_page_ = -1;
+    int reported_ = -1;  // the selection last handed to on_selection_changed
 };
 
 // Static text; custom-drawn so colours, fonts, alignment and the hand cursor
@@ -396,6 +435,7 @@ private:
 class TextPanel : public Widget {
 public:
     explicit TextPanel(Container& parent);
+    // The whole content, line breaks as line feeds.
     std::string text() const;
     // Appends at the end; line feeds (and CR LF, CR) become line breaks.
     void append(std::string_view text);
@@ -406,6 +446,7 @@ public:
 
 protected:
     bool on_message(Message& m) override;
+    bool on_reflected(Message& m) override;
     Size measure() override;
     void dpi_changed() override;
 };
@@ -447,8 +488,10 @@ protected:
     bool on_message(Message& m) override;
     Size measure() override;
     void arrange(Size client) override;
+    void child_gone(Widget* child) override;
 
 private:
+    friend class Scrollbar;
     void set_top(int y);
     void update_scrollbar();
     Frame* content_ = nullptr;
@@ -456,6 +499,7 @@ private:
     Rect region_;
     int top_ = 0;
     Size client_;
+    Size content_size_;
 };
 
 // A vertical scrollbar tied to a canvas in both directions.

@@ -1,158 +1,653 @@
-// Placeholder bodies while the real widgets are written.
-#include "platform/widgets.h"
+// The widget base: binding objects to windows, message dispatch with
+// notifications reflected to the control they concern, lazy layout, fonts and
+// DPI.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+#include <tuple>
+
+#include "platform/handles.h"
+#include "platform/text.h"
+#include "platform/widget_impl.h"
 
 namespace platform {
+namespace {
 
-struct Widget::Message {};
+constexpr wchar_t kWidgetProp[] = L"Quorvane.Widget";
+constexpr UINT_PTR kSubclassId = 1;
 
-Widget::Widget(Container* parent) : parent_(parent) {}
-Widget::~Widget() = default;
-void Widget::pack(const PackOptions&) {}
-void Widget::grid(const GridOptions&) {}
-void Widget::forget() {}
+HWND g_application_window = nullptr;
+std::vector<TopLevel*> g_pending_layouts;
+
+template <typename F, typename... A>
+void fire(const F& f, A&&... args) {
+    if (f) {
+        auto copy = f;  // the handler may replace itself
+        copy(std::forward<A>(args)...);
+    }
+}
+
+template <typename Fn>
+Fn user32_function(const char* name) {
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    return user32 ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(user32, name))) : nullptr;
+}
+
+HDC measuring_dc() {
+    static unique_hdc dc(CreateCompatibleDC(nullptr));
+    return dc.get();
+}
+
+int system_dpi() {
+    static int dpi = [] {
+        HDC dc = GetDC(nullptr);
+        int d = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+        if (dc) ReleaseDC(nullptr, dc);
+        return d > 0 ? d : 96;
+    }();
+    return dpi;
+}
+
+LOGFONTW message_font(int dpi) {
+    NONCLIENTMETRICSW ncm{};
+    ncm.cbSize = sizeof ncm;
+    using ForDpi = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
+    static auto for_dpi = user32_function<ForDpi>("SystemParametersInfoForDpi");
+    if (for_dpi && for_dpi(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0, static_cast<UINT>(dpi)))
+        return ncm.lfMessageFont;
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0)) {
+        ncm.lfMessageFont.lfHeight = MulDiv(ncm.lfMessageFont.lfHeight, dpi, system_dpi());
+        return ncm.lfMessageFont;
+    }
+    LOGFONTW lf{};
+    lf.lfHeight = -MulDiv(9, dpi, 72);
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    wcscpy_s(lf.lfFaceName, L"Segoe UI");
+    return lf;
+}
+
+bool is_descendant_or_self(HWND ancestor, HWND h) {
+    return h && ancestor && (h == ancestor || IsChild(ancestor, h));
+}
+
+// Before a window goes off screen, move the focus out of it, so the keyboard
+// never stays on something hidden.
+void release_focus_from(HWND h) {
+    HWND focus = GetFocus();
+    if (!is_descendant_or_self(h, focus)) return;
+    HWND root = GetAncestor(h, GA_ROOT);
+    HWND next = root ? GetNextDlgTabItem(root, focus, FALSE) : nullptr;
+    SetFocus(next && !is_descendant_or_self(h, next) ? next : root);
+}
+
+UINT next_control_id() {
+    static UINT id = 100;  // clear of IDOK and IDCANCEL
+    return ++id;
+}
+
+}  // namespace
+
+// ---- shared helpers ------------------------------------------------------
+
+HINSTANCE module_instance() { return GetModuleHandleW(nullptr); }
+
+HWND application_window() { return IsWindow(g_application_window) ? g_application_window : nullptr; }
+void set_application_window(HWND h) { g_application_window = h; }
+
+void layout_scheduled(TopLevel* top) {
+    if (std::find(g_pending_layouts.begin(), g_pending_layouts.end(), top) == g_pending_layouts.end())
+        g_pending_layouts.push_back(top);
+}
+void layout_unscheduled(TopLevel* top) {
+    g_pending_layouts.erase(std::remove(g_pending_layouts.begin(), g_pending_layouts.end(), top),
+                            g_pending_layouts.end());
+}
+
+void flush_layout() {
+    for (int round = 0; round < 8 && !g_pending_layouts.empty(); ++round) {
+        auto pending = g_pending_layouts;
+        for (TopLevel* t : pending) Widget::Impl::run_layout(*t);
+    }
+}
+
+int window_dpi(HWND h) {
+    using ForWindow = UINT(WINAPI*)(HWND);
+    static auto for_window = user32_function<ForWindow>("GetDpiForWindow");
+    if (for_window && h) {
+        UINT d = for_window(h);
+        if (d) return static_cast<int>(d);
+    }
+    return system_dpi();
+}
+
+int system_metric(int index, int dpi) {
+    using ForDpi = int(WINAPI*)(int, UINT);
+    static auto for_dpi = user32_function<ForDpi>("GetSystemMetricsForDpi");
+    if (for_dpi) return for_dpi(index, static_cast<UINT>(dpi));
+    return MulDiv(GetSystemMetrics(index), dpi, system_dpi());
+}
+
+HFONT font_handle(FontSpec spec, int dpi) {
+    static std::map<std::tuple<int, bool, int>, unique_hfont> cache;
+    auto key = std::make_tuple(spec.points, spec.bold, dpi);
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second.get();
+    LOGFONTW lf = message_font(dpi);
+    if (spec.points > 0) lf.lfHeight = -MulDiv(spec.points, dpi, 72);
+    if (spec.bold) lf.lfWeight = FW_BOLD;
+    HFONT f = CreateFontIndirectW(&lf);
+    if (!f) f = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    else cache.emplace(key, unique_hfont(f));
+    return f;
+}
+
+FontMetrics font_metrics(HFONT font) {
+    static std::map<HFONT, FontMetrics> cache;
+    auto it = cache.find(font);
+    if (it != cache.end()) return it->second;
+    FontMetrics m;
+    HDC dc = measuring_dc();
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW tm{};
+    if (GetTextMetricsW(dc, &tm)) m.line_height = tm.tmHeight;
+    SIZE zero{};
+    if (GetTextExtentPoint32W(dc, L"0", 1, &zero)) m.char_width = zero.cx;
+    SelectObject(dc, old);
+    cache.emplace(font, m);
+    return m;
+}
+
+SIZE text_extent(HFONT font, std::wstring_view text) {
+    HDC dc = measuring_dc();
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE s{};
+    if (text.find(L'\n') == std::wstring_view::npos) {
+        GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &s);
+    } else {
+        RECT r{0, 0, 0, 0};
+        DrawTextW(dc, text.data(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_NOPREFIX);
+        s = {r.right - r.left, r.bottom - r.top};
+    }
+    SelectObject(dc, old);
+    return s;
+}
+
+COLORREF to_colorref(Color c) { return RGB(c.r, c.g, c.b); }
+
+HBRUSH solid_brush(Color c) {
+    static std::map<COLORREF, unique_hbrush> cache;
+    COLORREF ref = to_colorref(c);
+    auto it = cache.find(ref);
+    if (it != cache.end()) return it->second.get();
+    HBRUSH b = CreateSolidBrush(ref);
+    cache.emplace(ref, unique_hbrush(b));
+    return b;
+}
+
+std::wstring window_text(HWND h) {
+    if (!h) return {};
+    int n = GetWindowTextLengthW(h);
+    std::wstring s(static_cast<std::size_t>(n > 0 ? n : 0) + 1, L'\0');
+    int got = GetWindowTextW(h, s.data(), static_cast<int>(s.size()));
+    s.resize(static_cast<std::size_t>(got > 0 ? got : 0));
+    return s;
+}
+
+std::wstring to_crlf(std::wstring_view text) {
+    std::wstring out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        wchar_t c = text[i];
+        if (c == L'\r') {
+            if (i + 1 < text.size() && text[i + 1] == L'\n') ++i;
+            out += L"\r\n";
+        } else if (c == L'\n') {
+            out += L"\r\n";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::wstring from_crlf(std::wstring_view text) {
+    std::wstring out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') continue;
+        out += text[i];
+    }
+    return out;
+}
+
+// ---- window procedures ---------------------------------------------------
+
+const wchar_t* Widget::Impl::own_class() {
+    static const wchar_t* name = [] {
+        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_BAR_CLASSES |
+                                                 ICC_WIN95_CLASSES};
+        InitCommonControlsEx(&icc);
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = &Widget::Impl::thunk;
+        wc.hInstance = module_instance();
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+        wc.lpszClassName = L"QuorvaneWindow";
+        RegisterClassExW(&wc);
+        return L"QuorvaneWindow";
+    }();
+    return name;
+}
+
+Widget* Widget::Impl::from(HWND h) { return h ? static_cast<Widget*>(GetPropW(h, kWidgetProp)) : nullptr; }
+
+LRESULT Widget::Impl::call_default(Message& m) {
+    return m.subclassed ? DefSubclassProc(m.hwnd, m.id, m.wp, m.lp) : DefWindowProcW(m.hwnd, m.id, m.wp, m.lp);
+}
+
+void Widget::Impl::detach(Widget* w) {
+    if (!w->hwnd_) return;
+    RemovePropW(w->hwnd_, kWidgetProp);
+    if (w->subclassed_) RemoveWindowSubclass(w->hwnd_, &Widget::Impl::subclassed, kSubclassId);
+    w->subclassed_ = false;
+    w->hwnd_ = nullptr;
+    w->shown_ = false;
+}
+
+LRESULT CALLBACK Widget::Impl::thunk(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+        if (auto* w = static_cast<Widget*>(cs->lpCreateParams)) {
+            w->hwnd_ = h;
+            SetPropW(h, kWidgetProp, w);
+        }
+    }
+    Widget* w = from(h);
+    if (!w) return DefWindowProcW(h, msg, wp, lp);
+    Message m{h, msg, wp, lp, 0, false};
+    LRESULT r = dispatch(w, m);
+    if (msg == WM_NCDESTROY) detach(w);
+    return r;
+}
+
+LRESULT CALLBACK Widget::Impl::subclassed(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+    auto* w = reinterpret_cast<Widget*>(ref);
+    Message m{h, msg, wp, lp, 0, true};
+    LRESULT r = dispatch(w, m);
+    if (msg == WM_NCDESTROY) detach(w);
+    return r;
+}
+
+LRESULT Widget::Impl::dispatch(Widget* w, Message& m) {
+    try {
+        // Notifications about a child control go to that control's object.
+        HWND about = nullptr;
+        switch (m.id) {
+        case WM_COMMAND:
+        case WM_HSCROLL:
+        case WM_VSCROLL:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORLISTBOX:
+        case WM_CTLCOLORSCROLLBAR:
+            about = reinterpret_cast<HWND>(m.lp);
+            break;
+        case WM_NOTIFY:
+            about = reinterpret_cast<NMHDR*>(m.lp)->hwndFrom;
+            break;
+        case WM_DRAWITEM:
+            if (m.wp) about = reinterpret_cast<DRAWITEMSTRUCT*>(m.lp)->hwndItem;
+            break;
+        default:
+            break;
+        }
+        if (about && about != m.hwnd) {
+            Widget* child = from(about);
+            if (child && child->on_reflected(m)) return m.result;
+        }
+        if (w->on_message(m)) return m.result;
+        if (w->window_focus_events_ && (m.id == WM_SETFOCUS || m.id == WM_KILLFOCUS)) {
+            LRESULT r = call_default(m);
+            if (m.id == WM_SETFOCUS) fire(w->on_focus_in);
+            else fire(w->on_focus_out);
+            return r;
+        }
+        return call_default(m);
+    } catch (...) {
+        // Nothing unwinds through user32.
+        return 0;
+    }
+}
+
+HWND Widget::Impl::create(Widget& w, const wchar_t* cls, DWORD style, DWORD ex_style, std::wstring_view text,
+                          HWND parent_override) {
+    const wchar_t* own = own_class();
+    bool is_own = cls == own;
+    HWND parent = parent_override ? parent_override : (w.parent_ ? w.parent_->hwnd_ : nullptr);
+    if (w.parent_ && !parent) throw std::logic_error("parent window is gone");
+    std::wstring caption(text);
+    HWND h;
+    if (parent) {
+        h = CreateWindowExW(ex_style, cls, caption.c_str(), style | WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent,
+                            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(next_control_id())), module_instance(),
+                            is_own ? &w : nullptr);
+    } else {
+        h = CreateWindowExW(ex_style, cls, caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                            CW_USEDEFAULT, nullptr, nullptr, module_instance(), is_own ? &w : nullptr);
+    }
+    if (!h) throw std::runtime_error("CreateWindowExW failed");
+    if (!is_own) w.attach(h, true);
+    SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_handle(w.font_, w.dpi())), FALSE);
+    return h;
+}
+
+void Widget::Impl::set_font(Widget& w, FontSpec f) {
+    w.font_ = f;
+    if (w.hwnd_) SendMessageW(w.hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_handle(f, w.dpi())), TRUE);
+    w.invalidate_layout();
+}
+
+void Widget::Impl::dpi_changed_tree(Widget& w) {
+    w.natural_cache_.reset();
+    w.layout_dirty_ = true;
+    w.dpi_changed();
+    if (auto* c = dynamic_cast<Container*>(&w))
+        for (Widget* child : c->children_) dpi_changed_tree(*child);
+}
+
+void Widget::Impl::run_layout(TopLevel& top) {
+    top.layout_pending_ = false;
+    layout_unscheduled(&top);
+    if (!top.hwnd_) return;
+    RECT rc{};
+    GetClientRect(top.hwnd_, &rc);
+    Size client{rc.right - rc.left, rc.bottom - rc.top};
+    if (client.w <= 0 || client.h <= 0) return;  // minimised
+    top.placed_ = {0, 0, client.w, client.h};
+    top.arrange(client);
+    top.layout_dirty_ = false;
+}
+
+// ---- Widget --------------------------------------------------------------
+
+Widget::Widget(Container* parent) : parent_(parent) {
+    if (parent_) parent_->children_.push_back(this);
+}
+
+Widget::~Widget() {
+    if (parent_) {
+        Container* p = parent_;
+        p->child_gone(this);
+        auto erase = [this](std::vector<Widget*>& v) { v.erase(std::remove(v.begin(), v.end(), this), v.end()); };
+        erase(p->children_);
+        bool was_managed = managed_ != Managed::none;
+        parent_ = nullptr;
+        if (was_managed && p->hwnd_) p->invalidate_layout();
+    }
+    if (hwnd_) {
+        HWND h = hwnd_;
+        Impl::detach(this);
+        release_focus_from(h);
+        DestroyWindow(h);
+    }
+}
+
+void Widget::attach(NativeWindow h, bool subclass) {
+    hwnd_ = h;
+    SetPropW(h, kWidgetProp, this);
+    if (subclass) {
+        SetWindowSubclass(h, &Impl::subclassed, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+        subclassed_ = true;
+    }
+}
+
+TopLevel* Widget::top_level() const noexcept {
+    const Widget* w = this;
+    while (w->parent_) w = w->parent_;
+    return dynamic_cast<TopLevel*>(const_cast<Widget*>(w));
+}
+
+int Widget::dpi() const {
+    if (TopLevel* t = top_level()) return t->dpi_;
+    return system_dpi();
+}
+
+int Widget::scale(int px96) const { return layout::scale_px(px96, dpi()); }
+
+void Widget::invalidate_layout() {
+    Widget* w = this;
+    for (;;) {
+        w->natural_cache_.reset();
+        w->layout_dirty_ = true;
+        if (!w->parent_) {
+            auto* top = dynamic_cast<TopLevel*>(w);
+            if (top && top->hwnd_ && !top->layout_pending_) {
+                top->layout_pending_ = true;
+                layout_scheduled(top);
+                PostMessageW(top->hwnd_, WM_QUORVANE_LAYOUT, 0, 0);
+            }
+            return;
+        }
+        if (w->managed_ == Managed::none) return;  // off screen: nothing above depends on it
+        w = w->parent_;
+    }
+}
+
+void Widget::pack(const PackOptions& options) {
+    if (!parent_) throw std::logic_error("pack: no parent");
+    auto& stacked = parent_->stacked_;
+    auto& gridded = parent_->gridded_;
+    if (std::any_of(gridded.begin(), gridded.end(), [this](Widget* w) { return w != this; }))
+        throw std::logic_error("pack: parent already uses grid");
+    gridded.erase(std::remove(gridded.begin(), gridded.end(), this), gridded.end());
+    stacked.erase(std::remove(stacked.begin(), stacked.end(), this), stacked.end());
+    auto pos = stacked.end();
+    if (options.after) {
+        auto it = std::find(stacked.begin(), stacked.end(), options.after);
+        if (it != stacked.end()) pos = it + 1;
+    } else if (options.before) {
+        auto it = std::find(stacked.begin(), stacked.end(), options.before);
+        if (it != stacked.end()) pos = it;
+    }
+    stacked.insert(pos, this);
+    pack_ = options;
+    pack_.after = pack_.before = nullptr;
+    managed_ = Managed::pack;
+    layout_dirty_ = true;
+    parent_->invalidate_layout();
+}
+
+void Widget::grid(const GridOptions& options) {
+    if (!parent_) throw std::logic_error("grid: no parent");
+    auto& stacked = parent_->stacked_;
+    auto& gridded = parent_->gridded_;
+    if (std::any_of(stacked.begin(), stacked.end(), [this](Widget* w) { return w != this; }))
+        throw std::logic_error("grid: parent already uses pack");
+    stacked.erase(std::remove(stacked.begin(), stacked.end(), this), stacked.end());
+    if (std::find(gridded.begin(), gridded.end(), this) == gridded.end()) gridded.push_back(this);
+    grid_ = options;
+    managed_ = Managed::grid;
+    layout_dirty_ = true;
+    parent_->invalidate_layout();
+}
+
+void Widget::forget() {
+    if (!parent_ || (managed_ != Managed::pack && managed_ != Managed::grid)) return;
+    auto erase = [this](std::vector<Widget*>& v) { v.erase(std::remove(v.begin(), v.end(), this), v.end()); };
+    erase(parent_->stacked_);
+    erase(parent_->gridded_);
+    managed_ = Managed::none;
+    if (hwnd_ && shown_) {
+        release_focus_from(hwnd_);
+        ShowWindow(hwnd_, SW_HIDE);
+    }
+    shown_ = false;
+    placed_ = {};
+    parent_->invalidate_layout();
+}
+
 bool Widget::is_managed() const noexcept { return managed_ != Managed::none; }
-void Widget::set_width_chars(int) {}
-void Widget::set_height_lines(int) {}
-void Widget::set_width_px(int) {}
-void Widget::set_height_px(int) {}
-Size Widget::natural_size() { return {}; }
-bool Widget::is_visible_on_screen() const { return false; }
-void Widget::set_focus() {}
-bool Widget::has_focus() const { return false; }
-void Widget::set_enabled(bool) {}
-int Widget::dpi() const { return 96; }
-int Widget::scale(int px96) const { return px96; }
+
+void Widget::set_width_chars(int chars) {
+    width_chars_ = std::max(chars, 0);
+    invalidate_layout();
+}
+void Widget::set_height_lines(int lines) {
+    height_lines_ = std::max(lines, 0);
+    invalidate_layout();
+}
+void Widget::set_width_px(int px96) {
+    width_px_ = std::max(px96, 0);
+    invalidate_layout();
+}
+void Widget::set_height_px(int px96) {
+    height_px_ = std::max(px96, 0);
+    invalidate_layout();
+}
+
+Size Widget::natural_size() {
+    if (!natural_cache_) {
+        Size s = measure();
+        if (width_px_) s.w = scale(width_px_);
+        if (height_px_) s.h = scale(height_px_);
+        natural_cache_ = s;
+    }
+    return *natural_cache_;
+}
+
+bool Widget::is_visible_on_screen() const {
+    if (!hwnd_ || !IsWindowVisible(hwnd_)) return false;
+    HWND root = GetAncestor(hwnd_, GA_ROOT);
+    return !(root && IsIconic(root));
+}
+
+void Widget::set_focus() {
+    if (hwnd_) SetFocus(hwnd_);
+}
+
+bool Widget::has_focus() const { return hwnd_ && is_descendant_or_self(hwnd_, GetFocus()); }
+
+void Widget::set_enabled(bool enabled) {
+    if (hwnd_) EnableWindow(hwnd_, enabled ? TRUE : FALSE);
+}
+
 bool Widget::on_message(Message&) { return false; }
 bool Widget::on_reflected(Message&) { return false; }
 Size Widget::measure() { return {}; }
 void Widget::placed(const Rect&) {}
-void Widget::dpi_changed() {}
-void Widget::invalidate_layout() {}
-void Widget::attach(NativeWindow, bool) {}
+
+void Widget::dpi_changed() {
+    if (hwnd_ && subclassed_)
+        SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_handle(font_, dpi())), TRUE);
+}
+
+// ---- Container -----------------------------------------------------------
 
 Container::Container(Container* parent) : Widget(parent) {}
-Container::~Container() = default;
-Size Container::measure() { return {}; }
-void Container::placed(const Rect&) {}
-void Container::arrange(Size) {}
 
-struct TopLevel::Icons {};
-TopLevel::TopLevel(const std::string&, int, int) : Container(nullptr) {}
-TopLevel::~TopLevel() = default;
-std::string TopLevel::title() const { return {}; }
-void TopLevel::set_title(const std::string&) {}
-bool TopLevel::set_icon_file(const std::string&) { return false; }
-void TopLevel::show() {}
-void TopLevel::close() {}
-bool TopLevel::on_message(Message&) { return false; }
-void TopLevel::arrange(Size) {}
+Container::~Container() {
+    for (Widget* c : children_) c->parent_ = nullptr;
+    children_.clear();
+}
 
-Frame::Frame(Container& parent) : Container(&parent) {}
-void Frame::set_background(Color) {}
-bool Frame::on_message(Message&) { return false; }
+void Container::child_gone(Widget* child) {
+    auto erase = [child](std::vector<Widget*>& v) { v.erase(std::remove(v.begin(), v.end(), child), v.end()); };
+    erase(stacked_);
+    erase(gridded_);
+}
 
-Notebook::Notebook(Container& parent) : Container(&parent) {}
-void Notebook::add(Frame&, const std::string&) {}
-int Notebook::count() const { return 0; }
-std::string Notebook::caption(int) const { return {}; }
-int Notebook::selected() const { return -1; }
-void Notebook::select(int) {}
-bool Notebook::on_message(Message&) { return false; }
-bool Notebook::on_reflected(Message&) { return false; }
-Size Notebook::measure() { return {}; }
-void Notebook::arrange(Size) {}
-void Notebook::sync_pages() {}
+namespace {
 
-Label::Label(Container& parent, const std::string&) : Widget(&parent) {}
-std::string Label::text() const { return {}; }
-void Label::set_text(const std::string&) {}
-void Label::set_align(Align) {}
-void Label::set_text_color(Color) {}
-void Label::set_background(Color) {}
-void Label::set_font(FontSpec) {}
-void Label::set_hand_cursor(bool) {}
-bool Label::on_message(Message&) { return false; }
-Size Label::measure() { return {}; }
-void Label::dpi_changed() {}
+std::vector<layout::StackItem> stack_items(const std::vector<Widget*>& stacked, int dpi,
+                                           const std::function<PackOptions(Widget*)>& options) {
+    std::vector<layout::StackItem> items;
+    items.reserve(stacked.size());
+    for (Widget* w : stacked) {
+        PackOptions o = options(w);
+        items.push_back({w->natural_size(), o.side, o.fill, o.expand, o.anchor, layout::scale_pad(o.pad, dpi)});
+    }
+    return items;
+}
 
-Entry::Entry(Container& parent) : Widget(&parent) {}
-std::string Entry::text() const { return {}; }
-void Entry::set_text(const std::string&) {}
-void Entry::set_masked(bool) {}
-bool Entry::masked() const { return masked_; }
-void Entry::set_text_color(Color) {}
-Color Entry::text_color() const { return {}; }
-void Entry::set_font(FontSpec) {}
-bool Entry::on_reflected(Message&) { return false; }
-Size Entry::measure() { return {}; }
-void Entry::dpi_changed() {}
+}  // namespace
 
-Combobox::Combobox(Container& parent) : Widget(&parent) {}
-void Combobox::set_items(const std::vector<std::string>&) {}
-std::vector<std::string> Combobox::items() const { return {}; }
-std::string Combobox::text() const { return {}; }
-void Combobox::set_text(const std::string&) {}
-void Combobox::set_font(FontSpec) {}
-bool Combobox::on_message(Message&) { return false; }
-bool Combobox::on_reflected(Message&) { return false; }
-Size Combobox::measure() { return {}; }
-void Combobox::placed(const Rect&) {}
-void Combobox::dpi_changed() {}
+Size Container::measure() {
+    int d = dpi();
+    if (!stacked_.empty()) {
+        auto items = stack_items(stacked_, d, [](Widget* w) { return w->pack_; });
+        return layout::stack_natural(items);
+    }
+    if (!gridded_.empty()) {
+        std::vector<layout::GridItem> items;
+        for (Widget* w : gridded_) {
+            const GridOptions& g = w->grid_;
+            items.push_back({w->natural_size(), g.row, g.column, g.rowspan, g.columnspan, g.sticky,
+                             layout::scale_pad(g.pad, d)});
+        }
+        return layout::grid_natural(items);
+    }
+    return {};
+}
 
-Button::Button(Container& parent, const std::string&) : Widget(&parent) {}
-Button::Button(Container& parent, const std::string&, bool) : Widget(&parent) {}
-std::string Button::text() const { return {}; }
-void Button::set_text(const std::string&) {}
-void Button::set_font(FontSpec) {}
-void Button::click() {}
-bool Button::on_reflected(Message&) { return false; }
-Size Button::measure() { return {}; }
-void Button::dpi_changed() {}
+void Container::arrange(Size client) {
+    int d = dpi();
+    std::vector<Placement> placement;
+    if (!stacked_.empty()) {
+        auto items = stack_items(stacked_, d, [](Widget* w) { return w->pack_; });
+        auto rects = layout::stack_arrange(items, client);
+        for (std::size_t i = 0; i < rects.size(); ++i) placement.push_back({stacked_[i], rects[i]});
+    } else if (!gridded_.empty()) {
+        std::vector<layout::GridItem> items;
+        for (Widget* w : gridded_) {
+            const GridOptions& g = w->grid_;
+            items.push_back({w->natural_size(), g.row, g.column, g.rowspan, g.columnspan, g.sticky,
+                             layout::scale_pad(g.pad, d)});
+        }
+        auto rects = layout::grid_arrange(items);
+        for (std::size_t i = 0; i < rects.size(); ++i) placement.push_back({gridded_[i], rects[i]});
+    }
+    apply(placement);
+}
 
-ToggleButton::ToggleButton(Container& parent, const std::string& caption) : Button(parent, caption, true) {}
-void ToggleButton::set_pressed(bool) {}
-bool ToggleButton::pressed() const { return false; }
+void Container::placed(const Rect& r) { arrange({r.w, r.h}); }
 
-Slider::Slider(Container& parent, double min, double max) : Widget(&parent), min_(min), max_(max), value_(min) {}
-void Slider::set_range(double min, double max) { min_ = min; max_ = max; }
-void Slider::set_position(double v) { value_ = v; }
-bool Slider::on_reflected(Message&) { return false; }
-Size Slider::measure() { return {}; }
-int Slider::to_step(double) const { return 0; }
-
-TextPanel::TextPanel(Container& parent) : Widget(&parent) {}
-std::string TextPanel::text() const { return {}; }
-void TextPanel::append(std::string_view) {}
-void TextPanel::scroll_to_end() {}
-void TextPanel::set_read_only(bool) {}
-void TextPanel::set_font(FontSpec) {}
-bool TextPanel::on_message(Message&) { return false; }
-Size TextPanel::measure() { return {}; }
-void TextPanel::dpi_changed() {}
-
-Canvas::Canvas(Container& parent) : Container(&parent) {}
-Canvas::~Canvas() = default;
-void Canvas::set_content(Frame& f) { content_ = &f; }
-Rect Canvas::content_bbox() const { return {}; }
-void Canvas::set_scroll_region(const Rect& r) { region_ = r; }
-void Canvas::refresh_scroll_region() {}
-void Canvas::scroll_units(int) {}
-void Canvas::scroll_pages(int) {}
-void Canvas::yview_moveto(double) {}
-std::pair<double, double> Canvas::yview() const { return {0.0, 1.0}; }
-void Canvas::set_scrollbar(Scrollbar* b) { bar_ = b; }
-void Canvas::set_background(Color) {}
-bool Canvas::on_message(Message&) { return false; }
-Size Canvas::measure() { return {}; }
-void Canvas::arrange(Size) {}
-void Canvas::set_top(int y) { top_ = y; }
-void Canvas::update_scrollbar() {}
-
-Scrollbar::Scrollbar(Container& parent) : Widget(&parent) {}
-Scrollbar::~Scrollbar() = default;
-void Scrollbar::attach(Canvas& c) { canvas_ = &c; }
-bool Scrollbar::on_reflected(Message&) { return false; }
-Size Scrollbar::measure() { return {}; }
-void Scrollbar::show_view(int, int, int, int) {}
+void Container::apply(const std::vector<Placement>& placement) {
+    HDWP dwp = BeginDeferWindowPos(static_cast<int>(placement.size()));
+    std::vector<bool> touched(placement.size(), false);
+    for (std::size_t i = 0; i < placement.size(); ++i) {
+        const auto& p = placement[i];
+        Widget* w = p.widget;
+        if (!w->hwnd_) continue;
+        bool show = p.visible && p.rect.w > 0 && p.rect.h > 0;
+        if (p.rect == w->placed_ && show == w->shown_) continue;
+        if (!show && w->shown_) release_focus_from(w->hwnd_);
+        UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
+        if (dwp) dwp = DeferWindowPos(dwp, w->hwnd_, nullptr, p.rect.x, p.rect.y, p.rect.w, p.rect.h, flags);
+        if (!dwp) SetWindowPos(w->hwnd_, nullptr, p.rect.x, p.rect.y, p.rect.w, p.rect.h, flags);
+        touched[i] = true;
+    }
+    if (dwp) EndDeferWindowPos(dwp);
+    for (std::size_t i = 0; i < placement.size(); ++i) {
+        const auto& p = placement[i];
+        Widget* w = p.widget;
+        if (!w->hwnd_) continue;
+        if (!touched[i] && !w->layout_dirty_) continue;
+        Size old{w->placed_.w, w->placed_.h};
+        w->placed_ = p.rect;
+        w->shown_ = p.visible && p.rect.w > 0 && p.rect.h > 0;
+        w->placed(p.rect);
+        w->layout_dirty_ = false;
+        Size now{p.rect.w, p.rect.h};
+        if (now != old) fire(w->on_resize, now);
+    }
+}
 
 }  // namespace platform

@@ -1,0 +1,543 @@
+// Windows that hold others: the main window, frames, the notebook, the canvas
+// and its scrollbar.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <uxtheme.h>
+#include <vssym32.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/handles.h"
+#include "platform/text.h"
+#include "platform/widget_impl.h"
+
+namespace platform {
+namespace {
+
+template <typename F, typename... A>
+void fire(const F& f, A&&... args) {
+    if (f) {
+        auto copy = f;
+        copy(std::forward<A>(args)...);
+    }
+}
+
+void fill_background(HDC dc, HWND h, const std::optional<Color>& bg) {
+    RECT rc;
+    GetClientRect(h, &rc);
+    FillRect(dc, &rc, bg ? solid_brush(*bg) : GetSysColorBrush(COLOR_BTNFACE));
+}
+
+}  // namespace
+
+bool& event_loop_running() {
+    static bool running = false;
+    return running;
+}
+
+void Widget::Impl::notebook_selection_changed(Notebook& nb) { nb.selection_changed(); }
+
+// ---- TopLevel ------------------------------------------------------------
+
+struct TopLevel::Icons {
+    unique_hicon big;
+    unique_hicon small;
+};
+
+TopLevel::TopLevel(const std::string& title, int width_px96, int height_px96) : Container(nullptr) {
+    constexpr DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+    HWND h = Impl::create(*this, Impl::own_class(), style, 0, to_wide(title));
+    dpi_ = window_dpi(h);
+    RECT r{0, 0, layout::scale_px(width_px96, dpi_), layout::scale_px(height_px96, dpi_)};
+    using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    static auto adjust = reinterpret_cast<AdjustForDpi>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+    if (!(adjust && adjust(&r, style, FALSE, 0, static_cast<UINT>(dpi_)))) AdjustWindowRectEx(&r, style, FALSE, 0);
+    SetWindowPos(h, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_handle(font_, dpi_)), FALSE);
+    if (!application_window()) set_application_window(h);
+}
+
+TopLevel::~TopLevel() {
+    layout_unscheduled(this);
+    if (hwnd_) {
+        HWND h = hwnd_;
+        if (application_window() == h) set_application_window(nullptr);
+        Impl::detach(this);
+        DestroyWindow(h);
+    }
+}
+
+std::string TopLevel::title() const { return to_utf8(window_text(hwnd_)); }
+void TopLevel::set_title(const std::string& title) {
+    if (hwnd_) SetWindowTextW(hwnd_, to_wide(title).c_str());
+}
+
+bool TopLevel::set_icon_file(const std::string& path) {
+    if (!hwnd_) return false;
+    std::wstring file = to_wide(path);
+    auto load = [&](int metric) {
+        int size = system_metric(metric, dpi_);
+        return static_cast<HICON>(LoadImageW(nullptr, file.c_str(), IMAGE_ICON, size, size, LR_LOADFROMFILE));
+    };
+    auto icons = std::make_unique<Icons>();
+    icons->big.reset(load(SM_CXICON));
+    icons->small.reset(load(SM_CXSMICON));
+    if (!icons->big && !icons->small) return false;
+    HICON big = icons->big ? icons->big.get() : icons->small.get();
+    HICON small = icons->small ? icons->small.get() : icons->big.get();
+    SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+    SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+    icons_ = std::move(icons);  // the old ones go only after the window took the new
+    return true;
+}
+
+void TopLevel::show() {
+    if (!hwnd_) return;
+    Impl::run_layout(*this);
+    ShowWindow(hwnd_, SW_SHOW);
+    UpdateWindow(hwnd_);
+}
+
+void TopLevel::close() {
+    if (hwnd_) SendMessageW(hwnd_, WM_CLOSE, 0, 0);
+}
+
+void TopLevel::arrange(Size client) { Container::arrange(client); }
+
+bool TopLevel::on_message(Message& m) {
+    switch (m.id) {
+    case WM_SIZE:
+        if (m.wp != SIZE_MINIMIZED) Impl::run_layout(*this);
+        return false;
+    case WM_QUORVANE_LAYOUT:
+        if (layout_pending_) Impl::run_layout(*this);
+        return true;
+    case WM_DPICHANGED: {
+        dpi_ = HIWORD(m.wp);
+        Impl::dpi_changed_tree(*this);
+        const RECT* r = reinterpret_cast<const RECT*>(m.lp);
+        SetWindowPos(m.hwnd, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        Impl::run_layout(*this);
+        return true;
+    }
+    case WM_ERASEBKGND:
+        fill_background(reinterpret_cast<HDC>(m.wp), m.hwnd, bg_);
+        m.result = 1;
+        return true;
+    case WM_ACTIVATE:
+        // Keep the focused control across a switch to another program.
+        if (LOWORD(m.wp) == WA_INACTIVE) {
+            HWND f = GetFocus();
+            if (f && IsChild(m.hwnd, f)) saved_focus_ = f;
+            return false;
+        }
+        if (saved_focus_ && IsWindow(saved_focus_) && IsChild(m.hwnd, saved_focus_) &&
+            IsWindowVisible(saved_focus_)) {
+            SetFocus(saved_focus_);
+            return true;
+        }
+        return false;
+    case WM_COMMAND:
+        // IDOK / IDCANCEL that dialog navigation sends for Enter and Escape.
+        return m.lp == 0;
+    case WM_DESTROY:
+        if (event_loop_running() && application_window() == m.hwnd) PostQuitMessage(0);
+        return false;
+    default:
+        return false;
+    }
+}
+
+// ---- Frame ---------------------------------------------------------------
+
+Frame::Frame(Container& parent) : Container(&parent) {
+    Impl::create(*this, Impl::own_class(), WS_CLIPCHILDREN, WS_EX_CONTROLPARENT);
+}
+
+void Frame::set_background(Color c) {
+    bg_ = c;
+    if (hwnd()) InvalidateRect(hwnd(), nullptr, TRUE);
+}
+
+bool Frame::on_message(Message& m) {
+    if (m.id == WM_ERASEBKGND) {
+        fill_background(reinterpret_cast<HDC>(m.wp), m.hwnd, bg_);
+        m.result = 1;
+        return true;
+    }
+    return false;
+}
+
+// ---- Notebook ------------------------------------------------------------
+// A container holding the tab strip (a tab control only as tall as its tabs)
+// and the pages below it, so that Tab moves from the strip into the page, and
+// the pane border is drawn here.
+
+namespace {
+LRESULT CALLBACK tabs_subclass(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref);
+}
+
+Notebook::Notebook(Container& parent) : Container(&parent) {
+    HWND h = Impl::create(*this, Impl::own_class(), WS_CLIPCHILDREN, WS_EX_CONTROLPARENT);
+    tabs_ = CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, 0, 0, 0,
+                            0, h, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(1000)), module_instance(), nullptr);
+    if (!tabs_) throw std::runtime_error("tab control");
+    SetWindowSubclass(tabs_, &tabs_subclass, 1, reinterpret_cast<DWORD_PTR>(this));
+    SendMessageW(tabs_, WM_SETFONT, reinterpret_cast<WPARAM>(font_handle(font_, dpi())), FALSE);
+}
+
+Notebook::~Notebook() {
+    if (tabs_ && IsWindow(tabs_)) RemoveWindowSubclass(tabs_, &tabs_subclass, 1);
+    tabs_ = nullptr;
+}
+
+namespace {
+LRESULT CALLBACK tabs_subclass(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref) {
+    LRESULT r = DefSubclassProc(h, msg, wp, lp);
+    try {
+        // A selection set by a message, not by the user, is a change all the same.
+        if (msg == TCM_SETCURSEL) Widget::Impl::notebook_selection_changed(*reinterpret_cast<Notebook*>(ref));
+    } catch (...) {
+    }
+    if (msg == WM_NCDESTROY) RemoveWindowSubclass(h, &tabs_subclass, id);
+    return r;
+}
+}  // namespace
+
+void Notebook::add(Frame& page, const std::string& caption) {
+    if (page.parent() != this) throw std::logic_error("Notebook::add: page is not a child of the notebook");
+    if (std::find(pages_.begin(), pages_.end(), &page) != pages_.end()) return;
+    std::wstring text = to_wide(caption);
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text.data();
+    int index = count();
+    SendMessageW(tabs_, TCM_INSERTITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    pages_.push_back(&page);
+    static_cast<Widget&>(page).managed_ = Managed::special;
+    if (selected() < 0) SendMessageW(tabs_, TCM_SETCURSEL, 0, 0);
+    if (reported_ < 0) reported_ = selected();  // the first selection is no change
+    sync_pages();
+    invalidate_layout();
+}
+
+int Notebook::count() const { return tabs_ ? static_cast<int>(SendMessageW(tabs_, TCM_GETITEMCOUNT, 0, 0)) : 0; }
+
+std::string Notebook::caption(int index) const {
+    if (!tabs_ || index < 0 || index >= count()) return {};
+    wchar_t buf[512] = {};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = buf;
+    item.cchTextMax = 511;
+    SendMessageW(tabs_, TCM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    return to_utf8(item.pszText ? item.pszText : L"");
+}
+
+int Notebook::selected() const { return tabs_ ? static_cast<int>(SendMessageW(tabs_, TCM_GETCURSEL, 0, 0)) : -1; }
+
+void Notebook::select(int index) {
+    if (!tabs_ || index < 0 || index >= count()) return;
+    if (index != selected()) SendMessageW(tabs_, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+    selection_changed();
+}
+
+// Every path that can change the selection ends here; each change is
+// reported once.
+void Notebook::selection_changed() {
+    sync_pages();
+    int now = selected();
+    if (now == reported_) return;
+    reported_ = now;
+    fire(on_selection_changed, now);
+}
+
+void Notebook::sync_pages() {
+    int sel = selected();
+    if (visible_page_ >= 0 && visible_page_ < static_cast<int>(pages_.size()) && visible_page_ != sel) {
+        Frame* old = pages_[static_cast<std::size_t>(visible_page_)];
+        HWND focus = GetFocus();
+        if (old->hwnd() && focus && (focus == old->hwnd() || IsChild(old->hwnd(), focus))) SetFocus(tabs_);
+    }
+    for (std::size_t i = 0; i < pages_.size(); ++i) {
+        Widget* p = pages_[i];
+        if (!p->hwnd_) continue;
+        bool show = static_cast<int>(i) == sel && p->placed_.w > 0 && p->placed_.h > 0;
+        if (show != p->shown_) {
+            ShowWindow(p->hwnd_, show ? SW_SHOWNA : SW_HIDE);
+            p->shown_ = show;
+        }
+    }
+    visible_page_ = sel;
+}
+
+int Notebook::header_height() const {
+    if (!tabs_) return 0;
+    RECT r{0, 0, scale(400), scale(300)};
+    SendMessageW(tabs_, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&r));
+    return std::max<int>(r.top, 0);
+}
+
+namespace {
+constexpr int kPaneBorder = 2;  // 96-DPI px
+}
+
+Size Notebook::measure() {
+    Size s;
+    for (Frame* p : pages_) {
+        Size n = p->natural_size();
+        s.w = std::max(s.w, n.w);
+        s.h = std::max(s.h, n.h);
+    }
+    int b = scale(kPaneBorder);
+    return {s.w + 2 * b, s.h + header_height() + b};
+}
+
+void Notebook::arrange(Size client) {
+    int head = header_height();
+    if (tabs_) SetWindowPos(tabs_, nullptr, 0, 0, client.w, head, SWP_NOZORDER | SWP_NOACTIVATE);
+    int b = scale(kPaneBorder);
+    Rect page{b, head, std::max(client.w - 2 * b, 0), std::max(client.h - head - b, 0)};
+    int sel = selected();
+    std::vector<Placement> placement;
+    for (std::size_t i = 0; i < pages_.size(); ++i)
+        placement.push_back({pages_[i], page, static_cast<int>(i) == sel});
+    apply(placement);
+    visible_page_ = sel;
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void Notebook::child_gone(Widget* child) {
+    auto it = std::find(pages_.begin(), pages_.end(), child);
+    if (it != pages_.end()) {
+        int index = static_cast<int>(it - pages_.begin());
+        pages_.erase(it);
+        if (tabs_) SendMessageW(tabs_, TCM_DELETEITEM, static_cast<WPARAM>(index), 0);
+        if (visible_page_ == index) visible_page_ = -1;
+        else if (visible_page_ > index) --visible_page_;
+    }
+    Container::child_gone(child);
+}
+
+void Notebook::dpi_changed() {
+    if (tabs_) SendMessageW(tabs_, WM_SETFONT, reinterpret_cast<WPARAM>(font_handle(font_, dpi())), TRUE);
+}
+
+bool Notebook::on_message(Message& m) {
+    switch (m.id) {
+    case WM_NOTIFY: {
+        auto* hdr = reinterpret_cast<NMHDR*>(m.lp);
+        if (hdr->hwndFrom != tabs_) return false;
+        if (hdr->code == TCN_SELCHANGE) {
+            selection_changed();
+            m.result = 0;
+            return true;
+        }
+        if (hdr->code == TCN_SELCHANGING) {
+            m.result = FALSE;
+            return true;
+        }
+        return false;
+    }
+    case WM_ERASEBKGND:
+        m.result = 1;
+        return true;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(m.hwnd, &ps);
+        RECT rc;
+        GetClientRect(m.hwnd, &rc);
+        FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNFACE));
+        RECT pane{rc.left, rc.top + header_height() - scale(kPaneBorder) - 2, rc.right, rc.bottom};
+        if (HTHEME theme = OpenThemeData(m.hwnd, L"TAB")) {
+            DrawThemeBackground(theme, dc, TABP_PANE, 0, &pane, nullptr);
+            CloseThemeData(theme);
+        } else {
+            DrawEdge(dc, &pane, EDGE_RAISED, BF_RECT | BF_SOFT);
+        }
+        EndPaint(m.hwnd, &ps);
+        m.result = 0;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// ---- Canvas --------------------------------------------------------------
+
+Canvas::Canvas(Container& parent) : Container(&parent) {
+    Impl::create(*this, Impl::own_class(), WS_CLIPCHILDREN, WS_EX_CONTROLPARENT);
+}
+
+Canvas::~Canvas() {
+    if (bar_) bar_->canvas_ = nullptr;
+}
+
+void Canvas::set_content(Frame& content) {
+    if (content.parent() != this) throw std::logic_error("Canvas::set_content: frame is not a child of the canvas");
+    if (content_ && content_ != &content) {
+        Widget* old = content_;
+        old->managed_ = Managed::none;
+        if (old->hwnd_) ShowWindow(old->hwnd_, SW_HIDE);
+        old->shown_ = false;
+    }
+    content_ = &content;
+    static_cast<Widget&>(content).managed_ = Managed::special;
+    content_size_ = {};
+    invalidate_layout();
+}
+
+Rect Canvas::content_bbox() const {
+    if (!content_) return {};
+    Rect r = content_->geometry();
+    return {0, 0, r.w, r.h};
+}
+
+void Canvas::set_scroll_region(const Rect& region) {
+    region_ = region;
+    set_top(top_);
+    update_scrollbar();
+}
+
+void Canvas::refresh_scroll_region() { set_scroll_region(content_bbox()); }
+
+void Canvas::scroll_units(int n) {
+    set_top(top_ + static_cast<int>(n * 0.1 * client_.h));
+}
+
+void Canvas::scroll_pages(int n) {
+    set_top(top_ + static_cast<int>(n * 0.9 * client_.h));
+}
+
+void Canvas::yview_moveto(double fraction) {
+    if (!std::isfinite(fraction)) return;
+    set_top(region_.y + static_cast<int>(std::lround(fraction * region_.h)));
+}
+
+std::pair<double, double> Canvas::yview() const {
+    if (region_.h <= 0) return {0.0, 1.0};
+    double first = static_cast<double>(top_ - region_.y) / region_.h;
+    double last = static_cast<double>(top_ + client_.h - region_.y) / region_.h;
+    return {std::clamp(first, 0.0, 1.0), std::clamp(last, 0.0, 1.0)};
+}
+
+void Canvas::set_scrollbar(Scrollbar* bar) {
+    if (bar_ && bar_ != bar) bar_->canvas_ = nullptr;
+    bar_ = bar;
+    if (bar_) {
+        bar_->canvas_ = this;
+        update_scrollbar();
+    }
+}
+
+void Canvas::set_background(Color c) {
+    bg_ = c;
+    if (hwnd_) InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void Canvas::set_top(int y) {
+    // The view stays within the scroll region; a region shorter than the
+    // view keeps its top at the top.
+    int lo = region_.y;
+    int hi = std::max(lo, region_.y + region_.h - client_.h);
+    y = std::clamp(y, lo, hi);
+    if (y == top_) return;
+    top_ = y;
+    if (content_ && content_->hwnd_) {
+        SetWindowPos(content_->hwnd_, nullptr, 0, -top_, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        static_cast<Widget*>(content_)->placed_.y = -top_;
+    }
+    update_scrollbar();
+}
+
+void Canvas::update_scrollbar() {
+    if (bar_) bar_->show_view(region_.y, region_.y + region_.h, client_.h, top_);
+}
+
+Size Canvas::measure() { return {scale(378), scale(265)}; }  // ten by seven centimetres
+
+void Canvas::arrange(Size client) {
+    client_ = client;
+    if (content_) {
+        Size n = content_->natural_size();
+        apply({{content_, {0, -top_, n.w, n.h}, true}});
+        if (n != content_size_) {
+            content_size_ = n;
+            fire(on_content_resized, n);
+        }
+    }
+    set_top(top_);
+    update_scrollbar();
+}
+
+void Canvas::child_gone(Widget* child) {
+    if (child == content_) content_ = nullptr;
+    Container::child_gone(child);
+}
+
+bool Canvas::on_message(Message& m) {
+    if (m.id == WM_ERASEBKGND) {
+        fill_background(reinterpret_cast<HDC>(m.wp), m.hwnd, bg_);
+        m.result = 1;
+        return true;
+    }
+    return false;
+}
+
+// ---- Scrollbar -----------------------------------------------------------
+
+Scrollbar::Scrollbar(Container& parent) : Widget(&parent) {
+    Impl::create(*this, L"SCROLLBAR", SBS_VERT, 0);
+    show_view(0, 0, 0, 0);
+}
+
+Scrollbar::~Scrollbar() {
+    if (canvas_) canvas_->bar_ = nullptr;
+}
+
+void Scrollbar::attach(Canvas& canvas) { canvas.set_scrollbar(this); }
+
+void Scrollbar::show_view(int min, int max, int page, int pos) {
+    if (!hwnd()) return;
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
+    si.nMin = min;
+    si.nMax = std::max(min, max - 1);
+    si.nPage = static_cast<UINT>(std::max(page, 0));
+    si.nPos = pos;
+    SetScrollInfo(hwnd(), SB_CTL, &si, TRUE);
+}
+
+bool Scrollbar::on_reflected(Message& m) {
+    if (m.id != WM_VSCROLL || !canvas_) return false;
+    switch (LOWORD(m.wp)) {
+    case SB_LINEUP: canvas_->scroll_units(-1); break;
+    case SB_LINEDOWN: canvas_->scroll_units(1); break;
+    case SB_PAGEUP: canvas_->scroll_pages(-1); break;
+    case SB_PAGEDOWN: canvas_->scroll_pages(1); break;
+    case SB_TOP: canvas_->yview_moveto(0.0); break;
+    case SB_BOTTOM: canvas_->yview_moveto(1.0); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+        SCROLLINFO si{};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_TRACKPOS;
+        if (GetScrollInfo(hwnd(), SB_CTL, &si)) canvas_->set_top(si.nTrackPos);
+        break;
+    }
+    default: break;
+    }
+    m.result = 0;
+    return true;
+}
+
+Size Scrollbar::measure() { return {system_metric(SM_CXVSCROLL, dpi()), 2 * system_metric(SM_CYVSCROLL, dpi())}; }
+
+}  // namespace platform

@@ -1,0 +1,467 @@
+// The controls: label, entry, drop-down list, buttons, slider, text panel.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/text.h"
+#include "platform/widget_impl.h"
+
+namespace platform {
+namespace {
+
+template <typename F, typename... A>
+void fire(const F& f, A&&... args) {
+    if (f) {
+        auto copy = f;
+        copy(std::forward<A>(args)...);
+    }
+}
+
+Color from_colorref(COLORREF c) {
+    return {GetRValue(c), GetGValue(c), GetBValue(c)};
+}
+
+// Space between a label's edge and its text, as a classic label's border and
+// padding give it (96-DPI px).
+constexpr int kLabelInsetX = 3;
+constexpr int kLabelInsetY = 2;
+
+}  // namespace
+
+// ---- Label ---------------------------------------------------------------
+
+Label::Label(Container& parent, const std::string& text) : Widget(&parent) {
+    Impl::create(*this, Impl::own_class(), 0, 0, to_wide(text));
+}
+
+std::string Label::text() const { return to_utf8(window_text(hwnd())); }
+
+void Label::set_text(const std::string& text) {
+    if (hwnd()) SetWindowTextW(hwnd(), to_wide(text).c_str());
+}
+
+void Label::set_align(Align a) {
+    align_ = a;
+    if (hwnd()) InvalidateRect(hwnd(), nullptr, TRUE);
+}
+
+void Label::set_text_color(Color c) {
+    fg_ = c;
+    if (hwnd()) InvalidateRect(hwnd(), nullptr, TRUE);
+}
+
+void Label::set_background(Color c) {
+    bg_ = c;
+    if (hwnd()) InvalidateRect(hwnd(), nullptr, TRUE);
+}
+
+void Label::set_font(FontSpec f) {
+    font_ = f;
+    if (hwnd()) InvalidateRect(hwnd(), nullptr, TRUE);
+    invalidate_layout();
+}
+
+void Label::set_hand_cursor(bool on) { hand_ = on; }
+
+void Label::dpi_changed() {
+    if (hwnd()) InvalidateRect(hwnd(), nullptr, TRUE);
+}
+
+Size Label::measure() {
+    HFONT f = font_handle(font_, dpi());
+    FontMetrics fm = font_metrics(f);
+    std::wstring t = window_text(hwnd());
+    SIZE ext = text_extent(f, t);
+    int w = width_chars() ? width_chars() * fm.char_width : static_cast<int>(ext.cx);
+    int h = height_lines() ? height_lines() * fm.line_height : std::max<int>(ext.cy, fm.line_height);
+    return {w + 2 * scale(kLabelInsetX), h + 2 * scale(kLabelInsetY)};
+}
+
+bool Label::on_message(Message& m) {
+    switch (m.id) {
+    case WM_SETTEXT:
+        m.result = Impl::call_default(m);
+        InvalidateRect(m.hwnd, nullptr, TRUE);
+        invalidate_layout();
+        return true;
+    case WM_ERASEBKGND:
+        m.result = 1;
+        return true;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(m.hwnd, &ps);
+        RECT rc;
+        GetClientRect(m.hwnd, &rc);
+        FillRect(dc, &rc, bg_ ? solid_brush(*bg_) : GetSysColorBrush(COLOR_BTNFACE));
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, fg_ ? to_colorref(*fg_) : GetSysColor(COLOR_BTNTEXT));
+        HGDIOBJ old = SelectObject(dc, font_handle(font_, dpi()));
+        std::wstring t = window_text(m.hwnd);
+        InflateRect(&rc, -scale(kLabelInsetX), -scale(kLabelInsetY));
+        UINT flags = DT_NOPREFIX | (align_ == Align::right ? DT_RIGHT : align_ == Align::center ? DT_CENTER : DT_LEFT);
+        if (t.find(L'\n') == std::wstring::npos) flags |= DT_SINGLELINE | DT_VCENTER;
+        DrawTextW(dc, t.c_str(), static_cast<int>(t.size()), &rc, flags);
+        SelectObject(dc, old);
+        EndPaint(m.hwnd, &ps);
+        m.result = 0;
+        return true;
+    }
+    case WM_SETCURSOR:
+        if (hand_ && LOWORD(m.lp) == HTCLIENT) {
+            SetCursor(LoadCursorW(nullptr, IDC_HAND));
+            m.result = TRUE;
+            return true;
+        }
+        return false;
+    case WM_LBUTTONDOWN:
+        fire(on_click);
+        m.result = 0;
+        return true;
+    case WM_SIZE:
+        InvalidateRect(m.hwnd, nullptr, TRUE);
+        return false;
+    default:
+        return false;
+    }
+}
+
+// ---- Entry ---------------------------------------------------------------
+
+Entry::Entry(Container& parent) : Widget(&parent) {
+    Impl::create(*this, L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT, WS_EX_CLIENTEDGE);
+}
+
+std::string Entry::text() const { return to_utf8(window_text(hwnd())); }
+
+void Entry::set_text(const std::string& text) {
+    if (!hwnd()) return;
+    ++setting_;
+    SetWindowTextW(hwnd(), to_wide(text).c_str());
+    --setting_;
+    fire(on_change);
+}
+
+void Entry::set_masked(bool masked) {
+    masked_ = masked;
+    if (!hwnd()) return;
+    SendMessageW(hwnd(), EM_SETPASSWORDCHAR, masked ? 0x25CF : 0, 0);  // ●
+    InvalidateRect(hwnd(), nullptr, TRUE);
+}
+
+bool Entry::masked() const { return masked_; }
+
+void Entry::set_text_color(Color c) {
+    fg_ = c;
+    if (hwnd()) InvalidateRect(hwnd(), nullptr, TRUE);
+}
+
+Color Entry::text_color() const { return fg_ ? *fg_ : from_colorref(GetSysColor(COLOR_WINDOWTEXT)); }
+
+void Entry::set_font(FontSpec f) { Impl::set_font(*this, f); }
+
+void Entry::dpi_changed() {
+    Widget::dpi_changed();
+    if (hwnd()) SendMessageW(hwnd(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(EC_USEFONTINFO, EC_USEFONTINFO));
+}
+
+Size Entry::measure() {
+    FontMetrics fm = font_metrics(font_handle(font_, dpi()));
+    int chars = width_chars() ? width_chars() : 20;
+    DWORD margins = hwnd() ? static_cast<DWORD>(SendMessageW(hwnd(), EM_GETMARGINS, 0, 0)) : 0;
+    int edge = system_metric(SM_CXEDGE, dpi());
+    int w = chars * fm.char_width + LOWORD(margins) + HIWORD(margins) + 2 * edge + scale(2);
+    int h = fm.line_height + 2 * system_metric(SM_CYEDGE, dpi()) + scale(4);
+    return {w, h};
+}
+
+bool Entry::on_reflected(Message& m) {
+    switch (m.id) {
+    case WM_COMMAND:
+        if (HIWORD(m.wp) == EN_CHANGE) {
+            if (!setting_) fire(on_change);
+            m.result = 0;
+            return true;
+        }
+        return false;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC: {
+        if (!fg_) return false;
+        HDC dc = reinterpret_cast<HDC>(m.wp);
+        bool enabled = IsWindowEnabled(hwnd()) && !(GetWindowLongW(hwnd(), GWL_STYLE) & ES_READONLY);
+        int bg = enabled ? COLOR_WINDOW : COLOR_BTNFACE;
+        SetTextColor(dc, to_colorref(*fg_));
+        SetBkColor(dc, GetSysColor(bg));
+        m.result = reinterpret_cast<LRESULT>(GetSysColorBrush(bg));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// ---- Combobox ------------------------------------------------------------
+
+namespace {
+constexpr int kDropDownList = 200;  // height of the list part, 96-DPI px
+}
+
+Combobox::Combobox(Container& parent) : Widget(&parent) {
+    window_focus_events_ = false;  // the focus is in the edit part: CBN_SETFOCUS / CBN_KILLFOCUS
+    Impl::create(*this, WC_COMBOBOXW, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0);
+}
+
+void Combobox::set_items(const std::vector<std::string>& items) {
+    if (!hwnd()) return;
+    std::wstring keep = window_text(hwnd());
+    SendMessageW(hwnd(), CB_RESETCONTENT, 0, 0);
+    for (const auto& item : items)
+        SendMessageW(hwnd(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(to_wide(item).c_str()));
+    SetWindowTextW(hwnd(), keep.c_str());
+}
+
+std::vector<std::string> Combobox::items() const {
+    std::vector<std::string> out;
+    if (!hwnd()) return out;
+    int n = static_cast<int>(SendMessageW(hwnd(), CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+        int len = static_cast<int>(SendMessageW(hwnd(), CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0));
+        std::wstring s(static_cast<std::size_t>(std::max(len, 0)) + 1, L'\0');
+        SendMessageW(hwnd(), CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(s.data()));
+        s.resize(static_cast<std::size_t>(std::max(len, 0)));
+        out.push_back(to_utf8(s));
+    }
+    return out;
+}
+
+std::string Combobox::text() const { return to_utf8(window_text(hwnd())); }
+
+void Combobox::set_text(const std::string& text) {
+    if (!hwnd()) return;
+    SetWindowTextW(hwnd(), to_wide(text).c_str());
+    fire(on_change);
+}
+
+void Combobox::set_font(FontSpec f) { Impl::set_font(*this, f); }
+
+void Combobox::dpi_changed() { Widget::dpi_changed(); }
+
+Size Combobox::measure() {
+    FontMetrics fm = font_metrics(font_handle(font_, dpi()));
+    int chars = width_chars() ? width_chars() : 20;
+    int w = chars * fm.char_width + system_metric(SM_CXVSCROLL, dpi()) + 2 * system_metric(SM_CXEDGE, dpi()) +
+            scale(6);
+    int h = fm.line_height + scale(8);
+    if (hwnd()) {
+        COMBOBOXINFO info{};
+        info.cbSize = sizeof info;
+        RECT r;
+        if (GetWindowRect(hwnd(), &r) && r.bottom - r.top > 0 && GetComboBoxInfo(hwnd(), &info)) h = r.bottom - r.top;
+    }
+    return {w, h};
+}
+
+void Combobox::placed(const Rect& r) {
+    // The window's height includes the dropped-down list.
+    if (hwnd() && r.w > 0 && r.h > 0)
+        SetWindowPos(hwnd(), nullptr, 0, 0, r.w, r.h + scale(kDropDownList),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool Combobox::on_message(Message&) { return false; }
+
+bool Combobox::on_reflected(Message& m) {
+    if (m.id != WM_COMMAND) return false;
+    switch (HIWORD(m.wp)) {
+    case CBN_EDITCHANGE:
+        fire(on_change);
+        return true;
+    case CBN_SELCHANGE: {
+        // The edit part still shows the old text at this point.
+        int i = static_cast<int>(SendMessageW(hwnd(), CB_GETCURSEL, 0, 0));
+        if (i >= 0) {
+            int len = static_cast<int>(SendMessageW(hwnd(), CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0));
+            std::wstring s(static_cast<std::size_t>(std::max(len, 0)) + 1, L'\0');
+            SendMessageW(hwnd(), CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(s.data()));
+            s.resize(static_cast<std::size_t>(std::max(len, 0)));
+            SetWindowTextW(hwnd(), s.c_str());
+        }
+        fire(on_change);
+        return true;
+    }
+    case CBN_SETFOCUS:
+        fire(on_focus_in);
+        return true;
+    case CBN_KILLFOCUS:
+        fire(on_focus_out);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- Button, ToggleButton --------------------------------------------------
+
+Button::Button(Container& parent, const std::string& caption) : Button(parent, caption, false) {}
+
+Button::Button(Container& parent, const std::string& caption, bool toggle) : Widget(&parent) {
+    DWORD style = WS_TABSTOP | (toggle ? (BS_CHECKBOX | BS_PUSHLIKE) : BS_PUSHBUTTON);
+    Impl::create(*this, WC_BUTTONW, style, 0, to_wide(caption));
+}
+
+std::string Button::text() const { return to_utf8(window_text(hwnd())); }
+
+void Button::set_text(const std::string& caption) {
+    if (!hwnd()) return;
+    SetWindowTextW(hwnd(), to_wide(caption).c_str());
+    invalidate_layout();
+}
+
+void Button::set_font(FontSpec f) { Impl::set_font(*this, f); }
+
+void Button::click() { fire(on_click); }
+
+void Button::dpi_changed() { Widget::dpi_changed(); }
+
+Size Button::measure() {
+    HFONT f = font_handle(font_, dpi());
+    FontMetrics fm = font_metrics(f);
+    int w;
+    if (width_chars()) {
+        w = width_chars() * fm.char_width + scale(12);
+    } else {
+        SIZE ext = text_extent(f, window_text(hwnd()));
+        w = std::max<int>(ext.cx + scale(16), scale(75));
+    }
+    int h = std::max(fm.line_height + scale(8), scale(23));
+    return {w, h};
+}
+
+bool Button::on_reflected(Message& m) {
+    if (m.id == WM_COMMAND && HIWORD(m.wp) == BN_CLICKED) {
+        fire(on_click);
+        m.result = 0;
+        return true;
+    }
+    return false;
+}
+
+ToggleButton::ToggleButton(Container& parent, const std::string& caption) : Button(parent, caption, true) {}
+
+void ToggleButton::set_pressed(bool pressed) {
+    if (hwnd()) SendMessageW(hwnd(), BM_SETCHECK, pressed ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+bool ToggleButton::pressed() const {
+    return hwnd() && SendMessageW(hwnd(), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+// ---- Slider --------------------------------------------------------------
+
+Slider::Slider(Container& parent, double min, double max) : Widget(&parent) {
+    Impl::create(*this, TRACKBAR_CLASSW, WS_TABSTOP | TBS_HORZ | TBS_NOTICKS, 0);
+    SendMessageW(hwnd(), TBM_SETRANGEMIN, FALSE, 0);
+    SendMessageW(hwnd(), TBM_SETRANGEMAX, FALSE, steps);
+    SendMessageW(hwnd(), TBM_SETLINESIZE, 0, steps / 100);
+    SendMessageW(hwnd(), TBM_SETPAGESIZE, 0, steps / 10);
+    set_range(min, max);
+}
+
+int Slider::to_step(double v) const {
+    if (!(max_ > min_) || !std::isfinite(v)) return 0;
+    double f = (v - min_) / (max_ - min_);
+    return static_cast<int>(std::lround(std::clamp(f, 0.0, 1.0) * steps));
+}
+
+void Slider::set_range(double min, double max) {
+    min_ = min;
+    max_ = max < min ? min : max;
+    set_position(value_);
+}
+
+void Slider::set_position(double value) {
+    if (std::isnan(value)) value = min_;
+    value_ = std::clamp(value, min_, max_);
+    if (hwnd()) SendMessageW(hwnd(), TBM_SETPOS, TRUE, to_step(value_));
+}
+
+bool Slider::on_reflected(Message& m) {
+    if (m.id != WM_HSCROLL) return false;
+    m.result = 0;
+    if (LOWORD(m.wp) == TB_ENDTRACK) return true;  // the end of a move, no movement itself
+    int pos = static_cast<int>(SendMessageW(hwnd(), TBM_GETPOS, 0, 0));
+    if (pos == to_step(value_)) return true;
+    value_ = pos >= steps ? max_ : min_ + (max_ - min_) * pos / steps;
+    fire(on_user_change, value_);
+    return true;
+}
+
+Size Slider::measure() { return {scale(100), scale(26)}; }
+
+// ---- TextPanel -------------------------------------------------------------
+
+TextPanel::TextPanel(Container& parent) : Widget(&parent) {
+    Impl::create(*this, L"EDIT", WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_LEFT | ES_NOHIDESEL,
+                 WS_EX_CLIENTEDGE);
+    // A standard edit control stops at 32K characters; the panel holds it all.
+    SendMessageW(hwnd(), EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
+}
+
+std::string TextPanel::text() const { return to_utf8(from_crlf(window_text(hwnd()))); }
+
+void TextPanel::append(std::string_view text) {
+    if (!hwnd()) return;
+    std::wstring add = to_crlf(to_wide(text));
+    int end = GetWindowTextLengthW(hwnd());
+    SendMessageW(hwnd(), EM_SETSEL, static_cast<WPARAM>(end), end);
+    SendMessageW(hwnd(), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(add.c_str()));
+}
+
+void TextPanel::scroll_to_end() {
+    if (!hwnd()) return;
+    int end = GetWindowTextLengthW(hwnd());
+    SendMessageW(hwnd(), EM_SETSEL, static_cast<WPARAM>(end), end);
+    SendMessageW(hwnd(), EM_SCROLLCARET, 0, 0);
+}
+
+void TextPanel::set_read_only(bool read_only) {
+    if (hwnd()) SendMessageW(hwnd(), EM_SETREADONLY, read_only ? TRUE : FALSE, 0);
+}
+
+void TextPanel::set_font(FontSpec f) { Impl::set_font(*this, f); }
+
+void TextPanel::dpi_changed() { Widget::dpi_changed(); }
+
+Size TextPanel::measure() {
+    FontMetrics fm = font_metrics(font_handle(font_, dpi()));
+    int chars = width_chars() ? width_chars() : 80;
+    int lines = height_lines() ? height_lines() : 24;
+    DWORD margins = hwnd() ? static_cast<DWORD>(SendMessageW(hwnd(), EM_GETMARGINS, 0, 0)) : 0;
+    int w = chars * fm.char_width + LOWORD(margins) + HIWORD(margins) + system_metric(SM_CXVSCROLL, dpi()) +
+            2 * system_metric(SM_CXEDGE, dpi()) + scale(2);
+    int h = lines * fm.line_height + 2 * system_metric(SM_CYEDGE, dpi()) + scale(2);
+    return {w, h};
+}
+
+bool TextPanel::on_message(Message& m) {
+    if (m.id == WM_GETDLGCODE) {
+        // Tab and Shift+Tab leave the panel, and tabbing into it selects nothing.
+        m.result = Impl::call_default(m) & ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_HASSETSEL);
+        return true;
+    }
+    return false;
+}
+
+bool TextPanel::on_reflected(Message& m) {
+    if (m.id != WM_CTLCOLORSTATIC) return false;
+    // Read-only, yet it reads as a text panel, not as a disabled field.
+    HDC dc = reinterpret_cast<HDC>(m.wp);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+    m.result = reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+    return true;
+}
+
+}  // namespace platform

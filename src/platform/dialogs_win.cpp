@@ -1,0 +1,41 @@
+// Message boxes, owned by the application window; a test puts its own
+// handler in their place.
+#include <windows.h>
+
+#include "platform/dialogs.h"
+#include "platform/text.h"
+#include "platform/widget_impl.h"
+
+namespace platform {
+namespace {
+
+DialogHandler& handler() {
+    static DialogHandler h;
+    return h;
+}
+
+}  // namespace
+
+DialogHandler set_dialog_handler(DialogHandler h) {
+    auto old = std::move(handler());
+    handler() = std::move(h);
+    return old;
+}
+
+bool show_dialog(DialogKind kind, const std::string& title, const std::string& text) {
+    if (auto& h = handler()) {
+        auto copy = h;
+        return copy(kind, title, text);
+    }
+    UINT flags = MB_OK;
+    switch (kind) {
+    case DialogKind::info: flags = MB_OK | MB_ICONINFORMATION; break;
+    case DialogKind::warning: flags = MB_OK | MB_ICONWARNING; break;
+    case DialogKind::error: flags = MB_OK | MB_ICONERROR; break;
+    case DialogKind::yes_no: flags = MB_YESNO | MB_ICONQUESTION; break;
+    }
+    int answer = MessageBoxW(application_window(), to_wide(text).c_str(), to_wide(title).c_str(), flags);
+    return kind == DialogKind::yes_no ? answer == IDYES : true;
+}
+
+}  // namespace platform

@@ -1,0 +1,89 @@
+// One-shot timers: one queue ordered by due time (equal times in the order
+// they were started) behind a single Win32 timer on a message-only window.
+#include <windows.h>
+
+#include <chrono>
+#include <map>
+#include <utility>
+
+#include "platform/timer.h"
+#include "platform/widget_impl.h"
+
+namespace platform {
+namespace {
+
+using clock = std::chrono::steady_clock;
+
+struct Queue {
+    std::multimap<std::pair<clock::time_point, unsigned long long>, std::function<void()>> due;
+    unsigned long long next_seq = 0;
+    HWND window = nullptr;
+};
+
+Queue& queue() {
+    static Queue q;
+    return q;
+}
+
+constexpr UINT_PTR kTimerId = 1;
+
+void rearm() {
+    Queue& q = queue();
+    if (!q.window) return;
+    KillTimer(q.window, kTimerId);
+    if (q.due.empty()) return;
+    auto wait = std::chrono::ceil<std::chrono::milliseconds>(q.due.begin()->first.first - clock::now()).count();
+    SetTimer(q.window, kTimerId, static_cast<UINT>(wait < USER_TIMER_MINIMUM ? USER_TIMER_MINIMUM : wait), nullptr);
+}
+
+void run_due() {
+    Queue& q = queue();
+    KillTimer(q.window, kTimerId);
+    auto now = clock::now();
+    while (!q.due.empty() && q.due.begin()->first.first <= now) {
+        auto fn = std::move(q.due.begin()->second);
+        q.due.erase(q.due.begin());
+        try {
+            if (fn) fn();
+        } catch (...) {
+            // A failing callback does not stop the others.
+        }
+    }
+    rearm();
+}
+
+LRESULT CALLBACK timer_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_TIMER && wp == kTimerId) {
+        run_due();
+        return 0;
+    }
+    return DefWindowProcW(h, msg, wp, lp);
+}
+
+HWND timer_window() {
+    Queue& q = queue();
+    if (q.window && IsWindow(q.window)) return q.window;
+    static bool registered = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = &timer_proc;
+        wc.hInstance = module_instance();
+        wc.lpszClassName = L"QuorvaneTimers";
+        return RegisterClassExW(&wc) != 0;
+    }();
+    (void)registered;
+    q.window = CreateWindowExW(0, L"QuorvaneTimers", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, module_instance(),
+                               nullptr);
+    return q.window;
+}
+
+}  // namespace
+
+void after(unsigned delay_ms, std::function<void()> fn) {
+    Queue& q = queue();
+    if (!timer_window()) return;
+    q.due.emplace(std::make_pair(clock::now() + std::chrono::milliseconds(delay_ms), q.next_seq++), std::move(fn));
+    rearm();
+}
+
+}  // namespace platform

@@ -1,0 +1,86 @@
+// Internals shared by the widget files of platform/ (includes <windows.h>).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/widgets.h"
+
+namespace platform {
+
+struct Widget::Message {
+    HWND hwnd;
+    UINT id;
+    WPARAM wp;
+    LPARAM lp;
+    LRESULT result = 0;
+    bool subclassed = false;
+};
+
+// Private messages of our own windows.
+inline constexpr UINT WM_QUORVANE_LAYOUT = WM_APP + 0x51;
+
+struct Widget::Impl {
+    // Window procedure of every window of our own classes.
+    static LRESULT CALLBACK thunk(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+    // Subclass procedure of the standard controls.
+    static LRESULT CALLBACK subclassed(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref);
+    static Widget* from(HWND h);
+    static LRESULT dispatch(Widget* w, Message& m);
+    // DefWindowProc or DefSubclassProc, as the message came.
+    static LRESULT call_default(Message& m);
+    static void detach(Widget* w);
+
+    // Creates the window of w as a child of its parent's window (or a
+    // top-level when w has no parent) and binds it.
+    static HWND create(Widget& w, const wchar_t* cls, DWORD style, DWORD ex_style, std::wstring_view text = {},
+                       HWND parent_override = nullptr);
+    // The window class of our own windows (frames, labels, top-levels).
+    static const wchar_t* own_class();
+
+    static void run_layout(TopLevel& top);
+    static void dpi_changed_tree(Widget& w);
+    static void set_font(Widget& w, FontSpec f);
+    static void notebook_selection_changed(Notebook& nb);
+};
+
+// True while run_event_loop() serves the application window: closing it then
+// ends the loop.
+bool& event_loop_running();
+
+// Fonts: the system message font's family at a point size, per DPI; cached
+// for the life of the process.
+HFONT font_handle(FontSpec spec, int dpi);
+struct FontMetrics {
+    int char_width = 8;   // width of "0"
+    int line_height = 16; // ascent + descent
+};
+FontMetrics font_metrics(HFONT font);
+// Size of the text drawn in the font (several lines when it holds line feeds).
+SIZE text_extent(HFONT font, std::wstring_view text);
+
+// DPI of a window, from GetDpiForWindow when the system has it.
+int window_dpi(HWND h);
+int system_metric(int index, int dpi);
+
+COLORREF to_colorref(Color c);
+// A solid brush per colour, cached for the life of the process.
+HBRUSH solid_brush(Color c);
+
+std::wstring window_text(HWND h);
+// Line feeds (and lone CRs) to CR LF, and back.
+std::wstring to_crlf(std::wstring_view text);
+std::wstring from_crlf(std::wstring_view text);
+
+HINSTANCE module_instance();
+
+// The application window: owner of message boxes, served by the loop.
+HWND application_window();
+void set_application_window(HWND h);
+// Top-levels with a layout queued.
+void layout_scheduled(TopLevel* top);
+void layout_unscheduled(TopLevel* top);
+
+}  // namespace platform
