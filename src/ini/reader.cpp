@@ -1,13 +1,11 @@
 #include "ini/reader.h"
 
-#include <bitset>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "ini/lines.h"
 #include "ini/number_text.h"
-#include "platform/unicode_space.h"
 
 namespace ini {
 namespace {
@@ -29,16 +27,14 @@ IniValue typed_value(std::string_view value_text) {
     return std::string(value_text);
 }
 
-// The catalogue's distinct keys, for one look-up per line. Lengths are
-// checked first: most lines of a real file are keys the editor doesn't offer.
+// The catalogue's distinct keys, for one look-up per line; most lines of a
+// real file hold keys the editor doesn't offer and stop at the filter.
 class KeyIndex {
 public:
     explicit KeyIndex(Catalogue catalogue) {
         for (const auto& section : catalogue) {
             for (const auto& option : section.options) {
-                if (!slots_.emplace(option.key, slots_.size()).second) continue;
-                if (option.key.size() < max_length) lengths_.set(option.key.size());
-                else has_long_keys_ = true;
+                if (slots_.emplace(option.key, slots_.size()).second) filter_.add(option.key);
             }
         }
     }
@@ -47,7 +43,7 @@ public:
 
     // The slot of a key, or none.
     std::optional<std::size_t> find(std::string_view key) const {
-        if (key.size() < max_length ? !lengths_.test(key.size()) : !has_long_keys_) return std::nullopt;
+        if (!filter_.may_hold(key)) return std::nullopt;
         const auto it = slots_.find(key);
         if (it == slots_.end()) return std::nullopt;
         return it->second;
@@ -59,10 +55,8 @@ public:
     }
 
 private:
-    static constexpr std::size_t max_length = 128;
     std::unordered_map<std::string_view, std::size_t> slots_;
-    std::bitset<max_length> lengths_;
-    bool has_long_keys_ = false;
+    detail::KeyFilter filter_;
 };
 
 }  // namespace
@@ -81,7 +75,7 @@ IniValues read_values(std::string_view text, Catalogue catalogue) {
         const auto slot = index.find(key);
         if (!slot || found[*slot]) return;
         if (eq + 1 == line.size()) return;  // nothing after the "="
-        found[*slot] = platform::trim_unicode_space(line.substr(eq + 1));
+        found[*slot] = detail::trim(line.substr(eq + 1));
         --missing;
     });
 

@@ -22,15 +22,19 @@ RewriteResult rewrite_lines(std::string_view text, const ConfigDict& values) {
     // Each value's text once, and a hash look-up per line instead of a
     // walk down the map.
     std::unordered_map<std::string_view, std::string> replacement;
+    detail::KeyFilter filter;
     replacement.reserve(values.size());
-    for (const auto& [key, value] : values) replacement.emplace(key, value_text(value));
+    for (const auto& [key, value] : values) {
+        replacement.emplace(key, value_text(value));
+        filter.add(key);
+    }
 
     RewriteResult result;
     result.text.reserve(text.size() + text.size() / 8 + 2);
     std::string& out = result.text;
     detail::for_each_line(text, [&](std::string_view line, bool has_break) {
         std::string_view key;
-        if (detail::line_key(line, key) != std::string_view::npos) {
+        if (detail::line_key(line, key) != std::string_view::npos && filter.may_hold(key)) {
             const auto it = replacement.find(key);
             if (it != replacement.end()) {
                 // Leading white space ends where the key (or, for an empty
