@@ -11,7 +11,8 @@
 
 namespace ini {
 
-// A whole number of any size, a double, or a text written unchanged.
+// A whole number of any size, a double, or a text written unchanged (texts
+// come from single-line entries: a line break in one would add a line).
 using ConfigValue = std::variant<WholeNumber, double, std::string>;
 
 // Looked up by key only. Transparent comparison: find() takes a string_view.

@@ -127,6 +127,8 @@ TEST(ReadValues, LinesThatGiveNoValue) {
         "KillXPMultiplier:5",
         "KillXPMultiplier\xE2\x80\x8B=5",  // zero-width space is part of the key
         "=KillXPMultiplier",
+        "KillXPMulti\r\nplier=5",  // a key broken over two lines is no key
+        "KillXPMultiplier\r=5",
     };
     for (const char* c : cases) EXPECT_EQ(IniValues{}, read_values(c, GAME_CONFIG_OPTIONS)) << c;
 }

@@ -90,6 +90,8 @@ TEST(RewriteLines, LineShapes) {
         {"empty map", "A=1\nB=2", {}, "A=1\r\nB=2", 0},
         {"an empty key when the map holds one", " \t=5\nx=1\n", {{"", "v"s}}, " \t=v\r\nx=1\r\n", 1},
         {"no \"=\": never a key line", "KillXPMultiplier\n", kill, "KillXPMultiplier\r\n", 0},
+        {"a key broken over two lines", "KillXP\nMultiplier=1\rKillXPMultiplier\r\n=1", kill,
+         "KillXP\r\nMultiplier=1\r\nKillXPMultiplier\r\n=1", 0},
         {"a lone CR before LF at the end", "KillXPMultiplier=1\r\r\n", kill, "KillXPMultiplier=2.0\r\n\r\n", 1},
     };
     for (const auto& c : cases) check(c);
