@@ -1,0 +1,676 @@
+// The server settings tab in the real main window, driven through the
+// controls' own messages.
+#include "settings/server_tab.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../helpers/test_support.h"
+#include "app/log.h"
+#include "app/paths.h"
+#include "app/shell.h"
+#include "platform/dialogs.h"
+#include "platform/event_loop.h"
+#include "platform/files.h"
+#include "server/launch_command.h"
+#include "settings/map_options.h"
+#include "settings/server_form.h"
+
+namespace {
+
+using namespace quorvane_test;
+
+const std::string fixture_dir = QUORVANE_CONFIG_FIXTURES;
+
+struct Dialog {
+    platform::DialogKind kind;
+    std::string title, text;
+};
+
+std::string text_of(HWND h) {
+    const int n = GetWindowTextLengthW(h);
+    std::wstring s(static_cast<std::size_t>(n) + 1, L'\0');
+    s.resize(static_cast<std::size_t>(GetWindowTextW(h, s.data(), n + 1)));
+    return u(s);
+}
+
+// As the keyboard would: one WM_CHAR per UTF-16 unit.
+void type(HWND h, const std::string& text) {
+    for (const wchar_t c : w(text)) SendMessageW(h, WM_CHAR, static_cast<WPARAM>(c), 1);
+}
+
+// Typed after what the entry already holds.
+void type_at_end(HWND h, const std::string& text) {
+    SendMessageW(h, EM_SETSEL, GetWindowTextLengthW(h), GetWindowTextLengthW(h));
+    type(h, text);
+}
+
+void select_all_and_delete(HWND h) {
+    SendMessageW(h, EM_SETSEL, 0, -1);
+    SendMessageW(h, WM_CLEAR, 0, 0);
+}
+
+// The colour the edit control is painted with, asked of its parent the way
+// the control itself asks.
+COLORREF painted_text_color(HWND edit) {
+    HDC dc = GetDC(edit);
+    SetTextColor(dc, RGB(1, 2, 3));
+    SendMessageW(GetParent(edit), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+                 reinterpret_cast<LPARAM>(edit));
+    const COLORREF c = GetTextColor(dc);
+    ReleaseDC(edit, dc);
+    return c;
+}
+
+HWND combo_edit(HWND combo) {
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    GetComboBoxInfo(combo, &info);
+    return info.hwndItem;
+}
+
+// The Tab key as the event loop hands it to the dialog manager.
+void press_tab(HWND root, bool shift = false) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    const BYTE old_shift = keys[VK_SHIFT];
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(keys);
+    MSG m{};
+    m.hwnd = GetFocus();
+    m.message = WM_KEYDOWN;
+    m.wParam = VK_TAB;
+    m.lParam = 1;
+    IsDialogMessageW(root, &m);
+    m.message = WM_KEYUP;
+    m.lParam = static_cast<LPARAM>(0xC0000001u);
+    IsDialogMessageW(root, &m);
+    keys[VK_SHIFT] = old_shift;
+    SetKeyboardState(keys);
+}
+
+void click(HWND h) {
+    SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+}
+
+const COLORREF grey = RGB(0xBE, 0xBE, 0xBE);
+const COLORREF black = RGB(0, 0, 0);
+
+class ServerTab : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old_handler_ = platform::set_dialog_handler(
+            [this](platform::DialogKind kind, const std::string& title, const std::string& text) {
+                dialogs.push_back({kind, title, text});
+                return true;
+            });
+        old_sink_ = app::set_log_sink({});
+    }
+    void TearDown() override {
+        if (app::has_shell()) app::close_main_window();
+        platform::set_write_fault(std::nullopt);
+        platform::set_dialog_handler(old_handler_);
+        app::set_log_sink(old_sink_);
+    }
+
+    std::string utils() const { return *tmp / "utils"; }
+    std::string config_file() const { return *tmp / "utils\\config.json"; }
+
+    void with_utils() { ASSERT_FALSE(platform::create_directories(utils())); }
+    void with_fixture(const std::string& name) {
+        with_utils();
+        ASSERT_TRUE(CopyFileW(w(fixture_dir + "/" + name).c_str(), w(config_file()).c_str(), FALSE))
+            << name;
+    }
+
+    // Builds the whole main window on the temporary application folder.
+    settings::ServerForm& open() {
+        app::Shell& s = app::open_main_window(app::make_paths(tmp->path()));
+        root = s.root.hwnd();
+        SetForegroundWindow(root);
+        // Log lines from here on are the test's.
+        app::set_log_sink([this](std::string_view line) { log.emplace_back(line); });
+        return settings::server_form();
+    }
+
+    HWND combo() { return settings::server_form().map_combobox->hwnd(); }
+    HWND field(int i) { return settings::server_form().fields[static_cast<std::size_t>(i)].entry->hwnd(); }
+    HWND mods() { return settings::server_form().mods_entry->hwnd(); }
+    HWND action(int i) {
+        return settings::server_form().action_buttons[static_cast<std::size_t>(i)]->hwnd();
+    }
+
+    // The nine texts as the controls hold them, in record order.
+    std::vector<std::string> shown() {
+        std::vector<std::string> v{text_of(combo())};
+        for (int i = 0; i < 7; ++i) v.push_back(text_of(field(i)));
+        v.push_back(text_of(mods()));
+        return v;
+    }
+
+    std::string saved() {
+        std::string bytes;
+        const auto e = platform::read_file(config_file(), bytes);
+        EXPECT_FALSE(e) << (e ? e->text : "");
+        return bytes;
+    }
+
+    void press_save() {
+        dialogs.clear();
+        SendMessageW(action(0), BM_CLICK, 0, 0);
+    }
+
+    std::unique_ptr<TempDir> tmp = std::make_unique<TempDir>();
+    HWND root = nullptr;
+    std::vector<Dialog> dialogs;
+    std::vector<std::string> log;
+
+private:
+    platform::DialogHandler old_handler_;
+    app::LogSink old_sink_;
+};
+
+const std::string placeholder(settings::mods_placeholder);
+
+TEST_F(ServerTab, FormShowsWhatTheFileHoldsOrTheDefaults) {
+    const std::vector<std::string> defaults{
+        "孤岛 (TheIsland_WP)", "DBB", "7777", "8888", "9999", "", "", "70", placeholder};
+    struct Case {
+        const char* what;
+        const char* fixture;  // nullptr: no file; "<dir>": a folder named config.json
+        std::vector<std::string> expected;
+        COLORREF mods_color;
+    };
+    const Case cases[] = {
+        {"no file", nullptr, defaults, grey},
+        {"only port", "only_port.json",
+         {"孤岛 (TheIsland_WP)", "DBB", "27015", "8888", "9999", "", "", "70", placeholder}, grey},
+        {"invalid JSON", "invalid.json", defaults, grey},
+        {"empty file", "empty.json", defaults, grey},
+        {"byte-order mark", "bom.json", defaults, grey},
+        {"extra member", "extra_member.json",
+         {"瓦尔盖罗 (Valguero_WP)", "Extra", "7777", "27015", "27020", "", "", "40", placeholder}, grey},
+        {"folder named config.json", "<dir>", defaults, grey},
+        {"top level not an object", "non_object.json", defaults, grey},
+        {"non-text members", "non_text.json",
+         {"孤岛 (TheIsland_WP)", "DBB", "27015", "8888", "27020", "", "", "70", placeholder}, grey},
+        {"every member", "full.json",
+         {"焦土 (ScorchedEarth_WP)", "晨曦部落 PvE 服", "7777", "27015", "27020", "join me",
+          "Ch\"ange\\Me", "", "928102,931877"},
+         black},
+        {"unknown map, empty session, blank mods", "unknown_map.json",
+         {"Svartalfheim_WP", "", "7777", "8888", "9999", "", "", "70", "   "}, black},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tmp = std::make_unique<TempDir>();
+        if (c.fixture && std::string(c.fixture) == "<dir>") {
+            with_utils();
+            ASSERT_FALSE(platform::create_directories(config_file()));
+        } else if (c.fixture) {
+            with_fixture(c.fixture);
+        }
+        dialogs.clear();
+        open();
+        EXPECT_EQ(shown(), c.expected);
+        EXPECT_EQ(painted_text_color(mods()), c.mods_color);
+        EXPECT_EQ(painted_text_color(field(0)), black);
+        // Silently: no dialog at start-up, and the log is empty.
+        EXPECT_TRUE(dialogs.empty());
+        EXPECT_TRUE(app::shell().log_box.text().empty());
+        app::close_main_window();
+    }
+}
+
+TEST_F(ServerTab, PasswordsAreMaskedButHoldTheTypedText) {
+    with_utils();
+    open();
+    for (int i = 0; i < 7; ++i) {
+        const bool masked = i == 4 || i == 5;
+        EXPECT_EQ(SendMessageW(field(i), EM_GETPASSWORDCHAR, 0, 0) != 0, masked) << i;
+    }
+    EXPECT_EQ(SendMessageW(mods(), EM_GETPASSWORDCHAR, 0, 0), 0);
+    type(field(4), "s3cr\"t 密");
+    type(field(5), "adm\\in");
+    EXPECT_EQ(text_of(field(4)), "s3cr\"t 密");
+    const auto config = settings::get_config_from_ui();
+    EXPECT_EQ(config.server_password, "s3cr\"t 密");
+    EXPECT_EQ(config.admin_password, "adm\\in");
+    press_save();
+    EXPECT_NE(saved().find("\"server_password\": \"s3cr\\\"t 密\",\r\n"
+                           "    \"admin_password\": \"adm\\\\in\","),
+              std::string::npos);
+}
+
+TEST_F(ServerTab, SavingTheDefaultsWritesTheElevenLines) {
+    with_utils();
+    open();
+    press_save();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].kind, platform::DialogKind::info);
+    EXPECT_EQ(dialogs[0].title, "提示");
+    EXPECT_EQ(dialogs[0].text, "配置已保存");
+    EXPECT_EQ(saved(),
+              "{\r\n    \"map\": \"TheIsland_WP\",\r\n    \"session_name\": \"DBB\",\r\n"
+              "    \"port\": \"7777\",\r\n    \"query_port\": \"8888\",\r\n"
+              "    \"rcon_port\": \"9999\",\r\n    \"server_password\": \"\",\r\n"
+              "    \"admin_password\": \"\",\r\n    \"max_players\": \"70\",\r\n"
+              "    \"mods\": \"\"\r\n}");
+    // Neither outcome goes to the log.
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(ServerTab, TypedTextIsSavedAsTypedAndAnExtraMemberDisappears) {
+    with_fixture("extra_member.json");
+    open();
+    select_all_and_delete(field(0));
+    type(field(0), " 晨曦 \"PvE\" \\ ");
+    select_all_and_delete(field(1));
+    type(field(1), "77a ");
+    select_all_and_delete(field(6));
+    type_at_end(field(3), "x");
+    press_save();
+    EXPECT_EQ(saved(),
+              "{\r\n    \"map\": \"Valguero_WP\",\r\n"
+              "    \"session_name\": \" 晨曦 \\\"PvE\\\" \\\\ \",\r\n"
+              "    \"port\": \"77a \",\r\n    \"query_port\": \"27015\",\r\n"
+              "    \"rcon_port\": \"27020x\",\r\n    \"server_password\": \"\",\r\n"
+              "    \"admin_password\": \"\",\r\n    \"max_players\": \"\",\r\n"
+              "    \"mods\": \"\"\r\n}");
+    // Saving does not reload the form.
+    EXPECT_EQ(text_of(field(0)), " 晨曦 \"PvE\" \\ ");
+}
+
+TEST_F(ServerTab, MapChooserTranslatesDisplayNamesOnly) {
+    with_fixture("full.json");
+    open();
+    const HWND cb = combo();
+    // The nine display names in order.
+    ASSERT_EQ(SendMessageW(cb, CB_GETCOUNT, 0, 0), 9);
+    std::vector<std::string> items;
+    for (int i = 0; i < 9; ++i) {
+        std::wstring s(static_cast<std::size_t>(SendMessageW(cb, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
+        s.resize(static_cast<std::size_t>(SendMessageW(cb, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(s.data()))));
+        items.push_back(u(s));
+    }
+    std::vector<std::string> expected;
+    for (const auto& o : settings::MAP_OPTIONS) expected.emplace_back(o.display_name);
+    EXPECT_EQ(items, expected);
+
+    // Untouched: the loaded id goes back.
+    EXPECT_EQ(settings::get_config_from_ui().map, "ScorchedEarth_WP");
+
+    // Picked from the list, as the list reports a pick.
+    const auto pick = [&](const std::string& name) {
+        SendMessageW(cb, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(w(name).c_str()));
+        SendMessageW(GetParent(cb), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(cb), CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(cb));
+    };
+    pick("Astraeos (Astraeos_WP)");
+    EXPECT_EQ(text_of(cb), "Astraeos (Astraeos_WP)");
+    EXPECT_EQ(settings::get_config_from_ui().map, "Astraeos_WP");
+    pick("莱坦尼娅 (LostColony_WP)");
+    EXPECT_EQ(settings::get_config_from_ui().map, "LostColony_WP");
+    // With the arrow keys, as a user steps through the list.
+    const HWND list_edit = combo_edit(cb);
+    SetFocus(list_edit);
+    SendMessageW(list_edit, WM_KEYDOWN, VK_DOWN, 1);
+    SendMessageW(list_edit, WM_KEYUP, VK_DOWN, static_cast<LPARAM>(0xC0000001u));
+    EXPECT_EQ(text_of(cb), "瓦尔盖罗 (Valguero_WP)");
+    EXPECT_EQ(settings::get_config_from_ui().map, "Valguero_WP");
+
+    // Typed: anything that is not exactly a display name is the id as typed.
+    struct Case {
+        std::string typed, map;
+    };
+    const Case typed[] = {
+        {"theisland_wp", "theisland_wp"},
+        {"孤岛 (TheIsland_WP) ", "孤岛 (TheIsland_WP) "},
+        {"孤岛  (TheIsland_WP)", "孤岛  (TheIsland_WP)"},
+        {"仙境 (ragnarok_WP)", "仙境 (ragnarok_WP)"},
+        {"中心岛 (TheCenter_WP)", "TheCenter_WP"},
+        {"", ""},
+    };
+    const HWND edit = combo_edit(cb);
+    ASSERT_NE(edit, nullptr);
+    for (const auto& c : typed) {
+        select_all_and_delete(edit);
+        type(edit, c.typed);
+        EXPECT_EQ(settings::get_config_from_ui().map, c.map) << c.typed;
+    }
+    select_all_and_delete(edit);
+    type(edit, "theisland_wp");
+    press_save();
+    EXPECT_NE(saved().find("\"map\": \"theisland_wp\",\r\n"), std::string::npos);
+}
+
+TEST_F(ServerTab, UnknownMapIdIsShownAndSavedUnchanged) {
+    with_fixture("unknown_map.json");
+    open();
+    press_save();
+    const auto text = saved();
+    EXPECT_NE(text.find("\"map\": \"Svartalfheim_WP\",\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\"session_name\": \"\",\r\n"), std::string::npos);
+    // Blank mods are trimmed away on the way out.
+    EXPECT_NE(text.find("\"mods\": \"\"\r\n}"), std::string::npos);
+}
+
+TEST_F(ServerTab, ModsHintLeavesOnFocusInAndComesBackOnFocusOut) {
+    with_utils();
+    open();
+    const HWND m = mods();
+    ASSERT_EQ(text_of(m), placeholder);
+
+    // By code.
+    SetFocus(m);
+    EXPECT_EQ(text_of(m), "");
+    EXPECT_EQ(painted_text_color(m), black);
+    SetFocus(field(0));
+    EXPECT_EQ(text_of(m), placeholder);
+    EXPECT_EQ(painted_text_color(m), grey);
+
+    // By mouse.
+    click(m);
+    EXPECT_EQ(GetFocus(), m);
+    EXPECT_EQ(text_of(m), "");
+    click(field(2));
+    EXPECT_EQ(text_of(m), placeholder);
+    EXPECT_EQ(painted_text_color(m), grey);
+
+    // By the Tab key, forward from the player limit and back with Shift+Tab.
+    SetFocus(field(6));
+    press_tab(root);
+    EXPECT_EQ(GetFocus(), m);
+    EXPECT_EQ(text_of(m), "");
+    press_tab(root);
+    EXPECT_EQ(GetFocus(), settings::server_form().cert_btn->hwnd());
+    EXPECT_EQ(text_of(m), placeholder);
+    press_tab(root, true);
+    EXPECT_EQ(GetFocus(), m);
+    EXPECT_EQ(text_of(m), "");
+    press_tab(root, true);
+    EXPECT_EQ(GetFocus(), field(6));
+    EXPECT_EQ(text_of(m), placeholder);
+
+    // Typed text stays, blanks included, and stays black.
+    SetFocus(m);
+    type(m, "  ");
+    SetFocus(field(0));
+    EXPECT_EQ(text_of(m), "  ");
+    EXPECT_EQ(painted_text_color(m), black);
+    // The hint is not text for the record.
+    select_all_and_delete(m);
+    SetFocus(field(0));
+    EXPECT_EQ(settings::get_config_from_ui().mods, "");
+}
+
+TEST_F(ServerTab, ModsAreTrimmedOfUnicodeSpaceOnly) {
+    with_utils();
+    open();
+    struct Case {
+        const char* what;
+        std::string typed, saved;
+    };
+    const Case cases[] = {
+        {"blanks around", " 12345,22333 ", "12345,22333"},
+        {"blank inside stays", "12345, 22333", "12345, 22333"},
+        {"ideographic space and tab", "\u3000\t12345\u3000", "12345"},
+        {"only blanks", "   ", ""},
+        {"hint plus one character", placeholder + "1", placeholder + "1"},
+    };
+    for (const auto& c : cases) {
+        SetFocus(mods());
+        select_all_and_delete(mods());
+        type(mods(), c.typed);
+        SetFocus(field(0));
+        EXPECT_EQ(settings::get_config_from_ui().mods, c.saved) << c.what;
+    }
+}
+
+TEST_F(ServerTab, KeyboardFocusFollowsTheFormOrder) {
+    with_utils();
+    open();
+    auto& f = settings::server_form();
+    std::vector<HWND> order{combo()};
+    for (int i = 0; i < 7; ++i) order.push_back(field(i));
+    order.push_back(mods());
+    order.push_back(f.cert_btn->hwnd());
+    order.push_back(f.help_btn->hwnd());
+    for (int i = 0; i < 5; ++i) order.push_back(action(i));
+
+    SetFocus(combo());
+    const auto focused_is = [](HWND want) {
+        const HWND now = GetFocus();
+        return now == want || IsChild(want, now);
+    };
+    ASSERT_TRUE(focused_is(combo()));
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        press_tab(root);
+        EXPECT_TRUE(focused_is(order[i])) << "step " << i;
+    }
+    for (std::size_t i = order.size() - 1; i-- > 0;) {
+        press_tab(root, true);
+        EXPECT_TRUE(focused_is(order[i])) << "back to " << i;
+    }
+}
+
+TEST_F(ServerTab, ButtonsHaveTheirCaptions) {
+    with_utils();
+    open();
+    auto& f = settings::server_form();
+    EXPECT_EQ(text_of(f.cert_btn->hwnd()), "安装证书");
+    EXPECT_EQ(text_of(f.help_btn->hwnd()), "?");
+    const std::vector<std::string> captions{"保存配置", "下载/更新", "启动", "停止", "重启"};
+    ASSERT_EQ(f.action_buttons.size(), captions.size());
+    for (std::size_t i = 0; i < captions.size(); ++i)
+        EXPECT_EQ(text_of(action(static_cast<int>(i))), captions[i]);
+    EXPECT_EQ(text_of(f.map_label->hwnd()), "地图");
+    const char* labels[] = {"服务器名称", "游戏端口Port", "查询QueryPort", "RCONPort",
+                            "服务器密码", "管理员密码",   "最大人数"};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(text_of(f.fields[static_cast<std::size_t>(i)].label->hwnd()), labels[i]);
+    EXPECT_EQ(text_of(f.mods_label->hwnd()), "Mods");
+}
+
+// Rectangles on the screen, in device pixels at the window's DPI.
+RECT rect_of(HWND h) {
+    RECT r;
+    GetWindowRect(h, &r);
+    return r;
+}
+
+TEST_F(ServerTab, GridLayout) {
+    with_utils();
+    open();
+    platform::flush_layout();
+    auto& f = settings::server_form();
+    const int dpi = f.mods_entry->dpi();
+    const auto px = [dpi](int v) { return MulDiv(v, dpi, 96); };
+    const RECT page = rect_of(app::shell().server_frame.hwnd());
+
+    std::vector<HWND> labels{f.map_label->hwnd()};
+    std::vector<HWND> fields{combo()};
+    for (int i = 0; i < 7; ++i) {
+        labels.push_back(f.fields[static_cast<std::size_t>(i)].label->hwnd());
+        fields.push_back(field(i));
+    }
+    labels.push_back(f.mods_label->hwnd());
+    fields.push_back(mods());
+
+    // Top left of the page: the first label 6 px in and 5 px down.
+    EXPECT_EQ(rect_of(labels[0]).left - page.left, px(6));
+    // Labels share one width and one left edge; fields sit 12 px to their right.
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const RECT l = rect_of(labels[i]), e = rect_of(fields[i]);
+        EXPECT_EQ(l.left, rect_of(labels[0]).left) << i;
+        EXPECT_EQ(l.right - l.left, rect_of(labels[0]).right - rect_of(labels[0]).left) << i;
+        EXPECT_GE(e.left - l.right, px(12)) << i;
+        // Centred in the row: label and field share a vertical centre.
+        EXPECT_LE(std::abs((l.top + l.bottom) - (e.top + e.bottom)), 2) << i;
+        if (i > 0) {
+            EXPECT_GE(e.top, rect_of(fields[i - 1]).bottom + px(10) - 1) << i;
+        }
+    }
+    // The seven entries have one width.
+    const int entry_w = rect_of(field(0)).right - rect_of(field(0)).left;
+    for (int i = 1; i < 7; ++i) EXPECT_EQ(rect_of(field(i)).right - rect_of(field(i)).left, entry_w);
+    EXPECT_EQ(rect_of(mods()).right - rect_of(mods()).left, entry_w);
+
+    // Row 9: the action bar spans the label and field columns with no space at
+    // its sides; its buttons stand in one row, of one width, 5 px around each.
+    const RECT bar = rect_of(f.btn_frame->hwnd());
+    const RECT m = rect_of(mods());
+    EXPECT_EQ(bar.left, page.left);
+    EXPECT_GE(bar.top, m.bottom + px(5) + px(10));
+    for (int i = 0; i < 5; ++i) {
+        const RECT b = rect_of(action(i));
+        EXPECT_EQ(b.right - b.left, rect_of(action(0)).right - rect_of(action(0)).left);
+        EXPECT_EQ(b.top, rect_of(action(0)).top);
+        EXPECT_EQ(b.top - bar.top, px(5));
+        if (i > 0) {
+            EXPECT_EQ(b.left - rect_of(action(i - 1)).right, px(10));
+        }
+    }
+    EXPECT_EQ(rect_of(action(0)).left - bar.left, px(5));
+    EXPECT_EQ(bar.right - rect_of(action(4)).right, px(5));
+
+    // The bar is wider than the two columns, so the field column widens to
+    // the bar's right edge and each field sits centred in it, unstretched.
+    const int column1_left = rect_of(labels[0]).right + px(6);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const RECT e = rect_of(fields[i]);
+        EXPECT_LE(std::abs((e.left + e.right) - (column1_left + bar.right)), 2) << i;
+    }
+
+    // Row 8: the two buttons in the next columns, 1 px spacing each side.
+    const RECT cert = rect_of(f.cert_btn->hwnd()), help = rect_of(f.help_btn->hwnd());
+    EXPECT_EQ(cert.left - bar.right, px(1));
+    EXPECT_EQ(help.left - cert.right, px(1) + px(1));
+    EXPECT_LT(help.right - help.left, cert.right - cert.left);
+    EXPECT_LE(std::abs((m.top + m.bottom) - (cert.top + cert.bottom)), 2);
+    EXPECT_LE(std::abs((m.top + m.bottom) - (help.top + help.bottom)), 2);
+
+    // Making the window larger moves nothing on the form.
+    const RECT before = rect_of(mods());
+    SetWindowPos(root, nullptr, 0, 0, 1200, 900, SWP_NOMOVE | SWP_NOZORDER);
+    platform::flush_layout();
+    const RECT after = rect_of(mods());
+    EXPECT_EQ(after.right - after.left, before.right - before.left);
+    EXPECT_EQ(after.top - rect_of(app::shell().server_frame.hwnd()).top, before.top - page.top);
+}
+
+TEST_F(ServerTab, SaveFailsWithoutTheUtilsFolderAndCreatesNothing) {
+    open();
+    press_save();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].kind, platform::DialogKind::error);
+    EXPECT_EQ(dialogs[0].title, "错误");
+    EXPECT_EQ(dialogs[0].text, "保存配置失败：" + platform::error_text(ERROR_PATH_NOT_FOUND));
+    EXPECT_FALSE(platform::path_exists(utils()));
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(ServerTab, FailedSaveLeavesTheOldFileWhole) {
+    with_fixture("full.json");
+    std::string before;
+    ASSERT_FALSE(platform::read_file(config_file(), before));
+    open();
+    type_at_end(field(0), " changed");
+
+    // A full disk part way through the new content.
+    platform::set_write_fault(20);
+    press_save();
+    platform::set_write_fault(std::nullopt);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].title, "错误");
+    EXPECT_EQ(dialogs[0].text, "保存配置失败：" + platform::error_text(ERROR_DISK_FULL));
+    EXPECT_EQ(saved(), before);
+
+    // Another program holds the file open without sharing.
+    {
+        HANDLE held = CreateFileW(w(config_file()).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        press_save();
+        CloseHandle(held);
+    }
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].kind, platform::DialogKind::error);
+    EXPECT_EQ(dialogs[0].text.rfind("保存配置失败：", 0), 0u);
+    EXPECT_GT(dialogs[0].text.size(), std::string("保存配置失败：").size());
+    EXPECT_EQ(saved(), before);
+
+    // Nothing left beside it.
+    WIN32_FIND_DATAW fd;
+    HANDLE find = FindFirstFileW(w(utils() + "\\*").c_str(), &fd);
+    int entries = 0;
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring n = fd.cFileName;
+            if (n != L"." && n != L"..") ++entries;
+        } while (FindNextFileW(find, &fd));
+        FindClose(find);
+    }
+    EXPECT_EQ(entries, 1);
+
+    // And once the file is free again the save goes through.
+    press_save();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].text, "配置已保存");
+    EXPECT_NE(saved().find("\"session_name\": \"晨曦部落 PvE 服 changed\",\r\n"), std::string::npos);
+}
+
+TEST_F(ServerTab, SaveOntoAFolderNamedConfigJsonFails) {
+    with_utils();
+    ASSERT_FALSE(platform::create_directories(config_file()));
+    open();
+    press_save();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].kind, platform::DialogKind::error);
+    EXPECT_EQ(dialogs[0].text.rfind("保存配置失败：", 0), 0u);
+    EXPECT_TRUE(platform::is_directory(config_file()));
+}
+
+TEST_F(ServerTab, StartCommandComesFromTheFormAsItIsNow) {
+    with_fixture("full.json");
+    open();
+    const std::string exe = app::paths().server_exe;
+    // The file is not consulted once the form is filled.
+    ASSERT_TRUE(DeleteFileW(w(config_file()).c_str()));
+
+    auto args = server::get_start_cmd();
+    ASSERT_EQ(args.size(), 9u);
+    EXPECT_EQ(args[0], exe);
+    EXPECT_EQ(args[1],
+              "ScorchedEarth_WP?listen?SessionName=晨曦部落 PvE 服?Port=7777?QueryPort=27015"
+              "?RCONPort=27020?ServerPassword=\"join me\"?ServerAdminPassword=\"Ch\"ange\\Me\"");
+    EXPECT_EQ(args[3], "");
+    EXPECT_EQ(args[7], "-mods");
+    EXPECT_EQ(args[8], "928102,931877");
+    EXPECT_EQ(server::get_start_cmd_log_form(),
+              exe + " ScorchedEarth_WP?listen?SessionName=晨曦部落 PvE 服?Port=7777?QueryPort=27015"
+                    "?RCONPort=27020?ServerPassword=\"********\"?ServerAdminPassword=\"********\""
+                    " -WinLiveMaxPlayers  -NoBattlEye -NoTrust -busycors -mods 928102,931877");
+
+    // Unsaved edits count; blank mods give no "-mods".
+    select_all_and_delete(field(4));
+    SetFocus(mods());
+    select_all_and_delete(mods());
+    type(mods(), " \u3000 ");
+    SetFocus(field(0));
+    args = server::get_start_cmd();
+    EXPECT_EQ(args.size(), 7u);
+    EXPECT_NE(args[1].find("?ServerPassword=\"\"?"), std::string::npos);
+    EXPECT_NE(server::get_start_cmd_log_form().find("?ServerPassword=\"\"?ServerAdminPassword=\"********\""),
+              std::string::npos);
+    EXPECT_FALSE(platform::path_exists(config_file()));
+}
+
+}  // namespace
