@@ -25,10 +25,14 @@ function(quorvane_test name)
   cmake_parse_arguments(T "SERIAL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  # Backslashes doubled: these become C string literals.
+  foreach(v FIXTURE_DIR HELPER_DIR SOURCE_DIR)
+    string(REPLACE "\\" "\\\\" lit_${v} "${QUORVANE_${v}_NATIVE}")
+  endforeach()
   target_compile_definitions(${name} PRIVATE
-    QUORVANE_FIXTURE_DIR="${QUORVANE_FIXTURE_DIR_NATIVE}"
-    QUORVANE_HELPER_DIR="${QUORVANE_HELPER_DIR_NATIVE}"
-    QUORVANE_SOURCE_DIR="${QUORVANE_SOURCE_DIR_NATIVE}")
+    QUORVANE_FIXTURE_DIR="${lit_FIXTURE_DIR}"
+    QUORVANE_HELPER_DIR="${lit_HELPER_DIR}"
+    QUORVANE_SOURCE_DIR="${lit_SOURCE_DIR}")
   if(NOT MSVC)
     target_compile_options(${name} PRIVATE -Wno-missing-field-initializers)
   endif()
