@@ -24,9 +24,16 @@ std::wstring package_dir() {
     return dir ? dir : L"";
 }
 
+// WM_GETTEXT itself: GetWindowTextW does not ask a window of another process,
+// and an edit control keeps its text apart from the caption.
 std::wstring window_text(HWND h) {
-    std::wstring s(static_cast<size_t>(GetWindowTextLengthW(h)) + 1, L'\0');
-    s.resize(static_cast<size_t>(GetWindowTextW(h, s.data(), static_cast<int>(s.size()))));
+    DWORD_PTR len = 0;
+    SendMessageTimeoutW(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &len);
+    std::wstring s(static_cast<size_t>(len) + 1, L'\0');
+    DWORD_PTR got = 0;
+    SendMessageTimeoutW(h, WM_GETTEXT, s.size(), reinterpret_cast<LPARAM>(s.data()), SMTO_ABORTIFHUNG, 5000,
+                        &got);
+    s.resize(static_cast<size_t>(got));
     return s;
 }
 
@@ -48,9 +55,11 @@ std::vector<HWND> descendants(HWND parent) {
     return out;
 }
 
+// An empty class matches any: labels are windows of the tool's own class.
 HWND find_child(HWND parent, const std::wstring& cls, const std::wstring& text) {
     for (HWND h : descendants(parent))
-        if (_wcsicmp(class_name(h).c_str(), cls.c_str()) == 0 && window_text(h) == text) return h;
+        if ((cls.empty() || _wcsicmp(class_name(h).c_str(), cls.c_str()) == 0) && window_text(h) == text)
+            return h;
     return nullptr;
 }
 
@@ -141,7 +150,7 @@ protected:
     HWND page_of(HWND button) { return GetParent(GetParent(button)); }
 
     void click_title(HWND page, const std::wstring& title) {
-        HWND label = find_child(page, L"Static", title);
+        HWND label = find_child(page, L"", title);
         ASSERT_NE(label, nullptr) << platform::to_utf8(title);
         PostMessageW(label, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
         PostMessageW(label, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
