@@ -28,11 +28,16 @@ struct SettingsTab {
     platform::Frame scrollable_frame;  // on the canvas; the sections stack in it
     platform::Frame btn_frame;
     bool initialized = false;  // the inner frame is on the canvas
+    // The sections' headers and the buttons are made at the first layout;
+    // the rows (the values) at start-up.
     std::vector<std::unique_ptr<CollapsibleFrame>> sections;
     RowList config_rows;  // catalogue order
     std::unique_ptr<platform::Button> save_button;
     std::unique_ptr<platform::Button> reset_button;
     std::unique_ptr<platform::Button> open_button;
+    void (*save)() = nullptr;
+    void (*reset)() = nullptr;
+    void (*open)() = nullptr;
 };
 
 // Start-up step 5: the parts of both scroll containers (not yet placed) and

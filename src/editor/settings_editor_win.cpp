@@ -119,13 +119,41 @@ void open_in_notepad(SettingsTab& tab) {
     show(notepad_failed_dialog(tab.texts, error));
 }
 
+// The tab's windows: a header per section and the three buttons. Made at the
+// tab's first layout, so start-up creates none of them; the rows, and with
+// them every value, exist from start-up.
+void build_windows(SettingsTab& tab) {
+    std::size_t next = 0;
+    for (const ini::Section& section : tab.catalogue) {
+        auto frame = std::make_unique<CollapsibleFrame>(tab.scrollable_frame, std::string(section.title),
+                                                        false, &tab.canvas);
+        std::vector<GameConfigRow*> rows;
+        for (std::size_t i = 0; i < section.options.size() && next < tab.config_rows.size(); ++i)
+            rows.push_back(tab.config_rows[next++].get());
+        // A row's windows wait until its section is first expanded.
+        frame->before_first_show = [rows = std::move(rows)](platform::Frame& content) {
+            for (GameConfigRow* r : rows) create_row_windows(*r, content);
+        };
+        tab.sections.push_back(std::move(frame));
+    }
+    const platform::PackOptions button_place{.side = platform::Side::left, .pad = platform::Pad::all(5)};
+    tab.save_button = std::make_unique<platform::Button>(tab.btn_frame, std::string(tab.texts.save_caption));
+    tab.reset_button = std::make_unique<platform::Button>(tab.btn_frame, "重置为默认");
+    tab.open_button = std::make_unique<platform::Button>(tab.btn_frame, "用记事本打开");
+    tab.save_button->on_click = tab.save;
+    tab.reset_button->on_click = tab.reset;
+    tab.open_button->on_click = tab.open;
+    for (auto* b : {tab.save_button.get(), tab.reset_button.get(), tab.open_button.get()}) b->pack(button_place);
+}
+
 void update_layout(SettingsTab& tab) {
     try {
         if (!tab.initialized) {
+            tab.initialized = true;
+            build_windows(tab);
             tab.canvas.set_content(tab.scrollable_frame);
             platform::Canvas* c = &tab.canvas;
             tab.canvas.on_content_resized = [c](platform::Size) { c->refresh_scroll_region(); };
-            tab.initialized = true;
         }
         // Another tab was selected in the 100 ms since.
         if (!tab.page.is_visible_on_screen()) return;
@@ -149,27 +177,9 @@ void scroll(SettingsTab& tab, int delta) {
 void build_tab(SettingsTab& tab, const ini::IniValues& values, void (*save)(), void (*reset)(),
                void (*open)()) {
     tab.config_rows = build_rows(tab.catalogue, values);
-    std::size_t next = 0;
-    for (const ini::Section& section : tab.catalogue) {
-        auto frame = std::make_unique<CollapsibleFrame>(tab.scrollable_frame, std::string(section.title),
-                                                        false, &tab.canvas);
-        std::vector<GameConfigRow*> rows;
-        for (std::size_t i = 0; i < section.options.size(); ++i) rows.push_back(tab.config_rows[next++].get());
-        // The rows' windows wait until the section is first expanded; the
-        // rows themselves hold their values from now on.
-        frame->before_first_show = [rows = std::move(rows)](platform::Frame& content) {
-            for (GameConfigRow* r : rows) create_row_windows(*r, content);
-        };
-        tab.sections.push_back(std::move(frame));
-    }
-    const platform::PackOptions button_place{.side = platform::Side::left, .pad = platform::Pad::all(5)};
-    tab.save_button = std::make_unique<platform::Button>(tab.btn_frame, std::string(tab.texts.save_caption));
-    tab.reset_button = std::make_unique<platform::Button>(tab.btn_frame, "重置为默认");
-    tab.open_button = std::make_unique<platform::Button>(tab.btn_frame, "用记事本打开");
-    tab.save_button->on_click = save;
-    tab.reset_button->on_click = reset;
-    tab.open_button->on_click = open;
-    for (auto* b : {tab.save_button.get(), tab.reset_button.get(), tab.open_button.get()}) b->pack(button_place);
+    tab.save = save;
+    tab.reset = reset;
+    tab.open = open;
 }
 
 // A timer 100 ms from now that lays the tab out, unless the tabs are gone.

@@ -1,0 +1,159 @@
+// The real main window on a temporary application folder, with the dialogs
+// answered and recorded, and helpers that drive controls by their messages.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "../helpers/test_support.h"
+#include "app/log.h"
+#include "app/paths.h"
+#include "app/shell.h"
+#include "editor/row_windows.h"
+#include "editor/settings_editor.h"
+#include "platform/dialogs.h"
+#include "platform/event_loop.h"
+#include "platform/files.h"
+#include "platform/timer.h"
+
+namespace editor_test {
+
+using namespace std::chrono_literals;
+
+struct SeenDialog {
+    platform::DialogKind kind;
+    std::string title;
+    std::string text;
+};
+
+inline std::string fixture(const std::string& name) {
+    std::string bytes;
+    if (platform::read_file(std::string(QUORVANE_EDITOR_FIXTURES) + "/" + name, bytes))
+        ADD_FAILURE() << "missing fixture " << name;
+    return bytes;
+}
+
+class EditorWindow : public ::testing::Test {
+protected:
+    quorvane_test::TempDir dir;
+    app::AppPaths paths;
+    std::vector<SeenDialog> dialogs;
+    bool answer = true;  // for yes/no questions
+
+    void SetUp() override {
+        CreateDirectoryW(quorvane_test::w(dir / "utils").c_str(), nullptr);
+        paths = app::make_paths(dir.path());
+        platform::set_dialog_handler([this](platform::DialogKind k, const std::string& t, const std::string& x) {
+            dialogs.push_back({k, t, x});
+            return k == platform::DialogKind::yes_no ? answer : true;
+        });
+    }
+
+    void TearDown() override {
+        if (app::has_shell()) app::close_main_window();
+        platform::set_dialog_handler({});
+    }
+
+    void open() {
+        app::open_main_window(paths);
+        platform::flush_layout();
+    }
+
+    app::Shell& shell() { return app::shell(); }
+
+    static void put(const std::string& path, const std::string& bytes) {
+        const std::wstring p = quorvane_test::w(path);
+        quorvane_test::make_dirs(p.substr(0, p.find_last_of(L'\\')));
+        ASSERT_FALSE(platform::write_file_atomic(path, bytes)) << path;
+    }
+    static std::string read(const std::string& path) {
+        std::string bytes;
+        if (platform::read_file(path, bytes)) return "<unreadable>";
+        return bytes;
+    }
+
+    static void pump(std::chrono::milliseconds d = 30ms) {
+        platform::pump_for(d);
+        platform::flush_layout();
+    }
+
+    // Selects the tab as a click on it would, and waits for its layout.
+    void select(int index) {
+        SendMessageW(shell().notebook.hwnd(), TCM_SETCURFOCUS, static_cast<WPARAM>(index), 0);
+        if (shell().notebook.selected() != index) shell().notebook.select(index);
+        if (index == 1 || index == 2) {
+            editor::SettingsTab& tab = index == 1 ? editor::game_tab() : editor::usersettings_tab();
+            EXPECT_TRUE(platform::pump_until([&] { return tab.canvas.is_managed(); }, 3000ms));
+        }
+        pump(150ms);
+    }
+
+    static void press_left(platform::NativeWindow h, int x = 3, int y = 3) {
+        SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        pump();
+    }
+    static void click(platform::Widget& button) {
+        SendMessageW(button.hwnd(), BM_CLICK, 0, 0);
+        pump();
+    }
+    static void type(platform::Entry& entry, const std::string& text) {
+        SendMessageW(entry.hwnd(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(quorvane_test::w(text).c_str()));
+        pump(10ms);
+    }
+    // A wheel turn with the pointer over the window.
+    static void wheel(platform::NativeWindow h, int delta) {
+        RECT r;
+        GetWindowRect(h, &r);
+        PostMessageW(h, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(delta))),
+                     MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        pump(60ms);
+    }
+
+    static editor::CollapsibleFrame& section(editor::SettingsTab& tab, const std::string& title) {
+        for (auto& s : tab.sections)
+            if (s->title == title) return *s;
+        throw std::runtime_error("no section " + title);
+    }
+    static void expand(editor::CollapsibleFrame& s) {
+        if (!s.expanded()) press_left(s.title_label.hwnd());
+        pump();
+    }
+    // The nth row (0 first) of a key on the tab.
+    static editor::GameConfigRow& row(editor::SettingsTab& tab, const std::string& key, int nth = 0) {
+        for (auto& r : tab.config_rows)
+            if (r->key == key && nth-- == 0) return *r;
+        throw std::runtime_error("no row " + key);
+    }
+    static editor::RowWindows& windows(editor::GameConfigRow& r) {
+        editor::RowWindows* w = editor::row_windows(r);
+        if (!w) throw std::runtime_error("row " + r.key + " has no windows");
+        return *w;
+    }
+    static std::string window_text(platform::NativeWindow h) {
+        std::wstring t(static_cast<std::size_t>(GetWindowTextLengthW(h)) + 1, L'\0');
+        t.resize(static_cast<std::size_t>(GetWindowTextW(h, t.data(), static_cast<int>(t.size()))));
+        return quorvane_test::u(t);
+    }
+
+    std::vector<std::string> log_lines() {
+        std::vector<std::string> out;
+        std::string text = shell().log_box.text();
+        std::size_t start = 0;
+        for (std::size_t i = 0; i <= text.size(); ++i) {
+            if (i == text.size() || text[i] == '\n' || text[i] == '\r') {
+                if (i > start) out.push_back(text.substr(start, i - start));
+                start = i + 1;
+            }
+        }
+        return out;
+    }
+};
+
+}  // namespace editor_test

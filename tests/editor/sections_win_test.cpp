@@ -1,0 +1,134 @@
+// Collapsible sections on a real tab: header, triangle, clicks, where the
+// content goes, the scroll-region refresh, and rows' windows made on demand.
+#include "editor_fixture_win.h"
+
+namespace editor_test {
+namespace {
+
+class Sections : public EditorWindow {
+protected:
+    void SetUp() override {
+        EditorWindow::SetUp();
+        open();
+        select(1);
+    }
+    static RECT screen_rect(platform::Widget& w) {
+        RECT r;
+        GetWindowRect(w.hwnd(), &r);
+        return r;
+    }
+};
+
+TEST_F(Sections, StartCollapsedWithOnlyTheirHeadersAndNoRowWindows) {
+    auto& tab = editor::game_tab();
+    ASSERT_EQ(tab.sections.size(), 10u);
+    const char* titles[] = {"经验倍率", "收获设置", "恐龙宝宝", "资源与消耗", "PVP设置",
+                            "恐龙属性", "玩家属性", "建筑与结构", "战利品", "其他设置"};
+    int last_y = -1;
+    for (std::size_t i = 0; i < 10; ++i) {
+        auto& s = *tab.sections[i];
+        EXPECT_EQ(s.title, titles[i]);
+        EXPECT_FALSE(s.expanded());
+        EXPECT_EQ(s.indicator_label.text(), "▶");
+        EXPECT_EQ(s.title_label.text(), titles[i]);
+        EXPECT_TRUE(s.header_frame.is_visible_on_screen()) << titles[i];
+        EXPECT_FALSE(s.content_frame.is_managed()) << titles[i];
+        EXPECT_GT(s.header_frame.geometry().y, last_y) << "headers stack in catalogue order";
+        last_y = s.header_frame.geometry().y;
+    }
+    // Every row holds its value, none has windows yet.
+    ASSERT_EQ(tab.config_rows.size(), 111u);
+    for (auto& r : tab.config_rows) EXPECT_EQ(editor::row_windows(*r), nullptr) << r->key;
+    for (auto& r : editor::usersettings_tab().config_rows) EXPECT_EQ(editor::row_windows(*r), nullptr);
+}
+
+TEST_F(Sections, ClicksOnTitleAndTriangleToggle) {
+    auto& tab = editor::game_tab();
+    auto& first = *tab.sections[0];
+    auto& second = *tab.sections[1];
+    const int second_header_before = second.header_frame.geometry().y;
+
+    press_left(first.title_label.hwnd());
+    EXPECT_TRUE(first.expanded());
+    EXPECT_EQ(first.indicator_label.text(), "▼");
+    EXPECT_TRUE(first.content_frame.is_visible_on_screen());
+    for (std::size_t i = 0; i < 12; ++i) {
+        ASSERT_NE(editor::row_windows(*tab.config_rows[i]), nullptr);
+        EXPECT_TRUE(editor::row_windows(*tab.config_rows[i])->row_frame.is_visible_on_screen());
+    }
+    EXPECT_EQ(editor::row_windows(*tab.config_rows[12]), nullptr) << "other sections wait";
+
+    // The content sits right under its own header and pushes the rest down.
+    const auto header = first.header_frame.geometry();
+    const auto content = first.content_frame.geometry();
+    EXPECT_GE(content.y, header.bottom());
+    EXPECT_LE(content.bottom(), second.header_frame.geometry().y);
+    EXPECT_EQ(second.header_frame.geometry().y, second_header_before + content.h);
+    // 10 px margins on both sides of the content; the header spans the width.
+    EXPECT_EQ(content.x, first.content_frame.scale(10));
+    EXPECT_EQ(header.x, 0);
+
+    press_left(first.indicator_label.hwnd());
+    EXPECT_FALSE(first.expanded());
+    EXPECT_EQ(first.indicator_label.text(), "▶");
+    EXPECT_FALSE(first.content_frame.is_managed());
+    EXPECT_EQ(second.header_frame.geometry().y, second_header_before);
+
+    // The grey bar right of the title does nothing.
+    const auto bar = first.header_frame.geometry();
+    press_left(first.header_frame.hwnd(), bar.w - 5, bar.h / 2);
+    EXPECT_FALSE(first.expanded());
+}
+
+TEST_F(Sections, ExpandingALaterSectionPlacesItsContentUnderItsOwnHeader) {
+    auto& tab = editor::game_tab();
+    auto& third = *tab.sections[2];
+    expand(third);
+    expand(*tab.sections[0]);
+    EXPECT_GE(third.content_frame.geometry().y, third.header_frame.geometry().bottom());
+    EXPECT_LE(third.content_frame.geometry().bottom(), tab.sections[3]->header_frame.geometry().y);
+    EXPECT_LE(tab.sections[0]->content_frame.geometry().bottom(), tab.sections[1]->header_frame.geometry().y);
+}
+
+TEST_F(Sections, ScrollRegionFollowsTheContent) {
+    auto& tab = editor::game_tab();
+    const int before = tab.canvas.scroll_region().h;
+    press_left(tab.sections[5]->title_label.hwnd());  // 18 rows
+    pump(200ms);
+    const int grown = tab.canvas.scroll_region().h;
+    EXPECT_EQ(grown, before + tab.sections[5]->content_frame.geometry().h);
+    EXPECT_EQ(tab.canvas.scroll_region(), tab.canvas.content_bbox());
+    press_left(tab.sections[5]->title_label.hwnd());
+    pump(200ms);
+    EXPECT_EQ(tab.canvas.scroll_region().h, before);
+}
+
+TEST_F(Sections, EditsSurviveFoldingAndTakePartInSave) {
+    auto& tab = editor::game_tab();
+    auto& s = *tab.sections[0];
+    expand(s);
+    auto& w = windows(row(tab, "KillXPMultiplier"));
+    type(*w.entry, "2");
+    press_left(s.title_label.hwnd());
+    press_left(s.title_label.hwnd());
+    EXPECT_EQ(window_text(w.entry->hwnd()), "2");
+    EXPECT_EQ(w.value_label->text(), "2");
+}
+
+TEST_F(Sections, HeaderColoursAndFonts) {
+    auto& s = *editor::game_tab().sections[0];
+    // Sample the header bar's own pixels: grey #d0d0d0.
+    HDC dc = GetDC(s.header_frame.hwnd());
+    const auto bar = s.header_frame.geometry();
+    const COLORREF c = GetPixel(dc, bar.w - 3, bar.h / 2);
+    ReleaseDC(s.header_frame.hwnd(), dc);
+    EXPECT_EQ(c, RGB(0xd0, 0xd0, 0xd0));
+    expand(s);
+    HDC cdc = GetDC(s.content_frame.hwnd());
+    const COLORREF gap = GetPixel(cdc, 1, 0);
+    ReleaseDC(s.content_frame.hwnd(), cdc);
+    EXPECT_EQ(gap, RGB(0xf5, 0xf5, 0xf5));
+}
+
+}  // namespace
+}  // namespace editor_test
