@@ -262,6 +262,9 @@ private:
 class Frame : public Container {
 public:
     explicit Frame(Container& parent);
+    // A frame inside another frame (frames are not copyable, so this is never
+    // a copy).
+    explicit Frame(Frame& parent) : Frame(static_cast<Container&>(parent)) {}
     void set_background(Color c);
 
 protected:

@@ -1,0 +1,579 @@
+// The widgets driven through their real windows and messages.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dialogs.h"
+#include "platform/event_loop.h"
+#include "platform/text.h"
+#include "platform/timer.h"
+#include "platform/widgets.h"
+
+using namespace platform;
+using namespace std::chrono_literals;
+
+namespace {
+
+
+void type(HWND h, std::wstring_view text) {
+    for (wchar_t c : text) SendMessageW(h, WM_CHAR, c, 1);
+}
+
+void put_on_clipboard(HWND owner, const std::wstring& text) {
+    ASSERT_TRUE(OpenClipboard(owner));
+    EmptyClipboard();
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    memcpy(GlobalLock(mem), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(mem);
+    SetClipboardData(CF_UNICODETEXT, mem);
+    CloseClipboard();
+}
+
+RECT window_rect_in(HWND h, HWND parent) {
+    RECT r;
+    GetWindowRect(h, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// A shown top-level window with a frame filling it, for the widgets under test.
+class Widgets : public ::testing::Test {
+protected:
+    std::unique_ptr<TopLevel> top;
+    std::unique_ptr<Frame> frame;
+
+    void SetUp() override {
+        top = std::make_unique<TopLevel>("widgets under test", 600, 400);
+        frame = std::make_unique<Frame>(*top);
+        frame->pack({.fill = Fill::both, .expand = true});
+        top->show();
+        SetForegroundWindow(top->hwnd());
+        flush_layout();
+    }
+    void TearDown() override {
+        frame.reset();
+        top.reset();
+        pump_for(10ms);
+    }
+    void settle() {
+        flush_layout();
+        pump_for(20ms);
+    }
+};
+
+TEST_F(Widgets, EntryNotifiesAfterEveryKindOfChange) {
+    Entry e(*frame);
+    e.pack();
+    settle();
+    std::vector<std::string> seen;
+    e.on_change = [&] { seen.push_back(e.text()); };
+    HWND h = e.hwnd();
+
+    type(h, L"ab");
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "ab"})) << "typing";
+
+    seen.clear();
+    SendMessageW(h, WM_CHAR, VK_BACK, 1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"a"})) << "deleting";
+
+    seen.clear();
+    put_on_clipboard(top->hwnd(), L"粘贴");
+    SendMessageW(h, EM_SETSEL, 1, 1);
+    SendMessageW(h, WM_PASTE, 0, 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"a粘贴"})) << "pasting";
+
+    seen.clear();
+    e.set_text("从代码");
+    EXPECT_EQ(seen, (std::vector<std::string>{"从代码"})) << "set_text notifies once";
+
+    seen.clear();
+    SendMessageW(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"外部"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"外部"})) << "WM_SETTEXT from outside";
+
+    seen.clear();
+    SendMessageW(h, EM_SETSEL, 0, -1);
+    SendMessageW(h, WM_CLEAR, 0, 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{""})) << "clearing";
+}
+
+TEST_F(Widgets, EntryTypingAfterTheEndGoesAtTheEnd) {
+    Entry e(*frame);
+    e.set_width_chars(45);
+    e.set_text("27020");
+    e.pack();
+    settle();
+    int n = GetWindowTextLengthW(e.hwnd());
+    SendMessageW(e.hwnd(), EM_SETSEL, n, n);
+    type(e.hwnd(), L"x");
+    EXPECT_EQ(e.text(), "27020x");
+}
+
+TEST_F(Widgets, MaskedEntryShowsMaskCharactersButHoldsTheText) {
+    Entry e(*frame);
+    e.pack();
+    e.set_masked(true);
+    type(e.hwnd(), L"pw密码");
+    EXPECT_NE(SendMessageW(e.hwnd(), EM_GETPASSWORDCHAR, 0, 0), 0);
+    EXPECT_EQ(e.text(), "pw密码");
+    e.set_masked(false);
+    EXPECT_EQ(SendMessageW(e.hwnd(), EM_GETPASSWORDCHAR, 0, 0), 0);
+}
+
+TEST_F(Widgets, EntryTextColourIsWhatTheControlIsPaintedWith) {
+    Entry e(*frame);
+    e.pack();
+    settle();
+    e.set_text_color(Color::hex(0xBEBEBE));
+    HDC dc = GetDC(e.hwnd());
+    SetTextColor(dc, RGB(1, 2, 3));
+    SendMessageW(frame->hwnd(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(e.hwnd()));
+    EXPECT_EQ(GetTextColor(dc), RGB(0xBE, 0xBE, 0xBE));
+    ReleaseDC(e.hwnd(), dc);
+    EXPECT_EQ(e.text_color(), Color::hex(0xBEBEBE));
+}
+
+TEST_F(Widgets, FocusInAndOutReachTheEntryAndTheDropDownList) {
+    Entry a(*frame);
+    Combobox c(*frame);
+    a.pack();
+    c.pack();
+    settle();
+    std::vector<std::string> events;
+    a.on_focus_in = [&] { events.push_back("entry in"); };
+    a.on_focus_out = [&] { events.push_back("entry out"); };
+    c.on_focus_in = [&] { events.push_back("combo in"); };
+    c.on_focus_out = [&] { events.push_back("combo out"); };
+    a.set_focus();
+    c.set_focus();
+    a.set_focus();
+    EXPECT_EQ(events, (std::vector<std::string>{"entry in", "entry out", "combo in", "combo out", "entry in"}));
+}
+
+TEST_F(Widgets, ComboboxPickAndTypeBothChangeTheTextAndNotify) {
+    Combobox c(*frame);
+    c.set_items({"孤岛 (TheIsland_WP)", "焦土 (ScorchedEarth_WP)"});
+    c.set_width_chars(43);
+    c.pack();
+    settle();
+    EXPECT_EQ(c.items(), (std::vector<std::string>{"孤岛 (TheIsland_WP)", "焦土 (ScorchedEarth_WP)"}));
+    std::vector<std::string> seen;
+    c.on_change = [&] { seen.push_back(c.text()); };
+
+    // A pick as the list reports it: the text is already the item's.
+    SendMessageW(c.hwnd(), CB_SETCURSEL, 1, 0);
+    SendMessageW(frame->hwnd(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(c.hwnd()), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(c.hwnd()));
+    EXPECT_EQ(seen, (std::vector<std::string>{"焦土 (ScorchedEarth_WP)"}));
+
+    seen.clear();
+    COMBOBOXINFO info{sizeof info};
+    ASSERT_TRUE(GetComboBoxInfo(c.hwnd(), &info));
+    SendMessageW(info.hwndItem, EM_SETSEL, 0, -1);
+    type(info.hwndItem, L"Ab");
+    EXPECT_EQ(seen, (std::vector<std::string>{"A", "Ab"}));
+    EXPECT_EQ(c.text(), "Ab");
+
+    seen.clear();
+    c.set_text("Svartalfheim_WP");
+    EXPECT_EQ(seen, (std::vector<std::string>{"Svartalfheim_WP"}));
+}
+
+TEST_F(Widgets, SliderCallsBackOnlyForTheUsersMoves) {
+    Slider s(*frame, 0, 100);
+    s.set_width_px(150);
+    s.pack();
+    settle();
+    std::vector<double> seen;
+    s.on_user_change = [&](double v) { seen.push_back(v); };
+
+    // From code: positions, clamps, never calls back.
+    s.set_position(2.5);
+    EXPECT_EQ(s.position(), 2.5);
+    s.set_position(150);
+    EXPECT_EQ(s.position(), 100);
+    s.set_position(-5);
+    EXPECT_EQ(s.position(), 0);
+    s.set_range(0, 600);
+    s.set_position(300);
+    EXPECT_EQ(s.position(), 300);
+    EXPECT_EQ(SendMessageW(s.hwnd(), TBM_GETPOS, 0, 0), Slider::steps / 2);
+    EXPECT_TRUE(seen.empty());
+
+    // Dragging: the trackbar moves and tells its parent, continuously.
+    s.set_range(0, 100);
+    s.set_position(0);
+    for (int pos : {1250, 3753}) {
+        SendMessageW(s.hwnd(), TBM_SETPOS, TRUE, pos);
+        SendMessageW(frame->hwnd(), WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, pos), reinterpret_cast<LPARAM>(s.hwnd()));
+    }
+    SendMessageW(frame->hwnd(), WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(s.hwnd()));
+    EXPECT_EQ(seen, (std::vector<double>{12.5, 37.53}));
+    EXPECT_EQ(s.position(), 37.53);
+
+    // The keyboard, through the control itself.
+    seen.clear();
+    s.set_focus();
+    SendMessageW(s.hwnd(), WM_KEYDOWN, VK_END, 0);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen.back(), 100.0);
+}
+
+TEST_F(Widgets, ToggleButtonsShowTheStateSetFromCode) {
+    Frame pair(*frame);
+    pair.pack();
+    ToggleButton yes(pair, "True - 启用"), no(pair, "False - 禁用");
+    yes.set_width_chars(12);
+    no.set_width_chars(12);
+    yes.pack({.side = Side::left, .pad = Pad::xy(2, 0)});
+    no.pack({.side = Side::left, .pad = Pad::xy(2, 0)});
+    settle();
+    int clicks = 0;
+    yes.on_click = [&] {
+        ++clicks;
+        yes.set_pressed(true);
+        no.set_pressed(false);
+    };
+    no.set_pressed(true);
+    EXPECT_FALSE(yes.pressed());
+    EXPECT_EQ(SendMessageW(no.hwnd(), BM_GETCHECK, 0, 0), BST_CHECKED);
+    SendMessageW(yes.hwnd(), BM_CLICK, 0, 0);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(yes.pressed());
+    EXPECT_FALSE(no.pressed());
+    // A click alone does not change the look: the handler decides.
+    SendMessageW(no.hwnd(), BM_CLICK, 0, 0);
+    EXPECT_FALSE(no.pressed());
+}
+
+TEST_F(Widgets, LabelClickAndHandCursor) {
+    Label l(*frame, "Made by Velmaris");
+    l.pack();
+    settle();
+    int clicks = 0;
+    l.on_click = [&] { ++clicks; };
+    SendMessageW(l.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    EXPECT_EQ(clicks, 1);
+
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    l.set_hand_cursor(true);
+    SendMessageW(l.hwnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(l.hwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
+    EXPECT_EQ(l.text(), "Made by Velmaris");
+}
+
+TEST_F(Widgets, TextPanelIsReadOnlyWrapsAndKeepsEverything) {
+    TextPanel p(*frame);
+    p.set_width_chars(40);
+    p.set_height_lines(5);
+    p.set_read_only(true);
+    p.pack();
+    settle();
+    HWND h = p.hwnd();
+
+    p.append("one\ntwo\r\nthree\rfour\n");
+    EXPECT_EQ(p.text(), "one\ntwo\nthree\nfour\n");
+
+    // The user can neither type nor paste nor delete.
+    put_on_clipboard(top->hwnd(), L"pasted");
+    SendMessageW(h, EM_SETSEL, 0, 0);
+    type(h, L"typed");
+    SendMessageW(h, WM_PASTE, 0, 0);
+    SendMessageW(h, EM_SETSEL, 0, -1);
+    SendMessageW(h, WM_CLEAR, 0, 0);
+    SendMessageW(h, WM_CHAR, VK_BACK, 1);
+    EXPECT_EQ(p.text(), "one\ntwo\nthree\nfour\n");
+
+    // No horizontal scrolling: a long line wraps onto several visual lines.
+    LONG style = GetWindowLongW(h, GWL_STYLE);
+    EXPECT_FALSE(style & WS_HSCROLL);
+    EXPECT_FALSE(style & ES_AUTOHSCROLL);
+    int before = static_cast<int>(SendMessageW(h, EM_GETLINECOUNT, 0, 0));
+    p.append(std::string(300, 'x') + " " + std::string(10, 'y') + "\n");
+    EXPECT_GE(SendMessageW(h, EM_GETLINECOUNT, 0, 0), before + 3);
+
+    // Far past the 32K characters a standard edit control stops at.
+    std::string chunk(999, 'z');
+    chunk += '\n';
+    for (int i = 0; i < 100; ++i) p.append(chunk);
+    EXPECT_EQ(p.text().size(), std::string("one\ntwo\nthree\nfour\n").size() + 312 + 100 * 1000);
+}
+
+TEST_F(Widgets, TextPanelScrollsBackToItsEnd) {
+    TextPanel p(*frame);
+    p.set_width_chars(40);
+    p.set_height_lines(5);
+    p.pack();
+    settle();
+    for (int i = 0; i < 50; ++i) p.append("line " + std::to_string(i) + "\n");
+    p.scroll_to_end();
+    int last = static_cast<int>(SendMessageW(p.hwnd(), EM_GETFIRSTVISIBLELINE, 0, 0));
+    EXPECT_GT(last, 40);
+    SendMessageW(p.hwnd(), WM_VSCROLL, SB_TOP, 0);
+    EXPECT_EQ(SendMessageW(p.hwnd(), EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    p.append("one more\n");
+    p.scroll_to_end();
+    EXPECT_GE(SendMessageW(p.hwnd(), EM_GETFIRSTVISIBLELINE, 0, 0), last);
+}
+
+TEST_F(Widgets, StackPlacesAfterASiblingAndForgetsAndRestores) {
+    Frame header1(*frame), header2(*frame), content1(*frame);
+    for (Frame* f : {&header1, &header2, &content1}) f->set_height_px(20);
+    header1.pack({.fill = Fill::x, .pad = {0, 10, 0, 0}});
+    header2.pack({.fill = Fill::x, .pad = {0, 10, 0, 0}});
+    settle();
+    int h2_top = window_rect_in(header2.hwnd(), frame->hwnd()).top;
+    EXPECT_FALSE(IsWindowVisible(content1.hwnd())) << "not in the layout: not shown";
+
+    // Placed directly after the first header, it pushes the second one down.
+    content1.pack({.fill = Fill::x, .pad = {10, 0, 10, 0}, .after = &header1});
+    settle();
+    EXPECT_TRUE(content1.is_visible_on_screen());
+    RECT c = window_rect_in(content1.hwnd(), frame->hwnd());
+    EXPECT_EQ(c.top, window_rect_in(header1.hwnd(), frame->hwnd()).bottom);
+    EXPECT_EQ(c.left, top->scale(10));
+    EXPECT_EQ(window_rect_in(header2.hwnd(), frame->hwnd()).top, h2_top + top->scale(20));
+
+    content1.forget();
+    settle();
+    EXPECT_FALSE(content1.is_visible_on_screen());
+    EXPECT_EQ(window_rect_in(header2.hwnd(), frame->hwnd()).top, h2_top);
+}
+
+TEST_F(Widgets, FramesAskForTheSizeOfTheirChildren) {
+    Frame outer(*frame);
+    outer.pack({.anchor = Anchor::nw});
+    Frame inner(outer);
+    inner.pack({.pad = Pad::all(5)});
+    Label a(inner, "a"), b(inner, "b");
+    a.set_width_px(100);
+    a.set_height_px(20);
+    b.set_width_px(30);
+    b.set_height_px(40);
+    a.grid({.row = 0, .column = 0});
+    b.grid({.row = 1, .column = 1, .pad = {0, 0, 10, 0}});
+    settle();
+    EXPECT_EQ(inner.geometry().w, top->scale(140));
+    EXPECT_EQ(inner.geometry().h, top->scale(60));
+    EXPECT_EQ(outer.geometry().w, top->scale(150));
+    EXPECT_EQ(outer.geometry().h, top->scale(70));
+    // A child growing makes its frames grow on the next layout.
+    b.set_height_px(80);
+    settle();
+    EXPECT_EQ(outer.geometry().h, top->scale(110));
+}
+
+TEST_F(Widgets, CanvasScrollsByTenthsWithinItsRegionAndItsScrollbarFollows) {
+    Canvas canvas(*frame);
+    Scrollbar bar(*frame);
+    bar.pack({.side = Side::right, .fill = Fill::y});
+    canvas.pack({.side = Side::left, .fill = Fill::both, .expand = true});
+    canvas.set_scrollbar(&bar);
+    Frame inner(canvas);
+    Label tall(inner, "tall");
+    tall.set_height_px(2000);
+    tall.set_width_px(100);
+    tall.pack();
+    std::vector<Size> resized;
+    canvas.on_content_resized = [&](Size s) {
+        resized.push_back(s);
+        canvas.refresh_scroll_region();
+    };
+    canvas.set_content(inner);
+    settle();
+    ASSERT_EQ(resized.size(), 1u);
+    EXPECT_EQ(canvas.scroll_region(), (Rect{0, 0, top->scale(100), top->scale(2000)}));
+    int view_h = canvas.geometry().h;
+
+    canvas.scroll_units(1);
+    EXPECT_EQ(canvas.view_top(), static_cast<int>(0.1 * view_h));
+    EXPECT_EQ(window_rect_in(inner.hwnd(), canvas.hwnd()).top, -canvas.view_top());
+    canvas.scroll_units(-3);
+    EXPECT_EQ(canvas.view_top(), 0) << "clamped at the top";
+    canvas.scroll_units(1000);
+    EXPECT_EQ(canvas.view_top(), top->scale(2000) - view_h) << "clamped at the end";
+
+    SCROLLINFO si{sizeof si, SIF_ALL};
+    GetScrollInfo(bar.hwnd(), SB_CTL, &si);
+    EXPECT_EQ(si.nPos, canvas.view_top());
+    EXPECT_EQ(static_cast<int>(si.nPage), view_h);
+
+    // The scrollbar scrolls the canvas.
+    SendMessageW(frame->hwnd(), WM_VSCROLL, SB_TOP, reinterpret_cast<LPARAM>(bar.hwnd()));
+    EXPECT_EQ(canvas.view_top(), 0);
+    SendMessageW(frame->hwnd(), WM_VSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(bar.hwnd()));
+    EXPECT_EQ(canvas.view_top(), static_cast<int>(0.1 * view_h));
+    auto [first, last] = canvas.yview();
+    EXPECT_NEAR(first, 0.1 * view_h / top->scale(2000), 1e-3);
+    EXPECT_NEAR(last - first, static_cast<double>(view_h) / top->scale(2000), 1e-3);
+
+    // The content shrinking pulls the view back into the region.
+    canvas.scroll_units(1000);
+    tall.set_height_px(100);
+    settle();
+    EXPECT_EQ(resized.size(), 2u);
+    EXPECT_EQ(canvas.view_top(), 0);
+}
+
+TEST_F(Widgets, NotebookReportsEveryChangeOnceWhateverCausedIt) {
+    Notebook nb(*frame);
+    nb.pack({.fill = Fill::both, .expand = true});
+    Frame p0(nb), p1(nb), p2(nb);
+    nb.add(p0, "服务器配置");
+    nb.add(p1, "游戏配置");
+    nb.add(p2, "用户设置");
+    settle();
+    std::vector<int> seen;
+    nb.on_selection_changed = [&](int i) { seen.push_back(i); };
+    HWND tabs = nb.tabs_hwnd();
+    EXPECT_EQ(nb.selected(), 0);
+    EXPECT_EQ(nb.caption(1), "游戏配置");
+    EXPECT_TRUE(p0.is_visible_on_screen());
+    EXPECT_FALSE(p1.is_visible_on_screen());
+
+    SendMessageW(tabs, TCM_SETCURFOCUS, 1, 0);  // as the user would: with notifications
+    EXPECT_EQ(seen, (std::vector<int>{1}));
+    EXPECT_TRUE(p1.is_visible_on_screen());
+    EXPECT_FALSE(p0.is_visible_on_screen());
+
+    // A bare TCM_SETCURSEL followed by its notification counts once.
+    SendMessageW(tabs, TCM_SETCURSEL, 2, 0);
+    NMHDR hdr{tabs, static_cast<UINT_PTR>(GetDlgCtrlID(tabs)), static_cast<UINT>(TCN_SELCHANGE)};
+    SendMessageW(nb.hwnd(), WM_NOTIFY, hdr.idFrom, reinterpret_cast<LPARAM>(&hdr));
+    EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(p2.is_visible_on_screen());
+
+    // The mouse on the first tab.
+    RECT r;
+    SendMessageW(tabs, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+    LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    SendMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(tabs, WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 0}));
+
+    // The keyboard on the strip (after the click: Wine's tab control takes no
+    // click once the keyboard has moved its focus item).
+    SetFocus(tabs);
+    SendMessageW(tabs, WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 0, 1}));
+
+    // From code; selecting the selected tab again is no change.
+    nb.select(2);
+    nb.select(2);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 0, 1, 2}));
+    EXPECT_EQ(nb.selected(), 2);
+}
+
+TEST_F(Widgets, TabAndShiftTabMoveTheFocusThroughTheControls) {
+    Entry a(*frame), b(*frame);
+    Button c(*frame, "c");
+    Label not_a_stop(*frame, "label");
+    for (Widget* w : std::initializer_list<Widget*>{&a, &not_a_stop, &b, &c}) w->pack();
+    settle();
+    a.set_focus();
+    auto press_tab = [&](bool shift) {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        SetKeyboardState(keys);
+        PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 0);
+        pump_for(20ms);
+        keys[VK_SHIFT] = 0;
+        SetKeyboardState(keys);
+    };
+    press_tab(false);
+    EXPECT_TRUE(b.has_focus());
+    press_tab(false);
+    EXPECT_TRUE(c.has_focus());
+    press_tab(true);
+    EXPECT_TRUE(b.has_focus());
+    press_tab(true);
+    EXPECT_TRUE(a.has_focus());
+}
+
+TEST_F(Widgets, TheWheelHookSeesEveryTurnOverTheApplicationAndTheControlStillScrolls) {
+    TextPanel p(*frame);
+    p.set_height_lines(3);
+    p.pack({.fill = Fill::x});
+    settle();
+    for (int i = 0; i < 40; ++i) p.append("line\n");
+    SendMessageW(p.hwnd(), WM_VSCROLL, SB_TOP, 0);
+    std::vector<int> deltas;
+    auto old = set_wheel_handler([&](int d) { deltas.push_back(d); });
+    PostMessageW(p.hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+    PostMessageW(frame->hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, 240), 0);
+    pump_for(30ms);
+    EXPECT_EQ(deltas, (std::vector<int>{-120, 240}));
+    EXPECT_GT(SendMessageW(p.hwnd(), EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "the panel scrolled itself too";
+    set_wheel_handler(old);
+}
+
+TEST(Timers, RunOnceInTheOrderOfTheirDueTimes) {
+    std::vector<std::string> ran;
+    after(60, [&] { ran.push_back("60 first"); });
+    after(20, [&] { ran.push_back("20"); });
+    after(60, [&] { ran.push_back("60 second"); });
+    after(0, [&] {
+        ran.push_back("0");
+        after(100, [&] { ran.push_back("started from a timer"); });
+    });
+    after(30, [] { throw std::runtime_error("a failing callback"); });
+    EXPECT_TRUE(ran.empty()) << "nothing runs before the loop turns";
+    EXPECT_TRUE(pump_until([&] { return ran.size() == 5; }, 2000ms));
+    EXPECT_EQ(ran, (std::vector<std::string>{"0", "20", "60 first", "60 second", "started from a timer"}));
+    pump_for(100ms);
+    EXPECT_EQ(ran.size(), 5u) << "each runs once";
+}
+
+TEST(Dialogs, TheSeamAnswersInPlaceOfTheRealBoxes) {
+    struct Seen {
+        DialogKind kind;
+        std::string title, text;
+    };
+    std::vector<Seen> seen;
+    bool answer = false;
+    auto old = set_dialog_handler([&](DialogKind k, const std::string& t, const std::string& x) {
+        seen.push_back({k, t, x});
+        return answer;
+    });
+    show_info("提示", "第一行\n第二行");
+    show_error("错误", "x");
+    EXPECT_FALSE(ask_yes_no("确认重置", "确定要重置所有配置为默认值吗？"));
+    answer = true;
+    EXPECT_TRUE(ask_yes_no("确认重置", "?"));
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].kind, DialogKind::info);
+    EXPECT_EQ(seen[0].text, "第一行\n第二行");
+    EXPECT_EQ(seen[1].kind, DialogKind::error);
+    EXPECT_EQ(seen[2].kind, DialogKind::yes_no);
+    EXPECT_EQ(seen[2].title, "确认重置");
+    auto mine = set_dialog_handler(old);
+    EXPECT_TRUE(static_cast<bool>(mine));
+}
+
+TEST(Widgets_, ObjectsAndWindowsMayEndInEitherOrder) {
+    auto top = std::make_unique<TopLevel>("order", 200, 100);
+    auto frame = std::make_unique<Frame>(*top);
+    auto entry = std::make_unique<Entry>(*frame);
+    frame->pack();
+    entry->pack();
+    int changes = 0;
+    entry->on_change = [&] { ++changes; };
+    // The frame goes first: the entry's window goes with it, its object stays harmless.
+    frame.reset();
+    EXPECT_EQ(entry->hwnd(), nullptr);
+    EXPECT_EQ(entry->parent(), nullptr);
+    entry->set_text("nothing happens");
+    EXPECT_EQ(entry->text(), "");
+    entry.reset();
+    flush_layout();
+    top.reset();
+}
+
+}  // namespace
