@@ -1,0 +1,342 @@
+// The real main window on a temporary application folder, driven through its
+// messages: the window and its tabs, resizing, the activity log, tab changes,
+// the icon file and keyboard navigation.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../helpers/test_support.h"
+#include "app/log.h"
+#include "app/paths.h"
+#include "app/shell.h"
+#include "platform/dialogs.h"
+#include "platform/event_loop.h"
+#include "platform/files.h"
+#include "platform/timer.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+RECT client_rect_of(HWND h, HWND in) {
+    RECT r;
+    GetWindowRect(h, &r);
+    MapWindowPoints(nullptr, in, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+int height_of(const RECT& r) { return r.bottom - r.top; }
+
+void put_on_clipboard(HWND owner, const std::wstring& text) {
+    ASSERT_TRUE(OpenClipboard(owner));
+    EmptyClipboard();
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    memcpy(GlobalLock(mem), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(mem);
+    SetClipboardData(CF_UNICODETEXT, mem);
+    CloseClipboard();
+}
+
+// A 16 by 16, 32-bit icon file, written out byte by byte.
+std::string tiny_icon() {
+    std::string f;
+    auto u16 = [&](unsigned v) { f += static_cast<char>(v & 0xff), f += static_cast<char>((v >> 8) & 0xff); };
+    auto u32 = [&](unsigned v) { u16(v & 0xffff), u16(v >> 16); };
+    const unsigned pixels = 16 * 16 * 4, mask = 16 * 4, image = 40 + pixels + mask;
+    u16(0), u16(1), u16(1);                                   // icon directory, one image
+    f += '\x10', f += '\x10', f += '\0', f += '\0';           // 16 x 16, no palette
+    u16(1), u16(32), u32(image), u32(22);                     // planes, bits, size, offset
+    u32(40), u32(16), u32(32), u16(1), u16(32), u32(0), u32(pixels + mask), u32(0), u32(0), u32(0), u32(0);
+    for (unsigned i = 0; i < 16 * 16; ++i) u32(0xff2060c0);   // opaque blue
+    f.append(mask, '\0');
+    return f;
+}
+
+class MainWindow : public ::testing::Test {
+protected:
+    quorvane_test::TempDir dir;
+    app::AppPaths paths;
+    std::vector<std::string> dialogs;
+
+    void SetUp() override {
+        CreateDirectoryW(quorvane_test::w(dir / "utils").c_str(), nullptr);
+        paths = app::make_paths(dir.path());
+        platform::set_dialog_handler([this](platform::DialogKind, const std::string& t, const std::string&) {
+            dialogs.push_back(t);
+            return true;
+        });
+    }
+    void TearDown() override {
+        if (app::has_shell()) app::close_main_window();
+        platform::set_dialog_handler({});
+    }
+    app::Shell& open() {
+        app::Shell& s = app::open_main_window(paths);
+        SetForegroundWindow(s.root.hwnd());
+        platform::pump_for(20ms);
+        return s;
+    }
+    static app::Shell& shell() { return app::shell(); }
+    HWND log_hwnd() { return shell().log_box.hwnd(); }
+    std::string log_text() { return shell().log_box.text(); }
+    int first_visible_line() { return static_cast<int>(SendMessageW(log_hwnd(), EM_GETFIRSTVISIBLELINE, 0, 0)); }
+    int line_count() { return static_cast<int>(SendMessageW(log_hwnd(), EM_GETLINECOUNT, 0, 0)); }
+};
+
+TEST_F(MainWindow, ComesUpWithItsTitleSizeTabsAndAnEmptyLog) {
+    app::Shell& s = open();
+    EXPECT_EQ(s.root.title(), "Quorvane v1.0.0");
+    RECT rc;
+    GetClientRect(s.root.hwnd(), &rc);
+    EXPECT_EQ(rc.right, s.root.scale(900));
+    EXPECT_EQ(rc.bottom, s.root.scale(700));
+    EXPECT_TRUE(GetWindowLongW(s.root.hwnd(), GWL_STYLE) & WS_THICKFRAME) << "resizable";
+
+    ASSERT_EQ(s.notebook.count(), 3);
+    EXPECT_EQ(s.notebook.caption(0), "服务器配置");
+    EXPECT_EQ(s.notebook.caption(1), "游戏配置");
+    EXPECT_EQ(s.notebook.caption(2), "用户设置");
+    EXPECT_EQ(s.notebook.selected(), 0);
+    EXPECT_TRUE(s.server_frame.is_visible_on_screen());
+    EXPECT_FALSE(s.game_scroll_frame.is_visible_on_screen());
+    EXPECT_FALSE(s.usersettings_scroll_frame.is_visible_on_screen());
+
+    EXPECT_EQ(log_text(), "") << "nothing is logged during start-up";
+    EXPECT_EQ(GetWindowLongW(log_hwnd(), GWL_STYLE) & ES_READONLY, ES_READONLY);
+    EXPECT_TRUE(dialogs.empty());
+
+    // The link at the right end of its row, blue, 10 points, with a hand.
+    EXPECT_EQ(s.link_label.text(), "Made by Velmaris");
+    RECT link = client_rect_of(s.link_label.hwnd(), s.root.hwnd());
+    RECT row = client_rect_of(s.title_frame.hwnd(), s.root.hwnd());
+    EXPECT_EQ(link.right, row.right);
+    EXPECT_EQ(row.left, s.root.scale(10));
+    EXPECT_EQ(row.right, rc.right - s.root.scale(10));
+    SendMessageW(s.link_label.hwnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(s.link_label.hwnd()),
+                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
+}
+
+TEST_F(MainWindow, ResizingChangesOnlyTheNotebooksHeight) {
+    app::Shell& s = open();
+    HWND root = s.root.hwnd();
+    auto snapshot = [&] {
+        return std::vector<RECT>{client_rect_of(s.notebook.hwnd(), root), client_rect_of(s.title_frame.hwnd(), root),
+                                 client_rect_of(s.log_frame.hwnd(), root), client_rect_of(log_hwnd(), root)};
+    };
+    const auto before = snapshot();
+    RECT outer;
+    GetWindowRect(root, &outer);
+    // Shorter only as far as the three rows still get what they ask for.
+    for (int delta : {200, -50}) {
+        SCOPED_TRACE(delta);
+        SetWindowPos(root, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top + delta,
+                     SWP_NOMOVE | SWP_NOZORDER);
+        platform::pump_for(20ms);
+        const auto after = snapshot();
+        EXPECT_EQ(height_of(after[0]), height_of(before[0]) + delta) << "the notebook takes the change";
+        ASSERT_GE(height_of(after[0]), s.notebook.natural_size().h) << "still tall enough";
+        for (std::size_t i = 1; i < after.size(); ++i) {
+            EXPECT_EQ(height_of(after[i]), height_of(before[i])) << i;
+            EXPECT_EQ(after[i].top, before[i].top + delta) << i;
+            EXPECT_EQ(after[i].left, before[i].left) << i;
+            EXPECT_EQ(after[i].right, before[i].right) << i;
+        }
+    }
+    // The log is twelve lines of its font high, plus its border.
+    TEXTMETRICW tm;
+    HDC dc = GetDC(log_hwnd());
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(log_hwnd(), WM_GETFONT, 0, 0)));
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(log_hwnd(), dc);
+    RECT fmt;
+    SendMessageW(log_hwnd(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&fmt));
+    EXPECT_GE(fmt.bottom - fmt.top, 12 * tm.tmHeight);
+    EXPECT_LT(fmt.bottom - fmt.top, 13 * tm.tmHeight);
+}
+
+TEST_F(MainWindow, LogAppendsOneLinePerCallAsGiven) {
+    open();
+    struct Case {
+        const char* what;
+        std::string message;
+        std::string adds;
+    };
+    const Case cases[] = {
+        {"an empty message is an empty line", "", "\n"},
+        {"a plain line", "服务器已启动", "服务器已启动\n"},
+        {"line breaks inside make several lines", "第一行\n第二行\r\n第三行", "第一行\n第二行\n第三行\n"},
+        {"a trailing line break leaves an empty line", "末尾换行\n", "末尾换行\n\n"},
+    };
+    std::string expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        app::log(c.message);
+        expected += c.adds;
+        EXPECT_EQ(log_text(), expected);
+    }
+    EXPECT_EQ(GetWindowLongW(log_hwnd(), GWL_STYLE) & ES_READONLY, ES_READONLY) << "read-only again";
+}
+
+TEST_F(MainWindow, TheUserCannotChangeTheLog) {
+    app::Shell& s = open();
+    app::log("已有内容");
+    const std::string before = log_text();
+    put_on_clipboard(s.root.hwnd(), L"粘贴的文字");
+    SetFocus(log_hwnd());
+    SendMessageW(log_hwnd(), EM_SETSEL, 0, 0);
+    for (wchar_t c : std::wstring(L"typed 输入\r")) SendMessageW(log_hwnd(), WM_CHAR, c, 1);
+    SendMessageW(log_hwnd(), WM_PASTE, 0, 0);
+    SendMessageW(log_hwnd(), EM_SETSEL, 0, -1);
+    SendMessageW(log_hwnd(), WM_CLEAR, 0, 0);
+    SendMessageW(log_hwnd(), WM_CUT, 0, 0);
+    SendMessageW(log_hwnd(), WM_KEYDOWN, VK_DELETE, 0);
+    SendMessageW(log_hwnd(), WM_CHAR, VK_BACK, 1);
+    // Typing through the event loop, as keys arrive.
+    PostMessageW(log_hwnd(), WM_KEYDOWN, 'A', 0);
+    PostMessageW(log_hwnd(), WM_CHAR, 'a', 0);
+    platform::pump_for(20ms);
+    EXPECT_EQ(log_text(), before);
+    app::log("之后");
+    EXPECT_EQ(log_text(), before + "之后\n");
+}
+
+TEST_F(MainWindow, EachMessageScrollsTheLogToItsEnd) {
+    open();
+    for (int i = 0; i < 60; ++i) app::log("第 " + std::to_string(i) + " 行");
+    const int at_end = first_visible_line();
+    EXPECT_GT(at_end, 40);
+    // The user scrolls up to read.
+    SendMessageW(log_hwnd(), WM_VSCROLL, SB_TOP, 0);
+    ASSERT_EQ(first_visible_line(), 0);
+    app::log("新消息");
+    EXPECT_EQ(first_visible_line(), at_end + 1);
+}
+
+TEST_F(MainWindow, ALongMessageWrapsAndTheWholeSessionIsKept) {
+    open();
+    const RECT before = client_rect_of(log_hwnd(), shell().root.hwnd());
+    std::string command = "\"C:\\服务器\\ArkAscendedServer.exe\" TheIsland_WP?listen";
+    while (command.size() < 1500) command += "?SessionName=很长的名字";
+    const int lines = line_count();
+    app::log(command);
+    platform::pump_for(20ms);
+    EXPECT_GE(line_count(), lines + 3) << "one message, several visual lines";
+    const RECT after = client_rect_of(log_hwnd(), shell().root.hwnd());
+    EXPECT_EQ(after.right - after.left, before.right - before.left);
+    EXPECT_FALSE(GetWindowLongW(log_hwnd(), GWL_STYLE) & WS_HSCROLL);
+
+    // Well past the 32K characters where a standard edit control stops.
+    const std::string line(1000, 'x');
+    for (int i = 0; i < 80; ++i) app::log(line);
+    const std::string all = log_text();
+    EXPECT_EQ(all.size(), command.size() + 1 + 80 * 1001);
+    EXPECT_EQ(all.substr(all.size() - 1001), line + "\n");
+}
+
+TEST_F(MainWindow, EveryTabChangeReachesTheHandlerInOrder) {
+    app::Shell& s = open();
+    std::vector<int> seen;
+    auto bound = s.notebook.on_selection_changed;
+    ASSERT_TRUE(static_cast<bool>(bound)) << "start-up binds the tab-change handler";
+    s.notebook.on_selection_changed = [&](int i) {
+        seen.push_back(i);
+        bound(i);
+    };
+    HWND tabs = s.notebook.tabs_hwnd();
+    for (int i : {1, 2, 0}) SendMessageW(tabs, TCM_SETCURFOCUS, static_cast<WPARAM>(i), 0);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 0}));
+    EXPECT_TRUE(s.server_frame.is_visible_on_screen());
+
+    // By mouse, then by keyboard on the strip.
+    RECT r;
+    SendMessageW(tabs, TCM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&r));
+    LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    SendMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(tabs, WM_LBUTTONUP, 0, at);
+    SetFocus(tabs);
+    SendMessageW(tabs, WM_KEYDOWN, VK_LEFT, 0);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 0, 2, 1}));
+    EXPECT_TRUE(s.game_scroll_frame.is_visible_on_screen());
+    EXPECT_FALSE(s.usersettings_scroll_frame.is_visible_on_screen());
+    platform::pump_for(150ms);  // whatever the handler scheduled runs without harm
+}
+
+TEST_F(MainWindow, TabMovesFromTheStripIntoThePageAndShiftTabBack) {
+    app::Shell& s = open();
+    HWND tabs = s.notebook.tabs_hwnd();
+    auto press_tab = [&](bool shift) {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        SetKeyboardState(keys);
+        PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 0);
+        platform::pump_for(20ms);
+        keys[VK_SHIFT] = 0;
+        SetKeyboardState(keys);
+    };
+    SetFocus(tabs);
+    ASSERT_EQ(GetFocus(), tabs);
+    press_tab(false);
+    HWND first = GetFocus();
+    EXPECT_TRUE(IsChild(s.server_frame.hwnd(), first)) << "into the selected page";
+    press_tab(false);
+    EXPECT_NE(GetFocus(), first);
+    press_tab(true);
+    EXPECT_EQ(GetFocus(), first);
+    press_tab(true);
+    EXPECT_EQ(GetFocus(), tabs);
+}
+
+TEST_F(MainWindow, TheIconFileIsUsedWhenItIsAnIcon) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> file;
+        bool icon;
+    };
+    const Case cases[] = {
+        {"no file: the default icon", std::nullopt, false},
+        {"a file that is no icon: the default icon", std::string("not an icon at all"), false},
+        {"an empty file: the default icon", std::string(), false},
+        {"a real icon", tiny_icon(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileW(quorvane_test::w(paths.ico_path).c_str());
+        if (c.file) {
+            ASSERT_FALSE(platform::write_file_atomic(paths.ico_path, *c.file));
+        }
+        app::Shell& s = open();
+        EXPECT_TRUE(IsWindowVisible(s.root.hwnd()));
+        HICON big = reinterpret_cast<HICON>(SendMessageW(s.root.hwnd(), WM_GETICON, ICON_BIG, 0));
+        EXPECT_EQ(big != nullptr, c.icon);
+        EXPECT_TRUE(dialogs.empty()) << "nothing is reported";
+        app::close_main_window();
+    }
+}
+
+TEST_F(MainWindow, LogCallsWithoutAWindowAreDropped) {
+    app::log("before any window");
+    open();
+    EXPECT_EQ(log_text(), "");
+    app::close_main_window();
+    app::log("after the window");  // no crash, nowhere to go
+    SUCCEED();
+}
+
+TEST_F(MainWindow, ClosingTheWindowEndsTheEventLoop) {
+    app::Shell& s = open();
+    platform::after(50, [&] { s.root.close(); });
+    EXPECT_EQ(platform::run_event_loop(s.root), 0);
+    EXPECT_FALSE(IsWindow(s.root.hwnd()));
+    EXPECT_EQ(s.root.hwnd(), nullptr);
+}
+
+}  // namespace
