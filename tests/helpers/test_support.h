@@ -5,7 +5,9 @@
 #pragma once
 
 #include <windows.h>
+#include <tlhelp32.h>
 
+#include <charconv>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -69,18 +71,8 @@ inline void make_dirs(const std::wstring& dir) {
     CreateDirectoryW(dir.c_str(), nullptr);
 }
 
-// The helpers' folder, found from this test program's own place
-// (<build>\tests\<sub>\x.exe beside <build>\helpers): QUORVANE_HELPER_DIR
-// reaches the compiler with its backslashes read as escapes.
-inline std::string helper_dir() {
-    std::wstring exe(32768, L'\0');
-    exe.resize(GetModuleFileNameW(nullptr, exe.data(), static_cast<DWORD>(exe.size())));
-    for (int i = 0; i < 3; ++i) exe = exe.substr(0, exe.find_last_of(L'\\'));
-    return u(exe) + "\\helpers";
-}
-
 inline std::string helper_path(const std::string& exe_name) {
-    return helper_dir() + "\\" + exe_name;
+    return std::string(QUORVANE_HELPER_DIR) + "\\" + exe_name;
 }
 
 // Copies a helper program to the given full path, making its folders.
@@ -107,7 +99,7 @@ inline std::string system_dir() {
 // on a real Windows the test is skipped instead (see active()).
 class SystemStandIn {
 public:
-    SystemStandIn(const std::string& exe_name) {
+    explicit SystemStandIn(const std::string& exe_name) {
         if (!running_under_wine()) return;
         target_ = w(system_dir() + "\\" + exe_name);
         backup_ = target_ + L".quorvane-original";
@@ -119,9 +111,38 @@ public:
             return;
         }
         active_ = CopyFileW(w(helper_path(exe_name)).c_str(), target_.c_str(), FALSE) != 0;
+        // Wine runs its built-in program of that name instead of a file in
+        // the system folder unless the prefix's load order says native.
+        override_name_ = w(exe_name);
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\DllOverrides", 0, nullptr, 0,
+                            KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &overrides_, nullptr) ==
+            ERROR_SUCCESS) {
+            wchar_t old[64];
+            DWORD size = sizeof old;
+            DWORD type = 0;
+            if (RegQueryValueExW(overrides_, override_name_.c_str(), nullptr, &type,
+                                 reinterpret_cast<BYTE*>(old), &size) == ERROR_SUCCESS &&
+                type == REG_SZ) {
+                old_override_.assign(old, size / sizeof(wchar_t));
+                while (!old_override_.empty() && old_override_.back() == L'\0') old_override_.pop_back();
+                had_override_ = true;
+            }
+            const wchar_t native[] = L"native";
+            RegSetValueExW(overrides_, override_name_.c_str(), 0, REG_SZ,
+                           reinterpret_cast<const BYTE*>(native), sizeof native);
+        }
     }
     ~SystemStandIn() {
         if (target_.empty()) return;
+        if (overrides_) {
+            if (had_override_)
+                RegSetValueExW(overrides_, override_name_.c_str(), 0, REG_SZ,
+                               reinterpret_cast<const BYTE*>(old_override_.c_str()),
+                               static_cast<DWORD>((old_override_.size() + 1) * sizeof(wchar_t)));
+            else
+                RegDeleteValueW(overrides_, override_name_.c_str());
+            RegCloseKey(overrides_);
+        }
         if (had_original_) {
             if (MoveFileExW(backup_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) return;
             CopyFileW(backup_.c_str(), target_.c_str(), FALSE);
@@ -133,10 +154,15 @@ public:
     SystemStandIn(const SystemStandIn&) = delete;
     SystemStandIn& operator=(const SystemStandIn&) = delete;
     bool active() const { return active_; }
+    // Takes the stand-in away too, as if the system had no such program; the
+    // original still comes back at the end.
+    bool remove() { return DeleteFileW(target_.c_str()) != 0; }
 
 private:
-    std::wstring target_, backup_;
+    std::wstring target_, backup_, override_name_, old_override_;
+    HKEY overrides_ = nullptr;
     bool had_original_ = false;
+    bool had_override_ = false;
     bool active_ = false;
 };
 
@@ -205,7 +231,7 @@ inline std::vector<Record> read_records(const std::string& dir, const std::strin
         if (fields.size() < 4) continue;
         Record r;
         r.kind = fields[0];
-        r.pid = std::stoul(fields[1]);
+        std::from_chars(fields[1].data(), fields[1].data() + fields[1].size(), r.pid);
         r.cwd = fields[2];
         r.command_line = fields[3];
         r.argv.assign(fields.begin() + 4, fields.end());
@@ -242,6 +268,31 @@ inline bool process_alive(unsigned long pid) {
     const bool alive = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
     CloseHandle(h);
     return alive;
+}
+
+// Wine leaves the console host of a console child behind when the child is
+// terminated while its console is still being set up; that host keeps the
+// test's output open and ctest would wait for it. The tests wait for a child
+// to be up before ending it; this ends any such host of our own children that
+// is left all the same.
+inline void end_orphaned_consoles(const std::vector<unsigned long>& our_children) {
+    if (!running_under_wine() || our_children.empty()) return;
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snap == INVALID_HANDLE_VALUE) return;
+    PROCESSENTRY32W pe{};
+    pe.dwSize = sizeof pe;
+    for (BOOL ok = Process32FirstW(snap, &pe); ok; ok = Process32NextW(snap, &pe)) {
+        if (lstrcmpiW(pe.szExeFile, L"conhost.exe") != 0) continue;
+        bool ours = false;
+        for (const unsigned long pid : our_children) ours = ours || pe.th32ParentProcessID == pid;
+        if (!ours || process_alive(pe.th32ParentProcessID)) continue;
+        if (HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pe.th32ProcessID)) {
+            TerminateProcess(h, 1);
+            WaitForSingleObject(h, 2000);
+            CloseHandle(h);
+        }
+    }
+    CloseHandle(snap);
 }
 
 }  // namespace quorvane_test

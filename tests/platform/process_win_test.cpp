@@ -12,6 +12,12 @@ using platform::Process;
 
 class ProcessWin : public ::testing::Test {
 protected:
+    void TearDown() override {
+        std::vector<unsigned long> children;
+        for (const char* kind : {"server", "steamcmd", "certutil"})
+            for (const auto& r : read_records(dir.path(), kind)) children.push_back(r.pid);
+        end_orphaned_consoles(children);
+    }
     TempDir dir;
     ScopedEnv records{"QUORVANE_RECORD_DIR", dir.path()};
 };
@@ -72,6 +78,7 @@ TEST_F(ProcessWin, AProcessThatEndedByItselfIsSeenAsExitedAndCanStillBeTerminate
 TEST_F(ProcessWin, KillEndsARunningProcess) {
     auto started = platform::start_process(helper_path("ArkAscendedServer.exe"), {"x"}, {"", true});
     ASSERT_TRUE(started.process);
+    ASSERT_EQ(wait_for_records(dir.path(), "server", 1).size(), 1u);  // up, so the kill races nothing
     EXPECT_FALSE(started.process->has_exited());
     started.process->kill();
     EXPECT_EQ(started.process->wait(10000), Process::WaitResult::ended);

@@ -1,0 +1,167 @@
+#include "server/certificates.h"
+
+#include "platform/files.h"
+#include "server_test_env.h"
+
+namespace {
+
+using namespace quorvane_test;
+using platform::DialogKind;
+
+const Dialog MISSING{DialogKind::error, "错误",
+                     "请先将证书文件放到 utils\\certs 文件夹中！\n\n需要以下文件：\n- AmazonRootCA1.cer\n- r2m02.cer"};
+const Dialog DONE{DialogKind::info, "成功", "证书安装完成！\n现在可以启动服务器了。"};
+
+// What the utility writes to its error output, in text this run's ANSI code
+// page can hold; it comes back with LF line breaks.
+std::string denied_text() {
+    if (GetACP() == 936)
+        return "CertUtil: -addstore 命令失败: 0x80070005 (WIN32: 5 ERROR_ACCESS_DENIED)\nCertUtil: 拒绝访问。\n";
+    return "CertUtil: -addstore command FAILED: 0x80070005 (WIN32: 5 ERROR_ACCESS_DENIED)\nCertUtil: Accès refusé.\n";
+}
+
+class Certificates : public ServerTestEnv {
+protected:
+    void SetUp() override {
+        ServerTestEnv::SetUp();
+        if (!certutil.active()) GTEST_SKIP() << "stand-ins replace system programs only under Wine";
+    }
+    void place(const std::string& path) {
+        make_dirs(w(paths().cert_dir));
+        HANDLE h = CreateFileW(w(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        CloseHandle(h);
+    }
+    void place_both() {
+        place(paths().amazon_root_ca);
+        place(paths().r2m02);
+    }
+    std::vector<std::vector<std::string>> runs() const {
+        std::vector<std::vector<std::string>> out;
+        for (const auto& r : read_records(records.path(), "certutil")) out.push_back(r.argv);
+        return out;
+    }
+    std::vector<std::vector<std::string>> both_runs() const {
+        return {{"certutil", "-addstore", "-f", "Root", paths().amazon_root_ca},
+                {"certutil", "-addstore", "-f", "Root", paths().r2m02}};
+    }
+
+    SystemStandIn certutil{"certutil.exe"};
+};
+
+TEST_F(Certificates, AMissingFileGivesTheFiveLineErrorAndRunsNothing) {
+    server::install_certs();
+    EXPECT_EQ(dialogs, std::vector<Dialog>{MISSING});
+    place(paths().amazon_root_ca);
+    server::install_certs();
+    EXPECT_EQ(dialogs, (std::vector<Dialog>{MISSING, MISSING}));
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(runs().empty());
+}
+
+TEST_F(Certificates, WithoutRightsBothFailWithTheUtilitysErrorTextAndSuccessFollows) {
+    place_both();
+    ScopedEnv code("QUORVANE_CERTUTIL_EXIT_CODE", "-2147024891");
+    ScopedEnv err("QUORVANE_CERTUTIL_STDERR", denied_text());
+    ScopedEnv out("QUORVANE_CERTUTIL_STDOUT", "Root \"Trusted Root Certification Authorities\"\n");
+    server::install_certs();
+    EXPECT_EQ(log, (std::vector<std::string>{"Amazon Root CA 1 安装失败: " + denied_text(),
+                                             "Amazon RSA 2048 M02 安装失败: " + denied_text()}))
+        << "ACP " << GetACP();
+    EXPECT_EQ(dialogs, std::vector<Dialog>{DONE});
+    EXPECT_EQ(runs(), both_runs());
+}
+
+TEST_F(Certificates, BothSucceedAndAgainOnTheNextPress) {
+    place_both();
+    server::install_certs();
+    server::install_certs();
+    const std::vector<std::string> once{"Amazon Root CA 1 证书安装成功", "Amazon RSA 2048 M02 证书安装成功"};
+    EXPECT_EQ(log, (std::vector<std::string>{once[0], once[1], once[0], once[1]}));
+    EXPECT_EQ(dialogs, (std::vector<Dialog>{DONE, DONE}));
+    EXPECT_EQ(runs().size(), 4u);
+}
+
+TEST_F(Certificates, OneFailsWithEmptyErrorOutputAndTheOtherIsStillInstalled) {
+    place_both();
+    ScopedEnv fail_for("QUORVANE_CERTUTIL_FAIL_FOR", "AmazonRootCA1");
+    ScopedEnv fail_code("QUORVANE_CERTUTIL_FAIL_CODE", "2");
+    server::install_certs();
+    EXPECT_EQ(log, (std::vector<std::string>{"Amazon Root CA 1 安装失败: ",
+                                             "Amazon RSA 2048 M02 证书安装成功"}));
+    EXPECT_EQ(dialogs, std::vector<Dialog>{DONE});
+}
+
+TEST_F(Certificates, MegabytesOnBothOutputsAreReadToTheEnd) {
+    place_both();
+    const std::size_t bytes = 4 * 1024 * 1024;
+    ScopedEnv flood("QUORVANE_CERTUTIL_FLOOD_BYTES", std::to_string(bytes));
+    ScopedEnv code("QUORVANE_CERTUTIL_EXIT_CODE", "1");
+    server::install_certs();
+    ASSERT_EQ(log.size(), 2u);
+    const std::string prefix = "Amazon Root CA 1 安装失败: ";
+    ASSERT_EQ(log[0].rfind(prefix, 0), 0u);
+    EXPECT_EQ(log[0].size(), prefix.size() + bytes - bytes / 64) << "every CR LF became LF";
+    EXPECT_EQ(log[0].find_first_not_of("e\n", prefix.size()), std::string::npos);
+    EXPECT_EQ(dialogs, std::vector<Dialog>{DONE});
+}
+
+TEST_F(Certificates, TheSystemFoldersUtilityRunsNotOneInTheCurrentFolder) {
+    place_both();
+    TempDir cwd;
+    ASSERT_TRUE(install_helper("argv_echo.exe", cwd / "certutil.exe"));
+    const DWORD n = GetCurrentDirectoryW(0, nullptr);
+    std::wstring old(n, L'\0');
+    old.resize(GetCurrentDirectoryW(n, old.data()));
+    ASSERT_TRUE(SetCurrentDirectoryW(w(cwd.path()).c_str()));
+    server::install_certs();
+    SetCurrentDirectoryW(old.c_str());
+    EXPECT_TRUE(read_records(records.path(), "argv_echo").empty());
+    EXPECT_EQ(runs(), both_runs());
+}
+
+TEST_F(Certificates, AUtilityThatCannotBeRunEndsTheSequenceWithTheErrorDialog) {
+    place_both();
+    ASSERT_TRUE(certutil.remove());
+    server::install_certs();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].kind, DialogKind::error);
+    EXPECT_EQ(dialogs[0].title, "错误");
+    EXPECT_EQ(dialogs[0].text, "安装证书时出错: " + platform::error_text(2));
+    EXPECT_TRUE(log.empty());
+}
+
+TEST(CertificateHelp, ShowsTheSixteenLineText) {
+    std::vector<Dialog> dialogs;
+    auto old = platform::set_dialog_handler(
+        [&](platform::DialogKind k, const std::string& t, const std::string& x) {
+            dialogs.push_back({k, t, x});
+            return true;
+        });
+    server::show_cert_help();
+    platform::set_dialog_handler(old);
+    const std::string lines[] = {
+        "为什么安装MOD需要安装证书？",
+        "",
+        "ASA服务器使用Amazon AWS云服务来验证和下载MOD。",
+        "",
+        "如果系统中没有正确的根证书，服务器将无法连接到AWS服务来获取MOD信息，导致以下错误：",
+        "- Error querying server mods: ApiError Failed(serverUnreachable)",
+        "",
+        "需要安装的证书：",
+        "1. Amazon Root CA 1 - Amazon的根证书",
+        "2. Amazon RSA 2048 M02 - AWS服务的证书",
+        "",
+        "安装方法：",
+        "",
+        "点击\"安装证书\"按钮，一键自动安装",
+        "",
+        "注意：需要管理员权限来安装证书。",
+    };
+    std::string text = lines[0];
+    for (std::size_t i = 1; i < std::size(lines); ++i) text += "\n" + lines[i];
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0], (Dialog{DialogKind::info, "帮助 - 证书说明", text}));
+}
+
+}  // namespace

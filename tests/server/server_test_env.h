@@ -1,0 +1,90 @@
+// What the server-control tests share: an application folder whose path holds
+// blanks and Chinese, the log and the dialogs recorded, and the records the
+// helper programs leave.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "../helpers/test_support.h"
+#include "app/log.h"
+#include "app/paths.h"
+#include "platform/dialogs.h"
+#include "platform/timer.h"
+
+namespace quorvane_test {
+
+struct Dialog {
+    platform::DialogKind kind;
+    std::string title;
+    std::string text;
+    bool operator==(const Dialog&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Dialog& d) {
+    return os << "{" << static_cast<int>(d.kind) << ", " << d.title << ", " << d.text << "}";
+}
+
+class ServerTestEnv : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old_paths_ = app::paths();
+        app::set_paths(app::make_paths(app_dir.path()));
+        old_sink_ = app::set_log_sink([this](std::string_view line) { log.emplace_back(line); });
+        old_handler_ = platform::set_dialog_handler(
+            [this](platform::DialogKind kind, const std::string& title, const std::string& text) {
+                dialogs.push_back({kind, title, text});
+                return true;
+            });
+    }
+    void TearDown() override {
+        // Let no stand-in outlive its test.
+        for (const char* kind : {"server", "steamcmd"}) {
+            for (const auto& r : read_records(records.path(), kind)) {
+                end_process(r.pid);
+                children.push_back(r.pid);
+            }
+        }
+        end_orphaned_consoles(children);
+        platform::set_dialog_handler(old_handler_);
+        app::set_log_sink(old_sink_);
+        app::set_paths(old_paths_);
+    }
+
+    const app::AppPaths& paths() const { return app::paths(); }
+
+    std::size_t count(const std::string& line) const {
+        return static_cast<std::size_t>(std::count(log.begin(), log.end(), line));
+    }
+    bool pump_until_logged(const std::string& line, std::size_t times = 1,
+                           std::chrono::milliseconds limit = std::chrono::seconds(8)) {
+        return platform::pump_until([&] { return count(line) >= times; }, limit);
+    }
+
+    static void end_process(unsigned long pid) {
+        HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+        if (!h) return;
+        TerminateProcess(h, 1);
+        WaitForSingleObject(h, 5000);
+        CloseHandle(h);
+    }
+
+    TempDir app_dir;
+    TempDir records;
+    ScopedEnv record_env{"QUORVANE_RECORD_DIR", records.path()};
+    std::vector<std::string> log;
+    std::vector<Dialog> dialogs;
+    // Every child started, for the clean-up at the end.
+    std::vector<unsigned long> children;
+
+private:
+    app::AppPaths old_paths_;
+    app::LogSink old_sink_;
+    platform::DialogHandler old_handler_;
+};
+
+}  // namespace quorvane_test

@@ -1,0 +1,120 @@
+#include "server/steamcmd_update.h"
+
+#include "platform/command_line.h"
+#include "server/supervision.h"
+#include "server_test_env.h"
+
+namespace {
+
+using namespace quorvane_test;
+using platform::DialogKind;
+using namespace std::chrono_literals;
+
+const std::string DONE = "服务器下载/更新完成";
+const Dialog DONE_DIALOG{DialogKind::info, "完成", "服务器下载/更新完成！"};
+
+class SteamCmdUpdate : public ServerTestEnv {
+protected:
+    void TearDown() override {
+        // Every run's watcher sees its process end before the next test.
+        for (const auto& r : read_records(records.path(), "steamcmd")) end_process(r.pid);
+        platform::pump_for(2300ms);
+        ServerTestEnv::TearDown();
+    }
+    bool install_steamcmd() { return install_helper("steamcmd.exe", paths().steamcmd_exe); }
+    std::vector<std::string> expected_args() const {
+        return {paths().steamcmd_exe, "+login",    "anonymous",           "+force_install_dir",
+                paths().server_dir,   "+app_update", "2430930", "validate", "+quit"};
+    }
+};
+
+TEST_F(SteamCmdUpdate, WithoutSteamCmdOnlyTheFirstLineAndTheTwoLineError) {
+    server::update_server();
+    EXPECT_EQ(log, std::vector<std::string>{"开始下载/更新服务器..."});
+    EXPECT_EQ(dialogs, (std::vector<Dialog>{
+                           {DialogKind::error, "错误", "未找到 steamcmd.exe！\n请先下载安装 steamcmd。"}}));
+    platform::pump_for(300ms);
+    EXPECT_TRUE(read_records(records.path(), "steamcmd").empty());
+}
+
+TEST_F(SteamCmdUpdate, ANormalRunLogsTheCommandAndReportsCompletionOnce) {
+    ASSERT_TRUE(install_steamcmd());
+    ScopedEnv life("QUORVANE_STEAMCMD_LIFETIME_MS", "800");
+    ScopedEnv code("QUORVANE_STEAMCMD_EXIT_CODE", "8");  // a failed download ends the same way
+    server::update_server();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0], "开始下载/更新服务器...");
+    std::string joined;
+    for (const auto& a : expected_args()) joined += (joined.empty() ? "" : " ") + a;
+    EXPECT_EQ(log[1], "执行命令：" + joined) << "no quotes in the log";
+    EXPECT_TRUE(dialogs.empty()) << "nothing until SteamCMD has ended";
+
+    const auto rec = wait_for_records(records.path(), "steamcmd", 1);
+    ASSERT_EQ(rec.size(), 1u);
+    EXPECT_EQ(rec[0].argv, expected_args());
+    EXPECT_EQ(rec[0].cwd, paths().steamcmd_base_dir);
+    EXPECT_EQ(rec[0].command_line, platform::build_command_line(expected_args()));
+    EXPECT_NE(rec[0].command_line.find("\"" + paths().server_dir + "\""), std::string::npos);
+
+    ASSERT_TRUE(pump_until_logged(DONE));
+    EXPECT_EQ(dialogs, std::vector<Dialog>{DONE_DIALOG});
+    platform::pump_for(2500ms);
+    EXPECT_EQ(count(DONE), 1u);
+    EXPECT_EQ(dialogs.size(), 1u);
+}
+
+TEST_F(SteamCmdUpdate, TwoRunsWhileTheServerRunsGiveTwoProcessesAndTwoCompletions) {
+    ASSERT_TRUE(install_steamcmd());
+    ASSERT_TRUE(install_helper("ArkAscendedServer.exe", paths().server_exe));
+    server::process_handle.reset();
+    server::start_server();
+    ASSERT_TRUE(server::process_handle && !server::process_handle->has_exited());
+    log.clear();
+
+    ScopedEnv life("QUORVANE_STEAMCMD_LIFETIME_MS", "1500");
+    server::update_server();
+    server::update_server();
+    EXPECT_EQ(count("开始下载/更新服务器..."), 2u);
+    const auto rec = wait_for_records(records.path(), "steamcmd", 2);
+    ASSERT_EQ(rec.size(), 2u);
+    EXPECT_NE(rec[0].pid, rec[1].pid);
+    ASSERT_TRUE(pump_until_logged(DONE, 2));
+    platform::pump_for(2500ms);
+    EXPECT_EQ(count(DONE), 2u);
+    EXPECT_EQ(dialogs, (std::vector<Dialog>{DONE_DIALOG, DONE_DIALOG}));
+
+    server::process_handle->terminate();
+    server::process_handle->wait(5000);
+    platform::pump_for(2300ms);  // the server watcher ends too
+    server::process_handle.reset();
+}
+
+TEST_F(SteamCmdUpdate, ClosingSteamCmdEarlyStillReportsCompletion) {
+    ASSERT_TRUE(install_steamcmd());
+    ScopedEnv life("QUORVANE_STEAMCMD_LIFETIME_MS", "600000");
+    server::update_server();
+    const auto rec = wait_for_records(records.path(), "steamcmd", 1);
+    ASSERT_EQ(rec.size(), 1u);
+    platform::pump_for(2500ms);
+    EXPECT_EQ(count(DONE), 0u);
+    end_process(rec[0].pid);  // as the user closing its console window
+    EXPECT_TRUE(pump_until_logged(DONE, 1, 4000ms));
+    EXPECT_EQ(dialogs, std::vector<Dialog>{DONE_DIALOG});
+}
+
+TEST_F(SteamCmdUpdate, AProcessThatCannotBeCreatedIsReportedInLogAndDialog) {
+    // Something is there under the name, but it is no program.
+    ASSERT_TRUE(CreateDirectoryW(w(paths().APP_DIR + "\\steamcmd").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(w(paths().steamcmd_exe).c_str(), nullptr));
+    server::update_server();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[1].rfind("执行命令：", 0), 0u);
+    const std::string prefix = "下载/更新失败：";
+    EXPECT_EQ(log[2].rfind(prefix, 0), 0u) << log[2];
+    EXPECT_GT(log[2].size(), prefix.size());
+    EXPECT_EQ(dialogs, (std::vector<Dialog>{{DialogKind::error, "错误", log[2]}}));
+    platform::pump_for(2500ms);
+    EXPECT_EQ(count(DONE), 0u);
+}
+
+}  // namespace
