@@ -36,8 +36,9 @@ std::optional<FileError> write_file_atomic(std::string_view path, std::string_vi
 // Creates the folder with every missing parent; an existing folder is fine.
 std::optional<FileError> create_directories(std::string_view path);
 
-// The system's description of an error code (FormatMessageW, trailing line
-// break trimmed, a hex fallback).
+// The system's description of an error code (FormatMessageW, in the user's
+// language, only the trailing line break trimmed); "错误代码 0x" and eight hex
+// digits for a code the system has no text for.
 std::string error_text(unsigned long code);
 
 // For tests: while set, write_file_atomic writes that many bytes of the new

@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <windows.h>
+#include <objbase.h>
 #include <shellapi.h>
 
 #include <cstddef>
@@ -307,7 +308,11 @@ std::string executable_path() {
 
 void open_in_browser(const std::string& address) {
     const std::wstring a = to_wide(address);
+    // The shell may hand the address to a COM handler, which needs COM on
+    // this thread; an apartment someone else set up already is fine too.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     ShellExecuteW(nullptr, L"open", a.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    if (SUCCEEDED(com)) CoUninitialize();
 }
 
 }  // namespace platform
