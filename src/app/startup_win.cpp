@@ -29,6 +29,7 @@ Shell& build(const AppPaths& table) {
 
     // 2. The main window, its title and size, and its icon when the file is usable.
     auto& slot = shell_slot();
+    if (slot) close_main_window();  // one main window at a time
     slot = std::make_unique<Shell>();
     Shell& s = *slot;
     if (platform::path_exists(paths().ico_path)) s.root.set_icon_file(paths().ico_path);
@@ -129,7 +130,7 @@ int run() {
     Shell& s = build(make_paths(get_app_dir()));
     // 15. The event loop until the window is closed; then the tool ends.
     int code = platform::run_event_loop(s.root);
-    set_log_sink({});
+    close_main_window();
     return code;
 }
 

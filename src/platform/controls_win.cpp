@@ -147,7 +147,8 @@ void Entry::set_text(const std::string& text) {
 void Entry::set_masked(bool masked) {
     masked_ = masked;
     if (!hwnd()) return;
-    SendMessageW(hwnd(), EM_SETPASSWORDCHAR, masked ? 0x25CF : 0, 0);  // ●
+    // A bullet: the larger circle renders full-width in CJK fonts.
+    SendMessageW(hwnd(), EM_SETPASSWORDCHAR, masked ? 0x2022 : 0, 0);  // •
     InvalidateRect(hwnd(), nullptr, TRUE);
 }
 

@@ -514,6 +514,37 @@ TEST_F(Widgets, TheWheelHookSeesEveryTurnOverTheApplicationAndTheControlStillScr
     set_wheel_handler(old);
 }
 
+TEST_F(Widgets, ADpiChangeRescalesSizesAndFonts) {
+    Label fixed(*frame, "fixed");
+    fixed.set_width_px(100);
+    fixed.set_height_px(20);
+    fixed.pack({.anchor = Anchor::nw, .pad = {10, 5, 0, 0}});
+    Entry e(*frame);
+    e.pack({.anchor = Anchor::nw});
+    settle();
+    const int dpi = top->dpi();
+    auto font_height = [&] {
+        LOGFONTW lf{};
+        GetObjectW(reinterpret_cast<HGDIOBJ>(SendMessageW(e.hwnd(), WM_GETFONT, 0, 0)), sizeof lf, &lf);
+        return std::abs(lf.lfHeight);
+    };
+    const int font_before = font_height();
+    const Rect entry_before = e.geometry();
+
+    // As the system sends it when the window moves to a monitor of twice the DPI.
+    RECT outer;
+    GetWindowRect(top->hwnd(), &outer);
+    RECT suggested{outer.left, outer.top, outer.left + 2 * (outer.right - outer.left),
+                   outer.top + 2 * (outer.bottom - outer.top)};
+    SendMessageW(top->hwnd(), WM_DPICHANGED, MAKEWPARAM(2 * dpi, 2 * dpi), reinterpret_cast<LPARAM>(&suggested));
+    settle();
+    EXPECT_EQ(top->dpi(), 2 * dpi);
+    EXPECT_EQ(fixed.geometry(), (Rect{top->scale(10), top->scale(5), top->scale(100), top->scale(20)}));
+    EXPECT_NEAR(font_height(), 2 * font_before, 1);
+    EXPECT_GT(e.geometry().w, entry_before.w * 3 / 2);
+    EXPECT_GT(e.geometry().h, entry_before.h * 3 / 2);
+}
+
 TEST(Timers, RunOnceInTheOrderOfTheirDueTimes) {
     std::vector<std::string> ran;
     after(60, [&] { ran.push_back("60 first"); });
