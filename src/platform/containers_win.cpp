@@ -57,7 +57,6 @@ TopLevel::TopLevel(const std::string& title, int width_px96, int height_px96) : 
         GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
     if (!(adjust && adjust(&r, style, FALSE, 0, static_cast<UINT>(dpi_)))) AdjustWindowRectEx(&r, style, FALSE, 0);
     SetWindowPos(h, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_handle(font_, dpi_)), FALSE);
     if (!application_window()) set_application_window(h);
 }
 
@@ -98,8 +97,9 @@ bool TopLevel::set_icon_file(const std::string& path) {
 void TopLevel::show() {
     if (!hwnd_) return;
     Impl::run_layout(*this);
+    // The first paint comes from the event loop, which answers input first;
+    // painting every child here would hold up the first turn of the loop.
     ShowWindow(hwnd_, SW_SHOW);
-    UpdateWindow(hwnd_);
 }
 
 void TopLevel::close() {
@@ -307,9 +307,11 @@ void Notebook::arrange(Size client) {
     std::vector<Placement> placement;
     for (std::size_t i = 0; i < pages_.size(); ++i)
         placement.push_back({pages_[i], page, static_cast<int>(i) == sel});
+    Size old = drawn_;
     apply(placement);
     visible_page_ = sel;
-    InvalidateRect(hwnd_, nullptr, TRUE);
+    if (client != old) InvalidateRect(hwnd_, nullptr, TRUE);  // the pane border moved
+    drawn_ = client;
 }
 
 void Notebook::child_gone(Widget* child) {

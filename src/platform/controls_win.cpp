@@ -82,6 +82,9 @@ Size Label::measure() {
 
 bool Label::on_message(Message& m) {
     switch (m.id) {
+    case WM_GETFONT:  // the font the label draws with
+        m.result = reinterpret_cast<LRESULT>(font_handle(font_, dpi()));
+        return true;
     case WM_SETTEXT:
         m.result = Impl::call_default(m);
         InvalidateRect(m.hwnd, nullptr, TRUE);

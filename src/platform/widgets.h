@@ -307,6 +307,7 @@ private:
     std::vector<Frame*> pages_;
     int visible_page_ = -1;
     int reported_ = -1;  // the selection last handed to on_selection_changed
+    Size drawn_;         // client size the pane border was drawn for
 };
 
 // Static text; custom-drawn so colours, fonts, alignment and the hand cursor

@@ -344,8 +344,11 @@ HWND Widget::Impl::create(Widget& w, const wchar_t* cls, DWORD style, DWORD ex_s
                             CW_USEDEFAULT, nullptr, nullptr, module_instance(), is_own ? &w : nullptr);
     }
     if (!h) throw std::runtime_error("CreateWindowExW failed");
-    if (!is_own) w.attach(h, true);
-    SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_handle(w.font_, w.dpi())), FALSE);
+    if (!is_own) {
+        w.attach(h, true);
+        // Our own windows draw with font_ themselves.
+        SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_handle(w.font_, w.dpi())), FALSE);
+    }
     return h;
 }
 

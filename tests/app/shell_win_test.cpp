@@ -121,6 +121,9 @@ TEST_F(MainWindow, ComesUpWithItsTitleSizeTabsAndAnEmptyLog) {
     SendMessageW(s.link_label.hwnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(s.link_label.hwnd()),
                  MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
+    LOGFONTW lf{};
+    GetObjectW(reinterpret_cast<HGDIOBJ>(SendMessageW(s.link_label.hwnd(), WM_GETFONT, 0, 0)), sizeof lf, &lf);
+    EXPECT_EQ(lf.lfHeight, -MulDiv(10, s.root.dpi(), 72));
 }
 
 TEST_F(MainWindow, ResizingChangesOnlyTheNotebooksHeight) {
