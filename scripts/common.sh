@@ -73,6 +73,9 @@ q_wine_prefix() {
            "Microsoft YaHei UI" "SimSun" "宋体" "微软雅黑"; do
     wine reg add "$key" /v "$f" /t REG_SZ /d "Noto Sans CJK SC" /f >/dev/null 2>&1
   done
+  # With no window manager, an X11-managed window makes Wine wait about two
+  # seconds each time a shown window is destroyed.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
   wineserver -w
   touch "$prefix/.quorvane-prefix"
   q_wine_warm
