@@ -34,7 +34,7 @@ struct SeenDialog {
 
 inline std::string fixture(const std::string& name) {
     std::string bytes;
-    if (platform::read_file(std::string(QUORVANE_EDITOR_FIXTURES) + "/" + name, bytes))
+    if (platform::read_file(std::string(QUORVANE_FIXTURE_DIR "/editor/") + name, bytes))
         ADD_FAILURE() << "missing fixture " << name;
     return bytes;
 }

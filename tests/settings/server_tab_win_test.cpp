@@ -27,7 +27,7 @@ namespace {
 
 using namespace quorvane_test;
 
-const std::string fixture_dir = QUORVANE_CONFIG_FIXTURES;
+const std::string fixture_dir = QUORVANE_FIXTURE_DIR "/config";
 
 struct Dialog {
     platform::DialogKind kind;
