@@ -33,15 +33,6 @@ RECT client_rect_of(HWND h, HWND in) {
 }
 int height_of(const RECT& r) { return r.bottom - r.top; }
 
-void put_on_clipboard(HWND owner, const std::wstring& text) {
-    ASSERT_TRUE(OpenClipboard(owner));
-    EmptyClipboard();
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-    memcpy(GlobalLock(mem), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-    GlobalUnlock(mem);
-    SetClipboardData(CF_UNICODETEXT, mem);
-    CloseClipboard();
-}
 
 // A 16 by 16, 32-bit icon file, written out byte by byte.
 std::string tiny_icon() {
@@ -192,7 +183,7 @@ TEST_F(MainWindow, TheUserCannotChangeTheLog) {
     app::Shell& s = open();
     app::log("已有内容");
     const std::string before = log_text();
-    put_on_clipboard(s.root.hwnd(), L"粘贴的文字");
+    ASSERT_TRUE(quorvane_test::put_on_clipboard(s.root.hwnd(), L"粘贴的文字"));
     SetFocus(log_hwnd());
     SendMessageW(log_hwnd(), EM_SETSEL, 0, 0);
     for (wchar_t c : std::wstring(L"typed 输入\r")) SendMessageW(log_hwnd(), WM_CHAR, c, 1);

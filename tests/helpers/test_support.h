@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -293,6 +294,31 @@ inline void end_orphaned_consoles(const std::vector<unsigned long>& our_children
         }
     }
     CloseHandle(snap);
+}
+
+// A handle that holds a file the way another program might.
+struct Holder {
+    HANDLE h;
+    Holder(const std::string& path, DWORD share)
+        : h(CreateFileW(w(path).c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    ~Holder() {
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+    Holder(const Holder&) = delete;
+    Holder& operator=(const Holder&) = delete;
+};
+
+// Puts text on the clipboard for a WM_PASTE; false when the clipboard is busy.
+inline bool put_on_clipboard(HWND owner, const std::wstring& text) {
+    if (!OpenClipboard(owner)) return false;
+    EmptyClipboard();
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    memcpy(GlobalLock(mem), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(mem);
+    SetClipboardData(CF_UNICODETEXT, mem);
+    CloseClipboard();
+    return true;
 }
 
 }  // namespace quorvane_test

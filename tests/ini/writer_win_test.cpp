@@ -24,18 +24,6 @@ using ::testing::ElementsAre;
 using ::testing::StartsWith;
 using namespace std::string_literals;
 
-// A handle that holds a file the way another program might.
-struct Holder {
-    HANDLE h;
-    Holder(const std::string& path, DWORD share)
-        : h(CreateFileW(w(path).c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING,
-                        FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-    ~Holder() {
-        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    }
-    Holder(const Holder&) = delete;
-    Holder& operator=(const Holder&) = delete;
-};
 
 bool exists(const std::string& path) { return GetFileAttributesW(w(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 

@@ -10,16 +10,6 @@ namespace {
 
 using namespace quorvane_test;
 
-// A handle that holds the file the way another program might.
-struct Holder {
-    HANDLE h;
-    Holder(const std::string& path, DWORD share)
-        : h(CreateFileW(w(path).c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING,
-                        FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-    ~Holder() {
-        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    }
-};
 
 std::string read(const std::string& path) {
     std::string bytes;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../helpers/test_support.h"
 #include "platform/dialogs.h"
 #include "platform/event_loop.h"
 #include "platform/text.h"
@@ -26,15 +27,6 @@ void type(HWND h, std::wstring_view text) {
     for (wchar_t c : text) SendMessageW(h, WM_CHAR, c, 1);
 }
 
-void put_on_clipboard(HWND owner, const std::wstring& text) {
-    ASSERT_TRUE(OpenClipboard(owner));
-    EmptyClipboard();
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-    memcpy(GlobalLock(mem), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-    GlobalUnlock(mem);
-    SetClipboardData(CF_UNICODETEXT, mem);
-    CloseClipboard();
-}
 
 RECT window_rect_in(HWND h, HWND parent) {
     RECT r;
@@ -84,7 +76,7 @@ TEST_F(Widgets, EntryNotifiesAfterEveryKindOfChange) {
     EXPECT_EQ(seen, (std::vector<std::string>{"a"})) << "deleting";
 
     seen.clear();
-    put_on_clipboard(top->hwnd(), L"粘贴");
+    ASSERT_TRUE(quorvane_test::put_on_clipboard(top->hwnd(), L"粘贴"));
     SendMessageW(h, EM_SETSEL, 1, 1);
     SendMessageW(h, WM_PASTE, 0, 0);
     EXPECT_EQ(seen, (std::vector<std::string>{"a粘贴"})) << "pasting";
@@ -281,7 +273,7 @@ TEST_F(Widgets, TextPanelIsReadOnlyWrapsAndKeepsEverything) {
     EXPECT_EQ(p.text(), "one\ntwo\nthree\nfour\n");
 
     // The user can neither type nor paste nor delete.
-    put_on_clipboard(top->hwnd(), L"pasted");
+    ASSERT_TRUE(quorvane_test::put_on_clipboard(top->hwnd(), L"pasted"));
     SendMessageW(h, EM_SETSEL, 0, 0);
     type(h, L"typed");
     SendMessageW(h, WM_PASTE, 0, 0);
