@@ -267,11 +267,21 @@ Size Combobox::measure() {
     return {w, h};
 }
 
+// The window's height includes the dropped-down list.
+Rect Combobox::window_rect(const Rect& r) {
+    if (r.w <= 0 || r.h <= 0) return r;
+    list_dpi_ = dpi();
+    return {r.x, r.y, r.w, r.h + scale(kDropDownList)};
+}
+
 void Combobox::placed(const Rect& r) {
-    // The window's height includes the dropped-down list.
-    if (hwnd() && r.w > 0 && r.h > 0)
+    // Laid out again in the same place after a DPI change: only the list's
+    // height is new.
+    if (hwnd() && r.w > 0 && r.h > 0 && list_dpi_ != dpi()) {
+        list_dpi_ = dpi();
         SetWindowPos(hwnd(), nullptr, 0, 0, r.w, r.h + scale(kDropDownList),
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 bool Combobox::on_message(Message&) { return false; }

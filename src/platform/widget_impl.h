@@ -16,7 +16,9 @@ struct Widget::Message {
     WPARAM wp;
     LPARAM lp;
     LRESULT result = 0;
-    bool subclassed = false;
+    // The control's own window procedure when the message came through our
+    // subclass; otherwise the default is DefWindowProcW.
+    WNDPROC original = nullptr;
 };
 
 // Private messages of our own windows.
@@ -25,11 +27,11 @@ inline constexpr UINT WM_QUORVANE_LAYOUT = WM_APP + 0x51;
 struct Widget::Impl {
     // Window procedure of every window of our own classes.
     static LRESULT CALLBACK thunk(HWND h, UINT msg, WPARAM wp, LPARAM lp);
-    // Subclass procedure of the standard controls.
-    static LRESULT CALLBACK subclassed(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref);
+    // Window procedure put in front of the standard controls' own.
+    static LRESULT CALLBACK subclassed(HWND h, UINT msg, WPARAM wp, LPARAM lp);
     static Widget* from(HWND h);
     static LRESULT dispatch(Widget* w, Message& m);
-    // DefWindowProc or DefSubclassProc, as the message came.
+    // DefWindowProc, or the control's own procedure, as the message came.
     static LRESULT call_default(Message& m);
     static void detach(Widget* w);
 

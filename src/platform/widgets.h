@@ -148,6 +148,9 @@ protected:
     virtual Size measure();
     // Called after the widget got rect r (already applied to the window).
     virtual void placed(const Rect& r);
+    // The window's own rectangle for the slot r the layout gives it, applied
+    // in the same move (a drop-down list's window also holds its list).
+    virtual Rect window_rect(const Rect& r);
     // The DPI or font changed: resend fonts, drop cached metrics.
     virtual void dpi_changed();
 
@@ -378,7 +381,11 @@ protected:
     bool on_reflected(Message& m) override;
     Size measure() override;
     void placed(const Rect& r) override;
+    Rect window_rect(const Rect& r) override;
     void dpi_changed() override;
+
+private:
+    int list_dpi_ = 0;  // the DPI the list's height was last applied for
 };
 
 class Button : public Widget {

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <stdexcept>
 #include <tuple>
+#include <unordered_map>
 
 #include "platform/handles.h"
 #include "platform/text.h"
@@ -17,8 +19,33 @@
 namespace platform {
 namespace {
 
-constexpr wchar_t kWidgetProp[] = L"Quorvane.Widget";
-constexpr UINT_PTR kSubclassId = 1;
+// Which object a window belongs to and, for a standard control, the window
+// procedure it had before ours. Kept in the process, not in window properties
+// or comctl32's subclass list: a lookup happens for nearly every message, and
+// under Wine each GetPropW is a round trip to the wineserver.
+struct Binding {
+    Widget* widget = nullptr;
+    WNDPROC original = nullptr;
+};
+
+std::mutex g_bindings_mutex;
+std::unordered_map<HWND, Binding> g_bindings;
+
+Binding binding_of(HWND h) {
+    std::lock_guard lock(g_bindings_mutex);
+    auto it = g_bindings.find(h);
+    return it == g_bindings.end() ? Binding{} : it->second;
+}
+
+void set_binding(HWND h, Binding b) {
+    std::lock_guard lock(g_bindings_mutex);
+    g_bindings[h] = b;
+}
+
+void erase_binding(HWND h) {
+    std::lock_guard lock(g_bindings_mutex);
+    g_bindings.erase(h);
+}
 
 HWND g_application_window = nullptr;
 std::vector<TopLevel*> g_pending_layouts;
@@ -246,16 +273,27 @@ const wchar_t* Widget::Impl::own_class() {
     return name;
 }
 
-Widget* Widget::Impl::from(HWND h) { return h ? static_cast<Widget*>(GetPropW(h, kWidgetProp)) : nullptr; }
+Widget* Widget::Impl::from(HWND h) { return h ? binding_of(h).widget : nullptr; }
 
 LRESULT Widget::Impl::call_default(Message& m) {
-    return m.subclassed ? DefSubclassProc(m.hwnd, m.id, m.wp, m.lp) : DefWindowProcW(m.hwnd, m.id, m.wp, m.lp);
+    return m.original ? CallWindowProcW(m.original, m.hwnd, m.id, m.wp, m.lp)
+                      : DefWindowProcW(m.hwnd, m.id, m.wp, m.lp);
 }
 
 void Widget::Impl::detach(Widget* w) {
-    if (!w->hwnd_) return;
-    RemovePropW(w->hwnd_, kWidgetProp);
-    if (w->subclassed_) RemoveWindowSubclass(w->hwnd_, &Widget::Impl::subclassed, kSubclassId);
+    HWND h = w->hwnd_;
+    if (!h) return;
+    Binding b = binding_of(h);
+    if (b.original && reinterpret_cast<WNDPROC>(GetWindowLongPtrW(h, GWLP_WNDPROC)) == &Widget::Impl::subclassed) {
+        SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(b.original));
+        erase_binding(h);
+    } else if (b.original) {
+        // Someone subclassed the control after us: our procedure stays in the
+        // chain and only passes messages on until the window is gone.
+        set_binding(h, {nullptr, b.original});
+    } else {
+        erase_binding(h);
+    }
     w->subclassed_ = false;
     w->hwnd_ = nullptr;
     w->shown_ = false;
@@ -266,22 +304,31 @@ LRESULT CALLBACK Widget::Impl::thunk(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
         if (auto* w = static_cast<Widget*>(cs->lpCreateParams)) {
             w->hwnd_ = h;
-            SetPropW(h, kWidgetProp, w);
+            set_binding(h, {w, nullptr});
         }
     }
     Widget* w = from(h);
     if (!w) return DefWindowProcW(h, msg, wp, lp);
-    Message m{h, msg, wp, lp, 0, false};
+    Message m{h, msg, wp, lp, 0, nullptr};
     LRESULT r = dispatch(w, m);
     if (msg == WM_NCDESTROY) detach(w);
     return r;
 }
 
-LRESULT CALLBACK Widget::Impl::subclassed(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
-    auto* w = reinterpret_cast<Widget*>(ref);
-    Message m{h, msg, wp, lp, 0, true};
-    LRESULT r = dispatch(w, m);
-    if (msg == WM_NCDESTROY) detach(w);
+LRESULT CALLBACK Widget::Impl::subclassed(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    Binding b = binding_of(h);
+    if (!b.original) return DefWindowProcW(h, msg, wp, lp);  // not reached: bound before installed
+    if (!b.widget) {
+        LRESULT r = CallWindowProcW(b.original, h, msg, wp, lp);
+        if (msg == WM_NCDESTROY) erase_binding(h);
+        return r;
+    }
+    Message m{h, msg, wp, lp, 0, b.original};
+    LRESULT r = dispatch(b.widget, m);
+    if (msg == WM_NCDESTROY) {
+        detach(b.widget);
+        erase_binding(h);
+    }
     return r;
 }
 
@@ -405,11 +452,16 @@ Widget::~Widget() {
 
 void Widget::attach(NativeWindow h, bool subclass) {
     hwnd_ = h;
-    SetPropW(h, kWidgetProp, this);
-    if (subclass) {
-        SetWindowSubclass(h, &Impl::subclassed, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
-        subclassed_ = true;
+    if (!subclass) {
+        set_binding(h, {this, nullptr});
+        return;
     }
+    // Bound first: the control's procedure is known before any message
+    // reaches ours.
+    auto original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(h, GWLP_WNDPROC));
+    set_binding(h, {this, original});
+    SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Impl::subclassed));
+    subclassed_ = true;
 }
 
 TopLevel* Widget::top_level() const noexcept {
@@ -546,6 +598,7 @@ bool Widget::on_message(Message&) { return false; }
 bool Widget::on_reflected(Message&) { return false; }
 Size Widget::measure() { return {}; }
 void Widget::placed(const Rect&) {}
+Rect Widget::window_rect(const Rect& r) { return r; }
 
 void Widget::dpi_changed() {
     if (hwnd_ && subclassed_)
@@ -633,8 +686,9 @@ void Container::apply(const std::vector<Placement>& placement) {
         if (p.rect == w->placed_ && show == w->shown_) continue;
         if (!show && w->shown_) release_focus_from(w->hwnd_);
         UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
-        if (dwp) dwp = DeferWindowPos(dwp, w->hwnd_, nullptr, p.rect.x, p.rect.y, p.rect.w, p.rect.h, flags);
-        if (!dwp) SetWindowPos(w->hwnd_, nullptr, p.rect.x, p.rect.y, p.rect.w, p.rect.h, flags);
+        const Rect r = w->window_rect(p.rect);
+        if (dwp) dwp = DeferWindowPos(dwp, w->hwnd_, nullptr, r.x, r.y, r.w, r.h, flags);
+        if (!dwp) SetWindowPos(w->hwnd_, nullptr, r.x, r.y, r.w, r.h, flags);
         touched[i] = true;
     }
     if (dwp) EndDeferWindowPos(dwp);
