@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "platform/handles.h"
 #include "platform/text.h"
@@ -99,7 +100,15 @@ void TopLevel::show() {
     Impl::run_layout(*this);
     // The first paint comes from the event loop, which answers input first;
     // painting every child here would hold up the first turn of the loop.
-    ShowWindow(hwnd_, SW_SHOW);
+    // ShowWindow would: Wine erases the frame and background of every child
+    // before it returns. So the first showing is ShowWindow(SW_SHOW)'s
+    // SetWindowPos (top of the z-order, activated) with SWP_DEFERERASE, which
+    // leaves the erasing to each window's WM_PAINT.
+    if (IsWindowVisible(hwnd_)) {
+        ShowWindow(hwnd_, SW_SHOW);
+        return;
+    }
+    SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_DEFERERASE);
 }
 
 void TopLevel::close() {
@@ -179,35 +188,62 @@ bool Frame::on_message(Message& m) {
 // the pane border is drawn here.
 
 namespace {
-LRESULT CALLBACK tabs_subclass(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref);
+
+// The tab strips' notebooks and their own window procedures. Kept here rather
+// than with SetWindowSubclass, which looks up a window property (a wineserver
+// round trip under Wine) for every message the strip gets.
+struct TabStrip {
+    Notebook* notebook = nullptr;
+    WNDPROC original = nullptr;
+};
+std::unordered_map<HWND, TabStrip>& tab_strips() {
+    static std::unordered_map<HWND, TabStrip> strips;
+    return strips;
 }
+
+LRESULT CALLBACK tabs_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    auto& strips = tab_strips();
+    auto it = strips.find(h);
+    if (it == strips.end()) return DefWindowProcW(h, msg, wp, lp);
+    const TabStrip strip = it->second;
+    LRESULT r = CallWindowProcW(strip.original, h, msg, wp, lp);
+    try {
+        // A selection set by a message, not by the user, is a change all the same.
+        if (msg == TCM_SETCURSEL && strip.notebook) Widget::Impl::notebook_selection_changed(*strip.notebook);
+    } catch (...) {
+    }
+    if (msg == WM_NCDESTROY) strips.erase(h);
+    return r;
+}
+
+}  // namespace
 
 Notebook::Notebook(Container& parent) : Container(&parent) {
     HWND h = Impl::create(*this, Impl::own_class(), WS_CLIPCHILDREN, WS_EX_CONTROLPARENT);
     tabs_ = CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, 0, 0, 0,
                             0, h, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(1000)), module_instance(), nullptr);
     if (!tabs_) throw std::runtime_error("tab control");
-    SetWindowSubclass(tabs_, &tabs_subclass, 1, reinterpret_cast<DWORD_PTR>(this));
+    auto original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(tabs_, GWLP_WNDPROC));
+    tab_strips()[tabs_] = {this, original};
+    SetWindowLongPtrW(tabs_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&tabs_proc));
     SendMessageW(tabs_, WM_SETFONT, reinterpret_cast<WPARAM>(font_handle(font_, dpi())), FALSE);
 }
 
 Notebook::~Notebook() {
-    if (tabs_ && IsWindow(tabs_)) RemoveWindowSubclass(tabs_, &tabs_subclass, 1);
+    if (tabs_) {
+        auto& strips = tab_strips();
+        auto it = strips.find(tabs_);
+        if (it != strips.end()) {
+            if (IsWindow(tabs_) && reinterpret_cast<WNDPROC>(GetWindowLongPtrW(tabs_, GWLP_WNDPROC)) == &tabs_proc) {
+                SetWindowLongPtrW(tabs_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(it->second.original));
+                strips.erase(it);
+            } else {
+                it->second.notebook = nullptr;  // passes messages on until the strip is gone
+            }
+        }
+    }
     tabs_ = nullptr;
 }
-
-namespace {
-LRESULT CALLBACK tabs_subclass(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref) {
-    LRESULT r = DefSubclassProc(h, msg, wp, lp);
-    try {
-        // A selection set by a message, not by the user, is a change all the same.
-        if (msg == TCM_SETCURSEL) Widget::Impl::notebook_selection_changed(*reinterpret_cast<Notebook*>(ref));
-    } catch (...) {
-    }
-    if (msg == WM_NCDESTROY) RemoveWindowSubclass(h, &tabs_subclass, id);
-    return r;
-}
-}  // namespace
 
 void Notebook::add(Frame& page, const std::string& caption) {
     if (page.parent() != this) throw std::logic_error("Notebook::add: page is not a child of the notebook");
