@@ -2,7 +2,6 @@
 
 #include <windows.h>
 #include <objbase.h>
-#include <shellapi.h>
 
 #include <cstddef>
 #include <memory>
@@ -306,13 +305,34 @@ std::string executable_path() {
     }
 }
 
+namespace {
+
+// shell32 and ole32 are loaded when the browser is first opened, not at
+// start-up: the tool needs nothing else from them, and under Wine loading
+// them (and what they pull in) is a noticeable part of the start.
+template <typename Fn>
+Fn system_function(const wchar_t* dll, const char* name) {
+    HMODULE m = LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return m ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(m, name))) : nullptr;
+}
+
+}  // namespace
+
 void open_in_browser(const std::string& address) {
+    using CoInitializeExFn = HRESULT(WINAPI*)(LPVOID, DWORD);
+    using CoUninitializeFn = void(WINAPI*)();
+    using ShellExecuteWFn = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
+    static const auto co_initialize = system_function<CoInitializeExFn>(L"ole32.dll", "CoInitializeEx");
+    static const auto co_uninitialize = system_function<CoUninitializeFn>(L"ole32.dll", "CoUninitialize");
+    static const auto shell_execute = system_function<ShellExecuteWFn>(L"shell32.dll", "ShellExecuteW");
+    if (!shell_execute) return;
     const std::wstring a = to_wide(address);
     // The shell may hand the address to a COM handler, which needs COM on
     // this thread; an apartment someone else set up already is fine too.
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-    ShellExecuteW(nullptr, L"open", a.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-    if (SUCCEEDED(com)) CoUninitialize();
+    const HRESULT com = co_initialize ? co_initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)
+                                      : E_FAIL;
+    shell_execute(nullptr, L"open", a.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    if (SUCCEEDED(com) && co_uninitialize) co_uninitialize();
 }
 
 }  // namespace platform
