@@ -18,13 +18,6 @@
 namespace platform {
 namespace {
 
-template <typename F, typename... A>
-void fire(const F& f, A&&... args) {
-    if (f) {
-        auto copy = f;
-        copy(std::forward<A>(args)...);
-    }
-}
 
 void fill_background(HDC dc, HWND h, const std::optional<Color>& bg) {
     RECT rc;

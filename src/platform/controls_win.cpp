@@ -12,13 +12,6 @@
 namespace platform {
 namespace {
 
-template <typename F, typename... A>
-void fire(const F& f, A&&... args) {
-    if (f) {
-        auto copy = f;
-        copy(std::forward<A>(args)...);
-    }
-}
 
 Color from_colorref(COLORREF c) {
     return {GetRValue(c), GetGValue(c), GetBValue(c)};

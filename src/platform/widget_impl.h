@@ -5,10 +5,21 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/widgets.h"
 
 namespace platform {
+
+// Runs a notification callback if one is set. It runs on a copy, because the
+// handler may replace itself.
+template <typename F, typename... A>
+void fire(const F& f, A&&... args) {
+    if (f) {
+        auto copy = f;
+        copy(std::forward<A>(args)...);
+    }
+}
 
 struct Widget::Message {
     HWND hwnd;
@@ -54,7 +65,7 @@ bool& event_loop_running();
 
 // Fonts: the system message font's family at a point size, per DPI; cached
 // for the life of the process.
-HFONT font_handle(FontSpec spec, int dpi);
+HFONT font_handle(FontSpec font, int dpi);
 struct FontMetrics {
     int char_width = 8;   // width of "0"
     int line_height = 16; // ascent + descent

@@ -50,13 +50,6 @@ void erase_binding(HWND h) {
 HWND g_application_window = nullptr;
 std::vector<TopLevel*> g_pending_layouts;
 
-template <typename F, typename... A>
-void fire(const F& f, A&&... args) {
-    if (f) {
-        auto copy = f;  // the handler may replace itself
-        copy(std::forward<A>(args)...);
-    }
-}
 
 template <typename Fn>
 Fn user32_function(const char* name) {
@@ -159,14 +152,14 @@ int system_metric(int index, int dpi) {
     return MulDiv(GetSystemMetrics(index), dpi, system_dpi());
 }
 
-HFONT font_handle(FontSpec spec, int dpi) {
+HFONT font_handle(FontSpec font, int dpi) {
     static std::map<std::tuple<int, bool, int>, unique_hfont> cache;
-    auto key = std::make_tuple(spec.points, spec.bold, dpi);
+    auto key = std::make_tuple(font.points, font.bold, dpi);
     auto it = cache.find(key);
     if (it != cache.end()) return it->second.get();
     LOGFONTW lf = message_font(dpi);
-    if (spec.points > 0) lf.lfHeight = -MulDiv(spec.points, dpi, 72);
-    if (spec.bold) lf.lfWeight = FW_BOLD;
+    if (font.points > 0) lf.lfHeight = -MulDiv(font.points, dpi, 72);
+    if (font.bold) lf.lfWeight = FW_BOLD;
     HFONT f = CreateFontIndirectW(&lf);
     if (!f) f = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     else cache.emplace(key, unique_hfont(f));
