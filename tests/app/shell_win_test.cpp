@@ -266,26 +266,16 @@ TEST_F(MainWindow, EveryTabChangeReachesTheHandlerInOrder) {
 TEST_F(MainWindow, TabMovesFromTheStripIntoThePageAndShiftTabBack) {
     app::Shell& s = open();
     HWND tabs = s.notebook.tabs_hwnd();
-    auto press_tab = [&](bool shift) {
-        BYTE keys[256];
-        GetKeyboardState(keys);
-        keys[VK_SHIFT] = shift ? 0x80 : 0;
-        SetKeyboardState(keys);
-        PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 0);
-        platform::pump_for(20ms);
-        keys[VK_SHIFT] = 0;
-        SetKeyboardState(keys);
-    };
     SetFocus(tabs);
     ASSERT_EQ(GetFocus(), tabs);
-    press_tab(false);
+    quorvane_test::press_tab(false);
     HWND first = GetFocus();
     EXPECT_TRUE(IsChild(s.server_frame.hwnd(), first)) << "into the selected page";
-    press_tab(false);
+    quorvane_test::press_tab(false);
     EXPECT_NE(GetFocus(), first);
-    press_tab(true);
+    quorvane_test::press_tab(true);
     EXPECT_EQ(GetFocus(), first);
-    press_tab(true);
+    quorvane_test::press_tab(true);
     EXPECT_EQ(GetFocus(), tabs);
 }
 

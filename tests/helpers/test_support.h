@@ -9,12 +9,14 @@
 
 #include <charconv>
 #include <chrono>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/text.h"
+#include "platform/timer.h"
 
 namespace quorvane_test {
 
@@ -319,6 +321,33 @@ inline bool put_on_clipboard(HWND owner, const std::wstring& text) {
     SetClipboardData(CF_UNICODETEXT, mem);
     CloseClipboard();
     return true;
+}
+
+// The names in a folder, sorted, without "." and "..".
+inline std::vector<std::string> names_in(const std::string& dir) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW fd;
+    HANDLE find = FindFirstFileW(w(dir + "\\*").c_str(), &fd);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::wstring n = fd.cFileName;
+        if (n != L"." && n != L"..") names.push_back(u(n));
+    } while (FindNextFileW(find, &fd));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Tab or Shift+Tab to the focused window, as the keyboard would send it.
+inline void press_tab(bool shift) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(keys);
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 0);
+    platform::pump_for(std::chrono::milliseconds(20));
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
 }
 
 }  // namespace quorvane_test

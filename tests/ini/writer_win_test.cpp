@@ -39,18 +39,6 @@ void write(const std::string& path, const std::string& bytes) {
     ASSERT_FALSE(platform::write_file_atomic(path, bytes)) << path;
 }
 
-std::vector<std::string> names_in(const std::string& dir) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAW fd;
-    HANDLE find = FindFirstFileW(w(dir + "\\*").c_str(), &fd);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::wstring n = fd.cFileName;
-        if (n != L"." && n != L"..") names.push_back(u(n));
-    } while (FindNextFileW(find, &fd));
-    FindClose(find);
-    return names;
-}
 
 const std::string old_w = "[/Script/ShooterGame.ShooterGameMode]\n; hand-written\nKillXPMultiplier=1.000000\nOther=x\n";
 const std::string new_w = "[/Script/ShooterGame.ShooterGameMode]\r\n; hand-written\r\nKillXPMultiplier=2.0\r\nOther=x\r\n";

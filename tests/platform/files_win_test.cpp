@@ -18,19 +18,6 @@ std::string read(const std::string& path) {
     return bytes;
 }
 
-std::vector<std::string> names_in(const TempDir& dir) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAW fd;
-    HANDLE find = FindFirstFileW(w(dir / "*").c_str(), &fd);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::wstring n = fd.cFileName;
-        if (n != L"." && n != L"..") names.push_back(u(n));
-    } while (FindNextFileW(find, &fd));
-    FindClose(find);
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 class FilesWin : public ::testing::Test {
 protected:
@@ -72,7 +59,7 @@ TEST_F(FilesWin, WriteThenReadGivesBackTheExactBytes) {
     EXPECT_EQ(read(path), "short") << "a shorter new content leaves nothing of the old";
     ASSERT_FALSE(platform::write_file_atomic(path, ""));
     EXPECT_EQ(read(path), "");
-    EXPECT_EQ(names_in(dir), std::vector<std::string>{"游戏 Game.ini"}) << "no temporary file left";
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"游戏 Game.ini"}) << "no temporary file left";
 }
 
 TEST_F(FilesWin, ReadSharesWithAWriterButIsRefusedByAnExclusiveHolder) {
@@ -115,7 +102,7 @@ TEST_F(FilesWin, ASwapOntoAHeldTargetFailsAndLeavesTheOldContentAndNoTemporary) 
         EXPECT_TRUE(e->kind() == "AccessDenied" || e->kind() == "SharingViolation") << e->kind();
     }
     EXPECT_EQ(read(path), "old content");
-    EXPECT_EQ(names_in(dir), std::vector<std::string>{"服务器 server.ini"});
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"服务器 server.ini"});
 }
 
 TEST_F(FilesWin, AFailureInTheMiddleOfTheWriteLeavesTheOldFileWhole) {
@@ -131,7 +118,7 @@ TEST_F(FilesWin, AFailureInTheMiddleOfTheWriteLeavesTheOldFileWhole) {
         EXPECT_EQ(e->kind(), "DiskFull");
         EXPECT_FALSE(e->refused);
         EXPECT_EQ(read(path), old_content) << after;
-        EXPECT_EQ(names_in(dir), std::vector<std::string>{"设置 GameUserSettings.ini"}) << after;
+        EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"设置 GameUserSettings.ini"}) << after;
     }
 
     platform::set_write_fault(10);
@@ -159,7 +146,7 @@ TEST_F(FilesWin, WriteToARelativePathLandsInTheCurrentFolder) {
     SetCurrentDirectoryW(old.c_str());
     ASSERT_FALSE(e);
     EXPECT_EQ(read(dir / "相对 relative.txt"), "here");
-    EXPECT_EQ(names_in(dir), std::vector<std::string>{"相对 relative.txt"});
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"相对 relative.txt"});
 }
 
 TEST_F(FilesWin, CreateDirectoriesMakesEveryMissingParent) {

@@ -469,23 +469,13 @@ TEST_F(Widgets, TabAndShiftTabMoveTheFocusThroughTheControls) {
     for (Widget* w : std::initializer_list<Widget*>{&a, &not_a_stop, &b, &c}) w->pack();
     settle();
     a.set_focus();
-    auto press_tab = [&](bool shift) {
-        BYTE keys[256];
-        GetKeyboardState(keys);
-        keys[VK_SHIFT] = shift ? 0x80 : 0;
-        SetKeyboardState(keys);
-        PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 0);
-        pump_for(20ms);
-        keys[VK_SHIFT] = 0;
-        SetKeyboardState(keys);
-    };
-    press_tab(false);
+    quorvane_test::press_tab(false);
     EXPECT_TRUE(b.has_focus());
-    press_tab(false);
+    quorvane_test::press_tab(false);
     EXPECT_TRUE(c.has_focus());
-    press_tab(true);
+    quorvane_test::press_tab(true);
     EXPECT_TRUE(b.has_focus());
-    press_tab(true);
+    quorvane_test::press_tab(true);
     EXPECT_TRUE(a.has_focus());
 }
 
