@@ -7,16 +7,10 @@ namespace {
 
 constexpr char32_t replacement = 0xFFFD;
 
-struct Decoded {
-    char32_t code;      // replacement when !ok
-    std::size_t length; // bytes taken; for a broken sequence its maximal valid prefix (at least 1)
-    bool ok;
-};
-
 // One code point from the front of the bytes. A broken sequence takes only the
 // bytes that could have begun a valid one, so the byte that broke it is read
 // again as the start of the next: one U+FFFD per maximal broken part.
-Decoded decode_one(std::string_view s, std::size_t pos) {
+Utf8CodePoint decode_one(std::string_view s, std::size_t pos) {
     const auto b0 = static_cast<unsigned char>(s[pos]);
     if (b0 < 0x80) return {b0, 1, true};
     std::size_t need = 0;
@@ -72,6 +66,8 @@ void append_utf8(std::string& out, char32_t c) {
 bool is_surrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
 }  // namespace
+
+Utf8CodePoint decode_utf8(std::string_view bytes, std::size_t pos) { return decode_one(bytes, pos); }
 
 bool is_valid_utf8(std::string_view bytes) {
     for (std::size_t pos = 0; pos < bytes.size();) {

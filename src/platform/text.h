@@ -1,10 +1,20 @@
 // UTF-8 inside, UTF-16 only at Win32 calls. Pure C++ so it builds natively too.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace platform {
+
+// One code point from the bytes at pos. A broken sequence gives ok == false,
+// U+FFFD and the length of its longest valid beginning (at least 1).
+struct Utf8CodePoint {
+    char32_t code;
+    std::size_t length;
+    bool ok;
+};
+Utf8CodePoint decode_utf8(std::string_view bytes, std::size_t pos);
 
 // True when the bytes are well-formed UTF-8 (no overlongs, no surrogates,
 // nothing above U+10FFFF).

@@ -1,27 +1,9 @@
 #include "platform/unicode_space.h"
 
+#include "platform/text.h"
+
 namespace platform {
 namespace {
-
-// Decodes the code point starting at i; width is 0 for a broken sequence.
-char32_t decode_at(std::string_view s, std::size_t i, std::size_t& width) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    width = 0;
-    if (b < 0x80) {
-        width = 1;
-        return b;
-    }
-    std::size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
-    if (n == 0 || i + n > s.size()) return 0;
-    char32_t c = b & (0x3F >> (n - 1));
-    for (std::size_t k = 1; k < n; ++k) {
-        const auto t = static_cast<unsigned char>(s[i + k]);
-        if ((t & 0xC0) != 0x80) return 0;
-        c = (c << 6) | (t & 0x3F);
-    }
-    width = n;
-    return c;
-}
 
 // Start of the code point that ends at position end (exclusive).
 std::size_t start_before(std::string_view s, std::size_t end) {
@@ -46,17 +28,15 @@ bool is_unicode_space(char32_t c) {
 std::string_view trim_unicode_space(std::string_view text) {
     std::size_t begin = 0;
     while (begin < text.size()) {
-        std::size_t width = 0;
-        const char32_t c = decode_at(text, begin, width);
-        if (width == 0 || !is_unicode_space(c)) break;
-        begin += width;
+        const auto c = decode_utf8(text, begin);
+        if (!c.ok || !is_unicode_space(c.code)) break;
+        begin += c.length;
     }
     std::size_t end = text.size();
     while (end > begin) {
         const std::size_t start = start_before(text, end);
-        std::size_t width = 0;
-        const char32_t c = decode_at(text, start, width);
-        if (width == 0 || start + width != end || !is_unicode_space(c)) break;
+        const auto c = decode_utf8(text, start);
+        if (!c.ok || start + c.length != end || !is_unicode_space(c.code)) break;
         end = start;
     }
     return text.substr(begin, end - begin);
