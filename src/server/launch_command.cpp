@@ -51,9 +51,12 @@ std::vector<std::string> build_start_cmd(const settings::LauncherConfig& config,
 
 std::string start_cmd_log_form(const settings::LauncherConfig& config,
                                const std::string& server_exe) {
-    const auto args = args_with(
-        config, server_exe,
-        map_params(config, masked(config.server_password), masked(config.admin_password)));
+    return log_form(args_with(config, server_exe,
+                              map_params(config, masked(config.server_password),
+                                         masked(config.admin_password))));
+}
+
+std::string log_form(const std::vector<std::string>& args) {
     std::string out;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (i > 0) out += ' ';

@@ -23,6 +23,10 @@ std::vector<std::string> build_start_cmd(const settings::LauncherConfig& config,
 std::string start_cmd_log_form(const settings::LauncherConfig& config,
                                const std::string& server_exe);
 
+// An argument list as the log shows it: joined with single blanks, with no
+// quoting and no escaping.
+std::string log_form(const std::vector<std::string>& args);
+
 #ifdef _WIN32
 // Both read the form as it is now (settings::get_config_from_ui) and take
 // app::paths().server_exe; the settings file is not read.

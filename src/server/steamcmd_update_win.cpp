@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/timer.h"
+#include "server/launch_command.h"
 
 namespace server {
 namespace {
@@ -21,14 +22,6 @@ void report_failure(const std::string& description) {
     platform::show_error("错误", text);
 }
 
-std::string joined(const std::vector<std::string>& args) {
-    std::string out;
-    for (const auto& a : args) {
-        if (!out.empty()) out += ' ';
-        out += a;
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -43,7 +36,7 @@ void update_server() {
         const std::vector<std::string> args{paths.steamcmd_exe, "+login",    "anonymous",
                                             "+force_install_dir", paths.server_dir, "+app_update",
                                             "2430930",          "validate", "+quit"};
-        app::log("执行命令：" + joined(args));
+        app::log("执行命令：" + log_form(args));
         platform::StartOptions options;
         options.working_dir = paths.steamcmd_base_dir;
         options.new_console = true;
