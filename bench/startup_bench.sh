@@ -38,9 +38,6 @@ probe="$out/bare/startup_probe.exe"
 trap q_cleanup EXIT
 Q_FORCE_XVFB=1 q_start_xvfb
 q_wine_prefix "$Q_ROOT/build/wineprefix-bench"
-# Prefixes made before scripts/common.sh set it lack this: unmanaged X11
-# windows, as in every new prefix, so both programs are measured alike.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
 
 measure() {  # title exe -> one probe line
   wine "$probe" "$1" "$2" 2>/dev/null | tr -d '\r'

@@ -49,18 +49,36 @@ q_start_xvfb() {
   rm -f "$fdfile"
 }
 
-# Creates (once) a private Wine prefix with its fonts mapped to a CJK font and
-# exports WINEPREFIX. Never touches a prefix that it did not create.
+# What our prefixes are set to; a prefix made with other settings gets them
+# anew.
+Q_PREFIX_SETTINGS=2
+
+# Fonts mapped to a CJK font, and unmanaged X11 windows: with no window
+# manager, a managed window makes Wine wait about two seconds each time a
+# shown window is destroyed.
+q_wine_settings() {
+  local key='HKCU\Software\Wine\Fonts\Replacements'
+  for f in "MS Shell Dlg" "MS Shell Dlg 2" "Tahoma" "Segoe UI" "Microsoft YaHei" \
+           "Microsoft YaHei UI" "SimSun" "宋体" "微软雅黑"; do
+    wine reg add "$key" /v "$f" /t REG_SZ /d "Noto Sans CJK SC" /f >/dev/null 2>&1
+  done
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+  echo "$Q_PREFIX_SETTINGS" > "$WINEPREFIX/.quorvane-prefix"
+}
+
+# Creates (once) a private Wine prefix with q_wine_settings and exports
+# WINEPREFIX. Never touches a prefix that it did not create.
 q_wine_prefix() {
   local prefix=$1
   export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
   export WINEPREFIX=$prefix
   Q_PREFIXES+=("$prefix")
   if [ -f "$prefix/.quorvane-prefix" ]; then
+    [ "$(cat "$prefix/.quorvane-prefix")" = "$Q_PREFIX_SETTINGS" ] || q_wine_settings
     q_wine_warm
     return 0
   fi
-  if [ -e "$prefix" ] && [ ! -f "$prefix/.quorvane-prefix" ] && [ -n "$(ls -A "$prefix" 2>/dev/null)" ]; then
+  if [ -e "$prefix" ] && [ -n "$(ls -A "$prefix" 2>/dev/null)" ]; then
     echo "$prefix exists and is not a prefix of ours; not touching it" >&2
     return 1
   fi
@@ -68,16 +86,8 @@ q_wine_prefix() {
   q_say "creating Wine prefix $prefix"
   wineboot -i >/dev/null 2>&1 || true
   wineserver -w
-  local key='HKCU\Software\Wine\Fonts\Replacements'
-  for f in "MS Shell Dlg" "MS Shell Dlg 2" "Tahoma" "Segoe UI" "Microsoft YaHei" \
-           "Microsoft YaHei UI" "SimSun" "宋体" "微软雅黑"; do
-    wine reg add "$key" /v "$f" /t REG_SZ /d "Noto Sans CJK SC" /f >/dev/null 2>&1
-  done
-  # With no window manager, an X11-managed window makes Wine wait about two
-  # seconds each time a shown window is destroyed.
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+  q_wine_settings
   wineserver -w
-  touch "$prefix/.quorvane-prefix"
   q_wine_warm
 }
 
