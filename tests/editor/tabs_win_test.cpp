@@ -31,11 +31,14 @@ TEST_F(Tabs, LaidOutOnlyAfterTheirFirstSelection) {
     EXPECT_EQ(row(game, "KillXPMultiplier").get_value(), "1");
     EXPECT_TRUE(game.sections.empty());
 
+    // The delay is checked as a lower bound only, so a slow machine cannot
+    // make the test fail.
+    const auto selected_at = std::chrono::steady_clock::now();
     SendMessageW(shell().notebook.hwnd(), TCM_SETCURFOCUS, 1, 0);
     if (shell().notebook.selected() != 1) shell().notebook.select(1);
-    pump(20ms);
     EXPECT_FALSE(game.canvas.is_managed()) << "laid out only 100 ms later";
-    EXPECT_TRUE(platform::pump_until([&] { return game.canvas.is_managed(); }, 2000ms));
+    EXPECT_TRUE(platform::pump_until([&] { return game.canvas.is_managed(); }, 5000ms));
+    EXPECT_GE(std::chrono::steady_clock::now() - selected_at, 90ms);
     pump();
     EXPECT_TRUE(game.initialized);
     EXPECT_EQ(game.canvas.content(), &game.scrollable_frame);
@@ -57,8 +60,8 @@ TEST_F(Tabs, LaidOutOnlyAfterTheirFirstSelection) {
     // but nothing is placed on the hidden page.
     shell().notebook.select(2);
     shell().notebook.select(0);
-    pump(250ms);
-    EXPECT_TRUE(user.initialized);
+    EXPECT_TRUE(platform::pump_until([&] { return user.initialized; }, 5000ms));
+    pump();
     EXPECT_FALSE(user.canvas.is_managed());
     select(2);
     EXPECT_TRUE(user.canvas.is_managed());

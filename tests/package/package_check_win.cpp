@@ -141,9 +141,12 @@ protected:
         return nullptr;
     }
 
-    void select_tab(int index) {
+    // The tab lays itself out 100 ms later; its save button appears then.
+    HWND select_tab(int index, const std::wstring& save_caption) {
         SendMessageW(tabs_, TCM_SETCURFOCUS, static_cast<WPARAM>(index), 0);
-        std::this_thread::sleep_for(400ms);  // the tab lays itself out 100 ms later
+        HWND save = nullptr;
+        wait_for([&] { return (save = find_child(main_, L"Button", save_caption)) != nullptr; }, 10s);
+        return save;
     }
 
     // The page that holds a tab's save button: the button bar's parent.
@@ -154,7 +157,6 @@ protected:
         ASSERT_NE(label, nullptr) << platform::to_utf8(title);
         PostMessageW(label, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
         PostMessageW(label, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
-        std::this_thread::sleep_for(400ms);
     }
 
     std::vector<std::string> entry_texts(HWND page) {
@@ -187,11 +189,12 @@ const std::wstring kServerConfig =
     L"\\steamcmd\\steamapps\\common\\ARK Survival Ascended Dedicated Server\\ShooterGame\\Saved\\Config\\WindowsServer\\";
 
 TEST_F(Package, GameTabShowsStarterValuesAndSavingMirrorsEveryKey) {
-    select_tab(1);
-    HWND save = find_child(main_, L"Button", L"保存游戏配置");
+    HWND save = select_tab(1, L"保存游戏配置");
     ASSERT_NE(save, nullptr);
     HWND page = page_of(save);
     click_title(page, L"经验倍率");
+    // The section makes its rows' windows when it is first expanded.
+    wait_for([&] { return entry_texts(page).size() >= 12; }, 10s);
     const auto entries = entry_texts(page);
     ASSERT_EQ(entries.size(), 12u);  // the twelve numeric rows of the first section
     for (const auto& e : entries) EXPECT_EQ(e, "1");
@@ -203,11 +206,11 @@ TEST_F(Package, GameTabShowsStarterValuesAndSavingMirrorsEveryKey) {
 }
 
 TEST_F(Package, UserSettingsTabShowsStarterValuesAndSavingMirrorsEveryKey) {
-    select_tab(2);
-    HWND save = find_child(main_, L"Button", L"保存用户设置");
+    HWND save = select_tab(2, L"保存用户设置");
     ASSERT_NE(save, nullptr);
     HWND page = page_of(save);
     click_title(page, L"基础服务器设置");
+    wait_for([&] { return entry_texts(page).size() >= 10; }, 10s);
     const std::vector<std::string> expected = {"0.2", "15", "600", "5000", "5000", "604800", "10500", "70", "3600", "15"};
     EXPECT_EQ(entry_texts(page), expected);
 
