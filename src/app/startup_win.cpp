@@ -45,8 +45,8 @@ Shell& build(const AppPaths& table) {
     s.link_label.pack({.side = platform::Side::right});
     s.link_label.on_click = [] { platform::open_in_browser(std::string(MAKER_PAGE_URL)); };
 
-    // 5. The three tab pages, the parts of the editors' scroll containers
-    //    (placed only when a tab is first laid out) and the wheel handling.
+    // 5. The three tab pages, the editors' tabs (their scroll containers are
+    //    made when a tab is first laid out) and the wheel handling.
     editor::create_scroll_containers(s.notebook, s.game_scroll_frame, s.usersettings_scroll_frame);
 
     // 6. The pages as tabs, in order, with their captions.

@@ -23,11 +23,13 @@ struct SettingsTab {
     const TabTexts& texts;
     const ini::Catalogue catalogue;
 
-    platform::Canvas canvas;
-    platform::Scrollbar scrollbar;
-    platform::Frame scrollable_frame;  // on the canvas; the sections stack in it
-    platform::Frame btn_frame;
-    bool initialized = false;  // the inner frame is on the canvas
+    // Made at the tab's first layout, like everything below; until then
+    // the page is empty (and null here).
+    std::unique_ptr<platform::Canvas> canvas;
+    std::unique_ptr<platform::Scrollbar> scrollbar;
+    std::unique_ptr<platform::Frame> scrollable_frame;  // on the canvas; the sections stack in it
+    std::unique_ptr<platform::Frame> btn_frame;
+    bool initialized = false;  // the containers exist, the inner frame is on the canvas
     // The sections' headers and the buttons are made at the first layout;
     // the rows (the values) at start-up.
     std::vector<std::unique_ptr<CollapsibleFrame>> sections;
@@ -40,8 +42,8 @@ struct SettingsTab {
     void (*open)() = nullptr;
 };
 
-// Start-up step 5: the parts of both scroll containers (not yet placed) and
-// the application-wide wheel handling.
+// Start-up step 5: both tabs (their scroll containers' windows wait for the
+// tab's first layout) and the application-wide wheel handling.
 void create_scroll_containers(platform::Notebook& notebook, platform::Frame& game_scroll_frame,
                               platform::Frame& usersettings_scroll_frame);
 

@@ -20,15 +20,7 @@ SettingsTab::SettingsTab(platform::Frame& page_, int index_, const TabTexts& tex
     : page(page_),
       index(index_),
       texts(texts_),
-      catalogue(catalogue_),
-      canvas(page_),
-      scrollbar(page_),
-      scrollable_frame(canvas),
-      btn_frame(static_cast<platform::Container&>(page_)) {
-    // Tied both ways: the bar scrolls the canvas, every view change moves the bar.
-    canvas.set_scrollbar(&scrollbar);
-    scrollbar.attach(canvas);
-}
+      catalogue(catalogue_) {}
 
 namespace {
 
@@ -119,14 +111,22 @@ void open_in_notepad(SettingsTab& tab) {
     show(notepad_failed_dialog(tab.texts, error));
 }
 
-// The tab's windows: a header per section and the three buttons. Made at the
-// tab's first layout, so start-up creates none of them; the rows, and with
-// them every value, exist from start-up.
+// The tab's windows: the scroll container, a header per section and the
+// three buttons. Made at the tab's first layout, so start-up creates none of
+// them; the rows, and with them every value, exist from start-up.
 void build_windows(SettingsTab& tab) {
+    tab.canvas = std::make_unique<platform::Canvas>(tab.page);
+    tab.scrollbar = std::make_unique<platform::Scrollbar>(tab.page);
+    tab.scrollable_frame = std::make_unique<platform::Frame>(static_cast<platform::Container&>(*tab.canvas));
+    tab.btn_frame = std::make_unique<platform::Frame>(static_cast<platform::Container&>(tab.page));
+    // Tied both ways: the bar scrolls the canvas, every view change moves the bar.
+    tab.canvas->set_scrollbar(tab.scrollbar.get());
+    tab.scrollbar->attach(*tab.canvas);
+
     std::size_t next = 0;
     for (const ini::Section& section : tab.catalogue) {
-        auto frame = std::make_unique<CollapsibleFrame>(tab.scrollable_frame, std::string(section.title),
-                                                        false, &tab.canvas);
+        auto frame = std::make_unique<CollapsibleFrame>(*tab.scrollable_frame, std::string(section.title),
+                                                        false, tab.canvas.get());
         std::vector<GameConfigRow*> rows;
         for (std::size_t i = 0; i < section.options.size() && next < tab.config_rows.size(); ++i)
             rows.push_back(tab.config_rows[next++].get());
@@ -137,9 +137,9 @@ void build_windows(SettingsTab& tab) {
         tab.sections.push_back(std::move(frame));
     }
     const platform::PackOptions button_place{.side = platform::Side::left, .pad = platform::Pad::all(5)};
-    tab.save_button = std::make_unique<platform::Button>(tab.btn_frame, std::string(tab.texts.save_caption));
-    tab.reset_button = std::make_unique<platform::Button>(tab.btn_frame, "重置为默认");
-    tab.open_button = std::make_unique<platform::Button>(tab.btn_frame, "用记事本打开");
+    tab.save_button = std::make_unique<platform::Button>(*tab.btn_frame, std::string(tab.texts.save_caption));
+    tab.reset_button = std::make_unique<platform::Button>(*tab.btn_frame, "重置为默认");
+    tab.open_button = std::make_unique<platform::Button>(*tab.btn_frame, "用记事本打开");
     tab.save_button->on_click = tab.save;
     tab.reset_button->on_click = tab.reset;
     tab.open_button->on_click = tab.open;
@@ -151,19 +151,21 @@ void update_layout(SettingsTab& tab) {
         if (!tab.initialized) {
             tab.initialized = true;
             build_windows(tab);
-            tab.canvas.set_content(tab.scrollable_frame);
-            platform::Canvas* c = &tab.canvas;
-            tab.canvas.on_content_resized = [c](platform::Size) { c->refresh_scroll_region(); };
+            tab.canvas->set_content(*tab.scrollable_frame);
+            platform::Canvas* c = tab.canvas.get();
+            tab.canvas->on_content_resized = [c](platform::Size) { c->refresh_scroll_region(); };
         }
+        // A first layout that failed half-way leaves nothing to place.
+        if (!tab.canvas || !tab.scrollbar || !tab.btn_frame) return;
         // Another tab was selected in the 100 ms since.
         if (!tab.page.is_visible_on_screen()) return;
-        tab.btn_frame.forget();
-        tab.scrollbar.forget();
-        tab.canvas.forget();
+        tab.btn_frame->forget();
+        tab.scrollbar->forget();
+        tab.canvas->forget();
         // The bar first, so it runs below both the canvas and the scrollbar.
-        tab.btn_frame.pack({.side = platform::Side::bottom, .fill = platform::Fill::x, .pad = {5, 5, 5, 0}});
-        tab.scrollbar.pack({.side = platform::Side::right, .fill = platform::Fill::y, .pad = {}});
-        tab.canvas.pack({.side = platform::Side::left, .fill = platform::Fill::both, .expand = true, .pad = {}});
+        tab.btn_frame->pack({.side = platform::Side::bottom, .fill = platform::Fill::x, .pad = {5, 5, 5, 0}});
+        tab.scrollbar->pack({.side = platform::Side::right, .fill = platform::Fill::y, .pad = {}});
+        tab.canvas->pack({.side = platform::Side::left, .fill = platform::Fill::both, .expand = true, .pad = {}});
     } catch (...) {
         // The tab stays as it was.
     }
@@ -171,7 +173,8 @@ void update_layout(SettingsTab& tab) {
 
 void scroll(SettingsTab& tab, int delta) {
     const int n = wheel_units(delta);
-    if (n != 0) tab.canvas.scroll_units(n);
+    // Before the first layout there is nothing to scroll.
+    if (n != 0 && tab.canvas) tab.canvas->scroll_units(n);
 }
 
 void build_tab(SettingsTab& tab, const ini::IniValues& values, void (*save)(), void (*reset)(),

@@ -89,7 +89,7 @@ protected:
         if (shell().notebook.selected() != index) shell().notebook.select(index);
         if (index == 1 || index == 2) {
             editor::SettingsTab& tab = index == 1 ? editor::game_tab() : editor::usersettings_tab();
-            EXPECT_TRUE(platform::pump_until([&] { return tab.canvas.is_managed(); }, 3000ms));
+            EXPECT_TRUE(platform::pump_until([&] { return tab.canvas && tab.canvas->is_managed(); }, 3000ms));
         }
         pump(150ms);
     }

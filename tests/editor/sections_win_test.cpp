@@ -92,15 +92,15 @@ TEST_F(Sections, ExpandingALaterSectionPlacesItsContentUnderItsOwnHeader) {
 
 TEST_F(Sections, ScrollRegionFollowsTheContent) {
     auto& tab = editor::game_tab();
-    const int before = tab.canvas.scroll_region().h;
+    const int before = tab.canvas->scroll_region().h;
     press_left(tab.sections[5]->title_label.hwnd());  // 18 rows
     pump(200ms);
-    const int grown = tab.canvas.scroll_region().h;
+    const int grown = tab.canvas->scroll_region().h;
     EXPECT_EQ(grown, before + tab.sections[5]->content_frame.geometry().h);
-    EXPECT_EQ(tab.canvas.scroll_region(), tab.canvas.content_bbox());
+    EXPECT_EQ(tab.canvas->scroll_region(), tab.canvas->content_bbox());
     press_left(tab.sections[5]->title_label.hwnd());
     pump(200ms);
-    EXPECT_EQ(tab.canvas.scroll_region().h, before);
+    EXPECT_EQ(tab.canvas->scroll_region().h, before);
 }
 
 TEST_F(Sections, EditsSurviveFoldingAndTakePartInSave) {

@@ -23,8 +23,11 @@ TEST_F(Tabs, LaidOutOnlyAfterTheirFirstSelection) {
     auto& user = editor::usersettings_tab();
     EXPECT_EQ(shell().notebook.selected(), 0);
     EXPECT_FALSE(game.initialized);
-    EXPECT_FALSE(game.canvas.is_managed());
-    EXPECT_FALSE(game.btn_frame.is_managed());
+    // Not even the scroll container's windows exist yet.
+    EXPECT_EQ(game.canvas, nullptr);
+    EXPECT_EQ(game.btn_frame, nullptr);
+    EXPECT_EQ(user.canvas, nullptr);
+    EXPECT_EQ(user.btn_frame, nullptr);
     // Every row holds its value from start-up; the windows come later.
     EXPECT_EQ(game.config_rows.size(), 111u);
     EXPECT_EQ(user.config_rows.size(), 86u);
@@ -36,20 +39,26 @@ TEST_F(Tabs, LaidOutOnlyAfterTheirFirstSelection) {
     const auto selected_at = std::chrono::steady_clock::now();
     SendMessageW(shell().notebook.hwnd(), TCM_SETCURFOCUS, 1, 0);
     if (shell().notebook.selected() != 1) shell().notebook.select(1);
-    EXPECT_FALSE(game.canvas.is_managed()) << "laid out only 100 ms later";
-    EXPECT_TRUE(platform::pump_until([&] { return game.canvas.is_managed(); }, 5000ms));
+    EXPECT_EQ(game.canvas, nullptr) << "laid out only 100 ms later";
+    editor::on_mousewheel(-120);  // a turn before then scrolls nothing
+    EXPECT_TRUE(platform::pump_until([&] { return game.canvas && game.canvas->is_managed(); }, 5000ms));
     EXPECT_GE(std::chrono::steady_clock::now() - selected_at, 90ms);
     pump();
     EXPECT_TRUE(game.initialized);
-    EXPECT_EQ(game.canvas.content(), &game.scrollable_frame);
+    EXPECT_EQ(game.canvas->content(), game.scrollable_frame.get());
+    // The page holds the canvas, the bar and the button bar, in that order.
+    ASSERT_EQ(game.page.children().size(), 3u);
+    EXPECT_EQ(game.page.children()[0], game.canvas.get());
+    EXPECT_EQ(game.page.children()[1], game.scrollbar.get());
+    EXPECT_EQ(game.page.children()[2], game.btn_frame.get());
     // Button bar along the bottom, under canvas and scrollbar; bar at the right.
-    const auto canvas = game.canvas.geometry();
-    const auto bar = game.scrollbar.geometry();
-    const auto buttons = game.btn_frame.geometry();
+    const auto canvas = game.canvas->geometry();
+    const auto bar = game.scrollbar->geometry();
+    const auto buttons = game.btn_frame->geometry();
     EXPECT_GE(buttons.y, canvas.bottom());
     EXPECT_GE(buttons.y, bar.bottom());
     EXPECT_GE(bar.x, canvas.right());
-    EXPECT_EQ(buttons.x, game.btn_frame.scale(5));
+    EXPECT_EQ(buttons.x, game.btn_frame->scale(5));
     EXPECT_EQ(window_text(game.save_button->hwnd()), "保存游戏配置");
     EXPECT_EQ(window_text(game.reset_button->hwnd()), "重置为默认");
     EXPECT_EQ(window_text(game.open_button->hwnd()), "用记事本打开");
@@ -62,17 +71,18 @@ TEST_F(Tabs, LaidOutOnlyAfterTheirFirstSelection) {
     shell().notebook.select(0);
     EXPECT_TRUE(platform::pump_until([&] { return user.initialized; }, 5000ms));
     pump();
-    EXPECT_FALSE(user.canvas.is_managed());
+    ASSERT_NE(user.canvas, nullptr);
+    EXPECT_FALSE(user.canvas->is_managed());
     select(2);
-    EXPECT_TRUE(user.canvas.is_managed());
+    EXPECT_TRUE(user.canvas->is_managed());
     EXPECT_EQ(window_text(user.save_button->hwnd()), "保存用户设置");
     EXPECT_EQ(user.sections.size(), 10u);
     EXPECT_EQ(user.config_rows.size(), 86u);
     // A later selection lays it out again, with the same result.
-    const auto before = user.canvas.geometry();
+    const auto before = user.canvas->geometry();
     select(0);
     select(2);
-    EXPECT_EQ(user.canvas.geometry(), before);
+    EXPECT_EQ(user.canvas->geometry(), before);
 }
 
 TEST_F(Tabs, WheelScrollsTheSelectedTabsCanvasByWholeNotches) {
@@ -84,37 +94,37 @@ TEST_F(Tabs, WheelScrollsTheSelectedTabsCanvasByWholeNotches) {
     pump(200ms);
     auto& game = editor::game_tab();
     auto& user = editor::usersettings_tab();
-    const int unit = game.canvas.geometry().h / 10;
+    const int unit = game.canvas->geometry().h / 10;
     ASSERT_GT(unit, 0);
     const auto close_to = [](int a, int b) { return std::abs(a - b) <= 3; };
 
-    wheel(game.canvas.hwnd(), 60);
-    EXPECT_EQ(game.canvas.view_top(), 0);
-    wheel(game.canvas.hwnd(), -360);
-    EXPECT_TRUE(close_to(game.canvas.view_top(), 3 * unit)) << game.canvas.view_top() << " vs " << 3 * unit;
-    wheel(game.canvas.hwnd(), 180);
-    EXPECT_TRUE(close_to(game.canvas.view_top(), 2 * unit)) << game.canvas.view_top();
-    wheel(game.canvas.hwnd(), 120);
-    EXPECT_TRUE(close_to(game.canvas.view_top(), unit)) << game.canvas.view_top();
-    wheel(game.canvas.hwnd(), -60);
-    EXPECT_TRUE(close_to(game.canvas.view_top(), unit));
+    wheel(game.canvas->hwnd(), 60);
+    EXPECT_EQ(game.canvas->view_top(), 0);
+    wheel(game.canvas->hwnd(), -360);
+    EXPECT_TRUE(close_to(game.canvas->view_top(), 3 * unit)) << game.canvas->view_top() << " vs " << 3 * unit;
+    wheel(game.canvas->hwnd(), 180);
+    EXPECT_TRUE(close_to(game.canvas->view_top(), 2 * unit)) << game.canvas->view_top();
+    wheel(game.canvas->hwnd(), 120);
+    EXPECT_TRUE(close_to(game.canvas->view_top(), unit)) << game.canvas->view_top();
+    wheel(game.canvas->hwnd(), -60);
+    EXPECT_TRUE(close_to(game.canvas->view_top(), unit));
     // Anywhere over the window: a turn over a row still scrolls the canvas.
     wheel(windows(row(game, "KillXPMultiplier")).label_widget.hwnd(), -120);
-    EXPECT_TRUE(close_to(game.canvas.view_top(), 2 * unit)) << game.canvas.view_top();
-    EXPECT_EQ(user.canvas.view_top(), 0) << "only the selected tab scrolls";
+    EXPECT_TRUE(close_to(game.canvas->view_top(), 2 * unit)) << game.canvas->view_top();
+    EXPECT_EQ(user.canvas->view_top(), 0) << "only the selected tab scrolls";
 
     select(2);
-    const int top_game = game.canvas.view_top();
-    wheel(user.canvas.hwnd(), -360);
-    EXPECT_TRUE(close_to(user.canvas.view_top(), 3 * (user.canvas.geometry().h / 10)));
-    EXPECT_EQ(game.canvas.view_top(), top_game);
+    const int top_game = game.canvas->view_top();
+    wheel(user.canvas->hwnd(), -360);
+    EXPECT_TRUE(close_to(user.canvas->view_top(), 3 * (user.canvas->geometry().h / 10)));
+    EXPECT_EQ(game.canvas->view_top(), top_game);
 
     select(0);
-    const int top_user = user.canvas.view_top();
+    const int top_user = user.canvas->view_top();
     wheel(shell().server_frame.hwnd(), -360);
     wheel(shell().server_frame.hwnd(), 360);
-    EXPECT_EQ(user.canvas.view_top(), top_user);
-    EXPECT_EQ(game.canvas.view_top(), top_game);
+    EXPECT_EQ(user.canvas->view_top(), top_user);
+    EXPECT_EQ(game.canvas->view_top(), top_game);
 }
 
 TEST_F(Tabs, TheLogPanelStillScrollsItselfUnderTheWheel) {
@@ -127,12 +137,12 @@ TEST_F(Tabs, TheLogPanelStillScrollsItselfUnderTheWheel) {
     const auto first_line = [&] { return SendMessageW(log, EM_GETFIRSTVISIBLELINE, 0, 0); };
     const LRESULT at_end = first_line();
     ASSERT_GT(at_end, 10);
-    const int top = editor::game_tab().canvas.view_top();
+    const int top = editor::game_tab().canvas->view_top();
     wheel(log, 360);
     EXPECT_LT(first_line(), at_end) << "the log scrolled itself";
-    EXPECT_EQ(editor::game_tab().canvas.view_top(), top) << "already at the top, it stays";
+    EXPECT_EQ(editor::game_tab().canvas->view_top(), top) << "already at the top, it stays";
     wheel(log, -240);
-    EXPECT_GT(editor::game_tab().canvas.view_top(), top) << "and the selected canvas scrolled too";
+    EXPECT_GT(editor::game_tab().canvas->view_top(), top) << "and the selected canvas scrolled too";
 }
 
 TEST_F(Tabs, SaveShowsTheWritersCountAndLogsAfterTheDialog) {
