@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Start-up benchmark, run by hand (not by ./test):
 #   bench/startup_bench.sh [RUNS]
-# Under Wine on a virtual display, alternately starts quorvane.exe (both
-# settings editor tabs are built before its window is shown) and a bare Win32
-# window program of ours, RUNS times each (default 15) after one warm-up run
-# of each. A probe program times each from CreateProcess until the visible
-# window answers a sent WM_NULL, i.e. its event loop takes input, and then
-# reads the process's memory counters. Prints the medians and the ratio, and
-# exits 1 when the tool takes more than 1.5 times the bare window.
+# Under Wine on a virtual display, starts in turn quorvane.exe (both settings
+# editor tabs are built before its window is shown), a bare Win32 window
+# program of ours, and the same bare window with the Common Controls loaded
+# first, RUNS times each (default 31) after one warm-up run of each. A probe
+# program times each from CreateProcess until the visible window answers a
+# sent WM_NULL, i.e. its event loop takes input, and then reads the process's
+# memory counters. Prints medians and low percentiles, the ratio of the
+# medians (the target: tool within 1.5 times the bare window), the median of
+# the ratios within each turn, and what one window of each kind costs here.
+# Exits 1 when the ratio of the medians is above 1.5.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/common.sh
 
-runs=${1:-15}
+runs=${1:-31}
 out=build/bench-startup
 mkdir -p "$out"
 
@@ -33,6 +36,7 @@ cp demo/utils/config.json demo/utils/Game.ini demo/utils/GameUserSettings.ini "$
 win_path() { printf 'Z:%s' "$(realpath "$1" | tr / '\\')"; }
 tool_exe=$(win_path "$app/quorvane.exe")
 bare_exe=$(win_path "$out/bare/bare_window.exe")
+bare_cc_exe=$(win_path "$out/bare/bare_window_common_controls.exe")
 probe="$out/bare/startup_probe.exe"
 
 trap q_cleanup EXIT
@@ -46,40 +50,64 @@ measure() {  # title exe -> one probe line
 q_say "warm-up"
 measure "Quorvane v1.0.0" "$tool_exe" >/dev/null
 measure "Quorvane bench bare window" "$bare_exe" >/dev/null
+measure "Quorvane bench bare window" "$bare_cc_exe" >/dev/null
 
 results="$out/results.txt"
 : >"$results"
-q_say "$runs runs each, alternating"
+q_say "$runs runs each, in turn"
 for i in $(seq 1 "$runs"); do
-  echo "tool $(measure "Quorvane v1.0.0" "$tool_exe")" >>"$results"
-  echo "bare $(measure "Quorvane bench bare window" "$bare_exe")" >>"$results"
+  echo "tool $i $(measure "Quorvane v1.0.0" "$tool_exe")" >>"$results"
+  echo "bare $i $(measure "Quorvane bench bare window" "$bare_exe")" >>"$results"
+  echo "bare+cc $i $(measure "Quorvane bench bare window" "$bare_cc_exe")" >>"$results"
 done
 
+status=0
 awk '
-  function median(a, n,   i, j, t) {
-    for (i = 2; i <= n; i++) { t = a[i]; for (j = i - 1; j >= 1 && a[j] > t; j--) a[j + 1] = a[j]; a[j + 1] = t }
-    return (n % 2) ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
-  }
+  function sort(a, n,   i, j, t) { for (i = 2; i <= n; i++) { t = a[i]; for (j = i - 1; j >= 1 && a[j] > t; j--) a[j + 1] = a[j]; a[j + 1] = t } }
+  function median(a, n) { sort(a, n); return (n % 2) ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
+  function pct(a, n, p) { sort(a, n); return a[int((n - 1) * p) + 1] }
   {
-    kind = $1
-    for (f = 2; f <= NF; f++) { split($f, kv, "="); v[kv[1]] = kv[2] }
+    kind = $1; turn = $2
+    delete v
+    for (f = 3; f <= NF; f++) { split($f, kv, "="); v[kv[1]] = kv[2] }
     if (!("ready_ms" in v)) { bad++; next }
     n[kind]++
     ms[kind, n[kind]] = v["ready_ms"]; ws[kind, n[kind]] = v["working_set"]
-    delete v
+    at[kind, turn] = v["ready_ms"]; turns[turn] = 1
   }
   END {
-    if (bad || !n["tool"] || !n["bare"]) { print "some runs never became ready"; exit 2 }
-    for (k in n) {
+    if (bad || !n["tool"] || !n["bare"] || !n["bare+cc"]) { print "some runs never became ready"; exit 2 }
+    split("tool bare bare+cc", order, " ")
+    printf "%-8s %5s %10s %10s %10s %10s %16s\n", "", "runs", "median ms", "p10 ms", "min ms", "max ms", "working set MiB"
+    for (o = 1; o <= 3; o++) {
+      k = order[o]
       for (i = 1; i <= n[k]; i++) { a[i] = ms[k, i]; b[i] = ws[k, i] }
       med_ms[k] = median(a, n[k]); med_ws[k] = median(b, n[k])
-      lo[k] = 1e18; hi[k] = 0
-      for (i = 1; i <= n[k]; i++) { if (ms[k, i] < lo[k]) lo[k] = ms[k, i]; if (ms[k, i] > hi[k]) hi[k] = ms[k, i] }
+      printf "%-8s %5d %10.1f %10.1f %10.1f %10.1f %16.1f\n", k, n[k], med_ms[k], pct(a, n[k], 0.1), a[1], a[n[k]], med_ws[k] / 1048576
     }
-    printf "%-6s %5s %12s %12s %12s %16s\n", "", "runs", "median ms", "min ms", "max ms", "working set MiB"
-    for (k in n) printf "%-6s %5d %12.1f %12.1f %12.1f %16.1f\n", k, n[k], med_ms[k], lo[k], hi[k], med_ws[k] / 1048576
+    m = 0
+    for (t in turns) if ((("tool", t) in at) && (("bare", t) in at)) { m++; r[m] = at["tool", t] / at["bare", t] }
     ratio = med_ms["tool"] / med_ms["bare"]
-    printf "start-up ratio tool/bare: %.2f (limit 1.50)\n", ratio
+    printf "start-up ratio tool/bare: %.2f (limit 1.50); median of the ratios within a turn: %.2f\n", ratio, median(r, m)
+    printf "for comparison, the bare window with the Common Controls/bare: %.2f; tool/that: %.2f\n", med_ms["bare+cc"] / med_ms["bare"], med_ms["tool"] / med_ms["bare+cc"]
     printf "memory: tool %.1f MiB, bare %.1f MiB, difference %.1f MiB\n", med_ws["tool"] / 1048576, med_ws["bare"] / 1048576, (med_ws["tool"] - med_ws["bare"]) / 1048576
     exit (ratio <= 1.5) ? 0 : 1
-  }' "$results"
+  }' "$results" || status=$?
+
+# One child window of each kind, made hidden at 0 x 0 and then placed (as the
+# tool does) or made visible at its place: medians of five runs, in ms.
+q_say "cost of one window of each kind (ms, median of 5 runs)"
+costs="$out/window_costs.txt"
+: >"$costs"
+for i in 1 2 3 4 5; do wine "$out/bare/window_costs.exe" 2>/dev/null | tr -d '\r' >>"$costs"; done
+awk '
+  { key = $1 " " $2; n[key]++; v[key, n[key]] = $3; if (!(key in seen)) { seen[key] = 1; keys[++k] = key } }
+  END {
+    for (i = 1; i <= k; i++) {
+      key = keys[i]; c = n[key]
+      for (j = 1; j <= c; j++) a[j] = v[key, j]
+      for (x = 2; x <= c; x++) { t = a[x]; for (y = x - 1; y >= 1 && a[y] > t; y--) a[y + 1] = a[y]; a[y + 1] = t }
+      printf "%-10s %-20s %6.2f\n", substr(key, 1, index(key, " ") - 1), substr(key, index(key, " ") + 1), a[int((c + 1) / 2)]
+    }
+  }' "$costs"
+exit "$status"

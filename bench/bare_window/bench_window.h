@@ -1,0 +1,32 @@
+// The main window of the benchmark's own programs: a class of their own and
+// one 900 x 700 window, the least a Win32 program does to put one on screen.
+#pragma once
+
+#include <windows.h>
+
+namespace bench {
+
+inline LRESULT CALLBACK main_window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_DESTROY && !GetParent(hwnd)) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+// Registers the class (its windows may be children as well) and makes the
+// main window, hidden. Null when either fails.
+inline HWND make_main_window(HINSTANCE instance, const wchar_t* class_name, const wchar_t* title, DWORD style) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = main_window_proc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = class_name;
+    if (!RegisterClassExW(&wc)) return nullptr;
+    return CreateWindowExW(0, class_name, title, style, CW_USEDEFAULT, CW_USEDEFAULT, 900, 700, nullptr, nullptr,
+                           instance, nullptr);
+}
+
+}  // namespace bench
