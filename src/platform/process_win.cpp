@@ -49,6 +49,19 @@ std::wstring writable_command_line(const std::vector<std::string>& args) {
     return to_wide(build_command_line(args));
 }
 
+// Wine now and then loses a new process while it starts, before any of its
+// code has run, and reports ERROR_INTERNAL_ERROR (Windows does not): one more
+// try is then safe.
+BOOL create_process(const std::wstring& app, const std::vector<std::string>& args, BOOL inherit_handles,
+                    DWORD flags, const wchar_t* dir, STARTUPINFOW* si, PROCESS_INFORMATION* pi) {
+    for (int attempt = 1;; ++attempt) {
+        std::wstring cmd = writable_command_line(args);
+        if (CreateProcessW(app.c_str(), cmd.data(), nullptr, nullptr, inherit_handles, flags, nullptr, dir, si, pi))
+            return TRUE;
+        if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == 2) return FALSE;
+    }
+}
+
 }  // namespace
 
 struct Process::Impl {
@@ -114,15 +127,13 @@ StartResult start_process(const std::string& program, const std::vector<std::str
                           const StartOptions& options) {
     StartResult result;
     const std::wstring app = to_wide(program);
-    std::wstring cmd = writable_command_line(args);
     const std::wstring dir = to_wide(options.working_dir);
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
     DWORD flags = CREATE_UNICODE_ENVIRONMENT;
     if (options.new_console) flags |= CREATE_NEW_CONSOLE;
-    if (!CreateProcessW(app.c_str(), cmd.data(), nullptr, nullptr, FALSE, flags, nullptr,
-                        dir.empty() ? nullptr : dir.c_str(), &si, &pi)) {
+    if (!create_process(app, args, FALSE, flags, dir.empty() ? nullptr : dir.c_str(), &si, &pi)) {
         result.error = last_error();
         return result;
     }
@@ -233,12 +244,10 @@ std::optional<RunResult> run_to_completion(const std::string& program,
     if (have_list) si.lpAttributeList = attrs;
 
     const std::wstring app = to_wide(program);
-    std::wstring cmd = writable_command_line(args);
     PROCESS_INFORMATION pi{};
     DWORD flags = CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT;
     if (have_list) flags |= EXTENDED_STARTUPINFO_PRESENT;
-    const BOOL started = CreateProcessW(app.c_str(), cmd.data(), nullptr, nullptr, TRUE, flags,
-                                        nullptr, nullptr, &si.StartupInfo, &pi);
+    const BOOL started = create_process(app, args, TRUE, flags, nullptr, &si.StartupInfo, &pi);
     const ProcessError start_error = started ? ProcessError{} : last_error();
     if (have_list) DeleteProcThreadAttributeList(attrs);
     // Our copies of the child's ends go now, so the pipes end when the child does.
