@@ -22,13 +22,18 @@ done
 [ -n "$win" ] || { echo "the window did not come up" >&2; exit 1; }
 sleep 2
 mkdir -p docs
-import -window "$win" docs/server-tab.png
+# The X window holds Wine's own frame around the 900 x 700 client area (96 DPI);
+# the pictures and the clicks are of the client area.
 eval "$(xdotool getwindowgeometry --shell "$win")"
-xdotool mousemove $((X + 105)) $((Y + 17)) click 1   # the tab "游戏配置"
+left=$(( (WIDTH - 900) / 2 ))
+top=$(( HEIGHT - 700 - left ))
+shot() { import -window "$win" -crop "900x700+${left}+${top}" +repage "$1"; }
+shot docs/server-tab.png
+xdotool mousemove $((X + left + 105)) $((Y + top + 17)) click 1   # the tab "游戏配置"
 sleep 1
-xdotool mousemove $((X + 60)) $((Y + 50)) click 1    # the first section's title
+xdotool mousemove $((X + left + 60)) $((Y + top + 50)) click 1    # the first section's title
 sleep 1
-import -window "$win" docs/game-tab.png
+shot docs/game-tab.png
 kill "$tool" 2>/dev/null || true
 wait "$tool" 2>/dev/null || true
 echo docs/server-tab.png docs/game-tab.png
