@@ -47,8 +47,7 @@ TopLevel::TopLevel(const std::string& title, int width_px96, int height_px96) : 
     dpi_ = window_dpi(h);
     RECT r{0, 0, layout::scale_px(width_px96, dpi_), layout::scale_px(height_px96, dpi_)};
     using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
-    static auto adjust = reinterpret_cast<AdjustForDpi>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+    static auto adjust = user32_function<AdjustForDpi>("AdjustWindowRectExForDpi");
     if (!(adjust && adjust(&r, style, FALSE, 0, static_cast<UINT>(dpi_)))) AdjustWindowRectEx(&r, style, FALSE, 0);
     SetWindowPos(h, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (!application_window()) set_application_window(h);
@@ -65,9 +64,6 @@ TopLevel::~TopLevel() {
 }
 
 std::string TopLevel::title() const { return to_utf8(window_text(hwnd_)); }
-void TopLevel::set_title(const std::string& title) {
-    if (hwnd_) SetWindowTextW(hwnd_, to_wide(title).c_str());
-}
 
 bool TopLevel::set_icon_file(const std::string& path) {
     if (!hwnd_) return false;
@@ -108,8 +104,6 @@ void TopLevel::close() {
     if (hwnd_) SendMessageW(hwnd_, WM_CLOSE, 0, 0);
 }
 
-void TopLevel::arrange(Size client) { Container::arrange(client); }
-
 bool TopLevel::on_message(Message& m) {
     switch (m.id) {
     case WM_SIZE:
@@ -127,10 +121,6 @@ bool TopLevel::on_message(Message& m) {
         Impl::run_layout(*this);
         return true;
     }
-    case WM_ERASEBKGND:
-        fill_background(reinterpret_cast<HDC>(m.wp), m.hwnd, bg_);
-        m.result = 1;
-        return true;
     case WM_ACTIVATE:
         // Keep the focused control across a switch to another program.
         if (LOWORD(m.wp) == WA_INACTIVE) {
@@ -151,7 +141,7 @@ bool TopLevel::on_message(Message& m) {
         if (event_loop_running() && application_window() == m.hwnd) PostQuitMessage(0);
         return false;
     default:
-        return false;
+        return Container::on_message(m);
     }
 }
 
@@ -166,7 +156,7 @@ void Frame::set_background(Color c) {
     if (hwnd()) InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
-bool Frame::on_message(Message& m) {
+bool Container::on_message(Message& m) {
     if (m.id == WM_ERASEBKGND) {
         fill_background(reinterpret_cast<HDC>(m.wp), m.hwnd, bg_);
         m.result = 1;
@@ -291,7 +281,7 @@ void Notebook::sync_pages() {
     if (visible_page_ >= 0 && visible_page_ < static_cast<int>(pages_.size()) && visible_page_ != sel) {
         Frame* old = pages_[static_cast<std::size_t>(visible_page_)];
         HWND focus = GetFocus();
-        if (old->hwnd() && focus && (focus == old->hwnd() || IsChild(old->hwnd(), focus))) SetFocus(tabs_);
+        if (is_descendant_or_self(old->hwnd(), focus)) SetFocus(tabs_);
     }
     for (std::size_t i = 0; i < pages_.size(); ++i) {
         Widget* p = pages_[i];
@@ -467,11 +457,6 @@ void Canvas::set_scrollbar(Scrollbar* bar) {
     }
 }
 
-void Canvas::set_background(Color c) {
-    bg_ = c;
-    if (hwnd_) InvalidateRect(hwnd_, nullptr, TRUE);
-}
-
 void Canvas::set_top(int y) {
     // The view stays within the scroll region; a region shorter than the
     // view keeps its top at the top.
@@ -512,14 +497,6 @@ void Canvas::child_gone(Widget* child) {
     Container::child_gone(child);
 }
 
-bool Canvas::on_message(Message& m) {
-    if (m.id == WM_ERASEBKGND) {
-        fill_background(reinterpret_cast<HDC>(m.wp), m.hwnd, bg_);
-        m.result = 1;
-        return true;
-    }
-    return false;
-}
 
 // ---- Scrollbar -----------------------------------------------------------
 

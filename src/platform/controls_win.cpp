@@ -141,14 +141,11 @@ void Entry::set_text(const std::string& text) {
 }
 
 void Entry::set_masked(bool masked) {
-    masked_ = masked;
     if (!hwnd()) return;
     // A bullet: the larger circle renders full-width in CJK fonts.
     SendMessageW(hwnd(), EM_SETPASSWORDCHAR, masked ? 0x2022 : 0, 0);  // •
     InvalidateRect(hwnd(), nullptr, TRUE);
 }
-
-bool Entry::masked() const { return masked_; }
 
 void Entry::set_text_color(Color c) {
     fg_ = c;
@@ -156,8 +153,6 @@ void Entry::set_text_color(Color c) {
 }
 
 Color Entry::text_color() const { return fg_ ? *fg_ : from_colorref(GetSysColor(COLOR_WINDOWTEXT)); }
-
-void Entry::set_font(FontSpec f) { Impl::set_font(*this, f); }
 
 void Entry::dpi_changed() {
     Widget::dpi_changed();
@@ -210,6 +205,18 @@ Combobox::Combobox(Container& parent) : Widget(&parent) {
     Impl::create(*this, WC_COMBOBOXW, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0);
 }
 
+namespace {
+
+std::wstring item_text(HWND combo, int index) {
+    const int len = static_cast<int>(SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0));
+    std::wstring s(static_cast<std::size_t>(std::max(len, 0)) + 1, L'\0');
+    SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(s.data()));
+    s.resize(static_cast<std::size_t>(std::max(len, 0)));
+    return s;
+}
+
+}  // namespace
+
 void Combobox::set_items(const std::vector<std::string>& items) {
     if (!hwnd()) return;
     std::wstring keep = window_text(hwnd());
@@ -223,13 +230,7 @@ std::vector<std::string> Combobox::items() const {
     std::vector<std::string> out;
     if (!hwnd()) return out;
     int n = static_cast<int>(SendMessageW(hwnd(), CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < n; ++i) {
-        int len = static_cast<int>(SendMessageW(hwnd(), CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0));
-        std::wstring s(static_cast<std::size_t>(std::max(len, 0)) + 1, L'\0');
-        SendMessageW(hwnd(), CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(s.data()));
-        s.resize(static_cast<std::size_t>(std::max(len, 0)));
-        out.push_back(to_utf8(s));
-    }
+    for (int i = 0; i < n; ++i) out.push_back(to_utf8(item_text(hwnd(), i)));
     return out;
 }
 
@@ -240,10 +241,6 @@ void Combobox::set_text(const std::string& text) {
     SetWindowTextW(hwnd(), to_wide(text).c_str());
     fire(on_change);
 }
-
-void Combobox::set_font(FontSpec f) { Impl::set_font(*this, f); }
-
-void Combobox::dpi_changed() { Widget::dpi_changed(); }
 
 Size Combobox::measure() {
     FontMetrics fm = font_metrics(font_handle(font_, dpi()));
@@ -277,8 +274,6 @@ void Combobox::placed(const Rect& r) {
     }
 }
 
-bool Combobox::on_message(Message&) { return false; }
-
 bool Combobox::on_reflected(Message& m) {
     if (m.id != WM_COMMAND) return false;
     switch (HIWORD(m.wp)) {
@@ -288,13 +283,7 @@ bool Combobox::on_reflected(Message& m) {
     case CBN_SELCHANGE: {
         // The edit part still shows the old text at this point.
         int i = static_cast<int>(SendMessageW(hwnd(), CB_GETCURSEL, 0, 0));
-        if (i >= 0) {
-            int len = static_cast<int>(SendMessageW(hwnd(), CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0));
-            std::wstring s(static_cast<std::size_t>(std::max(len, 0)) + 1, L'\0');
-            SendMessageW(hwnd(), CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(s.data()));
-            s.resize(static_cast<std::size_t>(std::max(len, 0)));
-            SetWindowTextW(hwnd(), s.c_str());
-        }
+        if (i >= 0) SetWindowTextW(hwnd(), item_text(hwnd(), i).c_str());
         fire(on_change);
         return true;
     }
@@ -325,12 +314,6 @@ void Button::set_text(const std::string& caption) {
     SetWindowTextW(hwnd(), to_wide(caption).c_str());
     invalidate_layout();
 }
-
-void Button::set_font(FontSpec f) { Impl::set_font(*this, f); }
-
-void Button::click() { fire(on_click); }
-
-void Button::dpi_changed() { Widget::dpi_changed(); }
 
 Size Button::measure() {
     HFONT f = font_handle(font_, dpi());
@@ -436,10 +419,6 @@ void TextPanel::scroll_to_end() {
 void TextPanel::set_read_only(bool read_only) {
     if (hwnd()) SendMessageW(hwnd(), EM_SETREADONLY, read_only ? TRUE : FALSE, 0);
 }
-
-void TextPanel::set_font(FontSpec f) { Impl::set_font(*this, f); }
-
-void TextPanel::dpi_changed() { Widget::dpi_changed(); }
 
 Size TextPanel::measure() {
     FontMetrics fm = font_metrics(font_handle(font_, dpi()));

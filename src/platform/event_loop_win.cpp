@@ -16,11 +16,9 @@ WheelHandler& wheel_handler() {
     return h;
 }
 
-bool in_application(HWND app, HWND h) { return app && h && (h == app || IsChild(app, h)); }
-
 void handle(MSG& msg) {
     HWND app = application_window();
-    if (msg.message == WM_MOUSEWHEEL && in_application(app, msg.hwnd)) {
+    if (msg.message == WM_MOUSEWHEEL && is_descendant_or_self(app, msg.hwnd)) {
         if (auto& h = wheel_handler()) {
             try {
                 auto copy = h;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/handles.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -28,19 +29,6 @@ FileError file_error(DWORD code) {
 }
 
 FileError last_file_error() { return file_error(GetLastError()); }
-
-struct FileHandle {
-    HANDLE h = INVALID_HANDLE_VALUE;
-    explicit FileHandle(HANDLE v) : h(v) {}
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    ~FileHandle() { close(); }
-    bool ok() const { return h != INVALID_HANDLE_VALUE; }
-    BOOL close() {
-        if (!ok()) return TRUE;
-        return CloseHandle(std::exchange(h, INVALID_HANDLE_VALUE));
-    }
-};
 
 // The absolute form of a path, so that a later change of the current folder
 // cannot send the temporary file and the swap to different places.
@@ -121,17 +109,17 @@ bool is_directory(std::string_view path) { return is_dir_w(to_wide(path)); }
 
 std::optional<FileError> read_file(std::string_view path, std::string& bytes) {
     bytes.clear();
-    FileHandle f(CreateFileW(to_wide(path).c_str(), GENERIC_READ,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!f.ok()) return last_file_error();
+    unique_file f(CreateFileW(to_wide(path).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f) return last_file_error();
     LARGE_INTEGER size{};
-    if (GetFileSizeEx(f.h, &size) && size.QuadPart > 0)
+    if (GetFileSizeEx(f.get(), &size) && size.QuadPart > 0)
         bytes.reserve(static_cast<std::size_t>(size.QuadPart));
     char buffer[64 * 1024];
     for (;;) {
         DWORD got = 0;
-        if (!ReadFile(f.h, buffer, sizeof buffer, &got, nullptr)) {
+        if (!ReadFile(f.get(), buffer, sizeof buffer, &got, nullptr)) {
             const FileError e = last_file_error();
             bytes.clear();
             return e;
@@ -158,16 +146,16 @@ std::optional<FileError> write_file_atomic(std::string_view path, std::string_vi
         }
     }
     if (h == INVALID_HANDLE_VALUE) return file_error(code);
-    FileHandle file(h);
+    unique_file file(h);
 
     auto abandon = [&](DWORD error) {
-        file.close();
+        file.reset();
         DeleteFileW(temp.c_str());
         return file_error(error);
     };
-    if (!write_all(file.h, bytes, code)) return abandon(code);
-    if (!FlushFileBuffers(file.h)) return abandon(GetLastError());
-    if (!file.close()) return abandon(GetLastError());
+    if (!write_all(file.get(), bytes, code)) return abandon(code);
+    if (!FlushFileBuffers(file.get())) return abandon(GetLastError());
+    if (!CloseHandle(file.release())) return abandon(GetLastError());
     if (!MoveFileExW(temp.c_str(), target->c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return abandon(GetLastError());

@@ -58,6 +58,7 @@ public:
     }
     HANDLE get() const noexcept { return h_; }
     explicit operator bool() const noexcept { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+    HANDLE release() noexcept { return std::exchange(h_, INVALID_HANDLE_VALUE); }
     void reset(HANDLE h = INVALID_HANDLE_VALUE) noexcept {
         HANDLE old = std::exchange(h_, h);
         if (old != INVALID_HANDLE_VALUE && old != nullptr) ::CloseHandle(old);

@@ -199,9 +199,7 @@ std::vector<Rect> grid_arrange(std::span<const GridItem> items) {
         int iw = (e && w) ? avail_w : std::min(g.natural.w, avail_w);
         int ih = (n && s) ? avail_h : std::min(g.natural.h, avail_h);
         int x0 = cell_x + g.pad.left, y0 = cell_y + g.pad.top;
-        int x = (w && !e) ? x0 : (e && !w) ? x0 + avail_w - iw : x0 + (avail_w - iw) / 2;
-        int y = (n && !s) ? y0 : (s && !n) ? y0 + avail_h - ih : y0 + (avail_h - ih) / 2;
-        out.push_back({x, y, iw, ih});
+        out.push_back({place_in(w, e, x0, avail_w, iw), place_in(n, s, y0, avail_h, ih), iw, ih});
     }
     return out;
 }

@@ -10,32 +10,11 @@
 
 #include "platform/command_line.h"
 #include "platform/files.h"
+#include "platform/handles.h"
 #include "platform/text.h"
 
 namespace platform {
 namespace {
-
-struct Handle {
-    HANDLE h = nullptr;
-    Handle() = default;
-    explicit Handle(HANDLE v) : h(v == INVALID_HANDLE_VALUE ? nullptr : v) {}
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    Handle(Handle&& o) noexcept : h(std::exchange(o.h, nullptr)) {}
-    Handle& operator=(Handle&& o) noexcept {
-        if (this != &o) {
-            reset();
-            h = std::exchange(o.h, nullptr);
-        }
-        return *this;
-    }
-    ~Handle() { reset(); }
-    void reset() {
-        if (h) CloseHandle(h);
-        h = nullptr;
-    }
-    explicit operator bool() const { return h != nullptr; }
-};
 
 ProcessError last_error() {
     const DWORD code = GetLastError();
@@ -65,14 +44,14 @@ BOOL create_process(const std::wstring& app, const std::vector<std::string>& arg
 }  // namespace
 
 struct Process::Impl {
-    Handle process;
+    unique_file process;
     DWORD pid = 0;
 };
 
 struct ProcessStarter {
     static Process make(HANDLE process, DWORD pid) {
         auto impl = std::make_unique<Process::Impl>();
-        impl->process = Handle(process);
+        impl->process = unique_file(process);
         impl->pid = pid;
         return Process(std::move(impl));
     }
@@ -89,17 +68,17 @@ bool Process::valid() const { return impl_ && impl_->process; }
 
 bool Process::has_exited() const {
     if (!valid()) return true;
-    return WaitForSingleObject(impl_->process.h, 0) != WAIT_TIMEOUT;
+    return WaitForSingleObject(impl_->process.get(), 0) != WAIT_TIMEOUT;
 }
 
 std::optional<ProcessError> Process::terminate() {
     if (!valid()) return error_of(ERROR_INVALID_HANDLE);
-    if (TerminateProcess(impl_->process.h, 1)) return std::nullopt;
+    if (TerminateProcess(impl_->process.get(), 1)) return std::nullopt;
     const ProcessError e = last_error();
     // A process that ended by itself a moment ago refuses termination with
     // "access denied"; it is gone, which is what the caller wanted.
     DWORD code = 0;
-    if (e.code == ERROR_ACCESS_DENIED && GetExitCodeProcess(impl_->process.h, &code) &&
+    if (e.code == ERROR_ACCESS_DENIED && GetExitCodeProcess(impl_->process.get(), &code) &&
         code != STILL_ACTIVE)
         return std::nullopt;
     return e;
@@ -112,7 +91,7 @@ Process::WaitResult Process::wait(unsigned long timeout_ms, ProcessError* error)
         if (error) *error = error_of(ERROR_INVALID_HANDLE);
         return WaitResult::failed;
     }
-    switch (WaitForSingleObject(impl_->process.h, timeout_ms)) {
+    switch (WaitForSingleObject(impl_->process.get(), timeout_ms)) {
     case WAIT_OBJECT_0:
         return WaitResult::ended;
     case WAIT_TIMEOUT:
@@ -147,7 +126,7 @@ namespace {
 // Reads a pipe to its end on a thread of its own, so a child that fills both
 // pipes never waits on us while we wait on the other one.
 struct Drain {
-    Handle pipe;
+    unique_file pipe;
     std::string bytes;
     DWORD error = 0;
     std::thread thread;
@@ -157,7 +136,7 @@ struct Drain {
             char buffer[64 * 1024];
             for (;;) {
                 DWORD got = 0;
-                if (!ReadFile(pipe.h, buffer, sizeof buffer, &got, nullptr)) {
+                if (!ReadFile(pipe.get(), buffer, sizeof buffer, &got, nullptr)) {
                     const DWORD e = GetLastError();
                     if (e != ERROR_BROKEN_PIPE) error = e;
                     return;
@@ -197,12 +176,12 @@ std::string decode_ansi(const std::string& bytes) {
     return out;
 }
 
-bool make_pipe(Handle& read_end, Handle& write_end) {
+bool make_pipe(unique_file& read_end, unique_file& write_end) {
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     HANDLE r = nullptr, w = nullptr;
     if (!CreatePipe(&r, &w, &sa, 0)) return false;
-    read_end = Handle(r);
-    write_end = Handle(w);
+    read_end = unique_file(r);
+    write_end = unique_file(w);
     // Only the child's end is inherited.
     return SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0) != 0;
 }
@@ -217,16 +196,16 @@ std::optional<RunResult> run_to_completion(const std::string& program,
         return std::nullopt;
     };
     Drain out, err;
-    Handle out_write, err_write;
+    unique_file out_write, err_write;
     if (!make_pipe(out.pipe, out_write) || !make_pipe(err.pipe, err_write)) return fail(last_error());
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    Handle nul(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+    unique_file nul(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
                            OPEN_EXISTING, 0, nullptr));
     if (!nul) return fail(last_error());
 
     // Hand the child exactly these three handles, nothing else that happens
     // to be inheritable.
-    HANDLE inherit[] = {nul.h, out_write.h, err_write.h};
+    HANDLE inherit[] = {nul.get(), out_write.get(), err_write.get()};
     SIZE_T attr_size = 0;
     InitializeProcThreadAttributeList(nullptr, 1, 0, &attr_size);
     auto attr_buffer = std::make_unique<std::max_align_t[]>(attr_size / sizeof(std::max_align_t) + 1);
@@ -238,9 +217,9 @@ std::optional<RunResult> run_to_completion(const std::string& program,
     STARTUPINFOEXW si{};
     si.StartupInfo.cb = have_list ? sizeof si : sizeof si.StartupInfo;
     si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-    si.StartupInfo.hStdInput = nul.h;
-    si.StartupInfo.hStdOutput = out_write.h;
-    si.StartupInfo.hStdError = err_write.h;
+    si.StartupInfo.hStdInput = nul.get();
+    si.StartupInfo.hStdOutput = out_write.get();
+    si.StartupInfo.hStdError = err_write.get();
     if (have_list) si.lpAttributeList = attrs;
 
     const std::wstring app = to_wide(program);
@@ -256,23 +235,23 @@ std::optional<RunResult> run_to_completion(const std::string& program,
     err_write.reset();
     if (!started) return fail(start_error);
     CloseHandle(pi.hThread);
-    Handle process(pi.hProcess);
+    unique_file process(pi.hProcess);
 
     try {
         out.start();
         err.start();
     } catch (...) {
         // No thread for the reader: end the child rather than hang on a full pipe.
-        TerminateProcess(process.h, 1);
+        TerminateProcess(process.get(), 1);
         out.join();
         err.join();
         return fail(error_of(ERROR_NOT_ENOUGH_MEMORY));
     }
     out.join();
     err.join();
-    if (WaitForSingleObject(process.h, INFINITE) != WAIT_OBJECT_0) return fail(last_error());
+    if (WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0) return fail(last_error());
     DWORD code = 0;
-    if (!GetExitCodeProcess(process.h, &code)) return fail(last_error());
+    if (!GetExitCodeProcess(process.get(), &code)) return fail(last_error());
     if (out.error) return fail(error_of(out.error));
     if (err.error) return fail(error_of(err.error));
 

@@ -48,14 +48,12 @@ struct Widget::Impl {
 
     // Creates the window of w as a child of its parent's window (or a
     // top-level when w has no parent) and binds it.
-    static HWND create(Widget& w, const wchar_t* cls, DWORD style, DWORD ex_style, std::wstring_view text = {},
-                       HWND parent_override = nullptr);
+    static HWND create(Widget& w, const wchar_t* cls, DWORD style, DWORD ex_style, std::wstring_view text = {});
     // The window class of our own windows (frames, labels, top-levels).
     static const wchar_t* own_class();
 
     static void run_layout(TopLevel& top);
     static void dpi_changed_tree(Widget& w);
-    static void set_font(Widget& w, FontSpec f);
     static void notebook_selection_changed(Notebook& nb);
 };
 
@@ -74,6 +72,14 @@ FontMetrics font_metrics(HFONT font);
 // Size of the text drawn in the font (several lines when it holds line feeds).
 SIZE text_extent(HFONT font, std::wstring_view text);
 
+// A user32 function looked up at run time: newer ones are missing on older
+// Windows and in Wine.
+template <typename Fn>
+Fn user32_function(const char* name) {
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    return user32 ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(user32, name))) : nullptr;
+}
+
 // DPI of a window, from GetDpiForWindow when the system has it.
 int window_dpi(HWND h);
 int system_metric(int index, int dpi);
@@ -83,6 +89,8 @@ COLORREF to_colorref(Color c);
 HBRUSH solid_brush(Color c);
 
 std::wstring window_text(HWND h);
+// h is the ancestor window itself or one of its descendants.
+bool is_descendant_or_self(HWND ancestor, HWND h);
 // Line feeds (and lone CRs) to CR LF, and back.
 std::wstring to_crlf(std::wstring_view text);
 std::wstring from_crlf(std::wstring_view text);

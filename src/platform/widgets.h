@@ -120,7 +120,6 @@ public:
     bool is_visible_on_screen() const;
     void set_focus();
     bool has_focus() const;
-    void set_enabled(bool enabled);
 
     int dpi() const;
     int scale(int px96) const;
@@ -129,8 +128,6 @@ public:
     // or lost the keyboard focus.
     std::function<void()> on_focus_in;
     std::function<void()> on_focus_out;
-    // The layout gave the widget a new size (Tk's <Configure>).
-    std::function<void(Size)> on_resize;
 
     struct Message;
     struct Impl;
@@ -204,6 +201,8 @@ public:
 
 protected:
     explicit Container(Container* parent);
+    // Erases with the background colour (Frame's, say), else the dialog colour.
+    bool on_message(Message& m) override;
     Size measure() override;
     void placed(const Rect& r) override;
     // Places the managed children in a client area of this size.
@@ -218,10 +217,11 @@ protected:
     // Applies rectangles to children (one DeferWindowPos batch), shows and
     // hides them, then lets each arrange its own children.
     void apply(const std::vector<Placement>& placement);
+    std::vector<layout::StackItem> stack_items(int dpi);
+    std::vector<layout::GridItem> grid_items(int dpi);
     // The children in their stacking order (pack) and in grid order.
     std::vector<Widget*> stacked_;
     std::vector<Widget*> gridded_;
-    bool has_background_ = false;
 
 private:
     friend class Widget;
@@ -239,7 +239,6 @@ public:
     ~TopLevel() override;
 
     std::string title() const;
-    void set_title(const std::string& title);
     // Loads an .ico file as the window icon; false (and the default icon
     // kept) when the file is missing or not a usable icon.
     bool set_icon_file(const std::string& path);
@@ -249,7 +248,6 @@ public:
 
 protected:
     bool on_message(Message& m) override;
-    void arrange(Size client) override;
 
 private:
     friend class Widget;
@@ -269,9 +267,6 @@ public:
     // a copy).
     explicit Frame(Frame& parent) : Frame(static_cast<Container&>(parent)) {}
     void set_background(Color c);
-
-protected:
-    bool on_message(Message& m) override;
 };
 
 // A tabbed notebook; its pages are Frames created with the notebook as their
@@ -347,10 +342,8 @@ public:
     // Replaces the text; runs on_change (as a typed change would).
     void set_text(const std::string& text);
     void set_masked(bool masked);
-    bool masked() const;
     void set_text_color(Color c);
     Color text_color() const;
-    void set_font(FontSpec f);
     std::function<void()> on_change;
 
 protected:
@@ -359,7 +352,6 @@ protected:
     void dpi_changed() override;
 
 private:
-    bool masked_ = false;
     int setting_ = 0;
 };
 
@@ -372,17 +364,14 @@ public:
     std::string text() const;
     // Replaces the text; runs on_change.
     void set_text(const std::string& text);
-    void set_font(FontSpec f);
     // After the text changed by typing, by picking an item or by set_text.
     std::function<void()> on_change;
 
 protected:
-    bool on_message(Message& m) override;
     bool on_reflected(Message& m) override;
     Size measure() override;
     void placed(const Rect& r) override;
     Rect window_rect(const Rect& r) override;
-    void dpi_changed() override;
 
 private:
     int list_dpi_ = 0;  // the DPI the list's height was last applied for
@@ -393,16 +382,13 @@ public:
     Button(Container& parent, const std::string& caption);
     std::string text() const;
     void set_text(const std::string& caption);
-    void set_font(FontSpec f);
     // As a click by the user.
-    void click();
     std::function<void()> on_click;
 
 protected:
     Button(Container& parent, const std::string& caption, bool toggle);
     bool on_reflected(Message& m) override;
     Size measure() override;
-    void dpi_changed() override;
 };
 
 // A push button that shows pressed (sunken) or released, as set from code;
@@ -453,13 +439,11 @@ public:
     void scroll_to_end();
     // Read-only to the user: typing, pasting and deleting do nothing.
     void set_read_only(bool read_only);
-    void set_font(FontSpec f);
 
 protected:
     bool on_message(Message& m) override;
     bool on_reflected(Message& m) override;
     Size measure() override;
-    void dpi_changed() override;
 };
 
 class Scrollbar;
@@ -491,12 +475,10 @@ public:
     int view_top() const noexcept { return top_; }
     // The scrollbar that follows the view and scrolls it.
     void set_scrollbar(Scrollbar* bar);
-    void set_background(Color c);
     // The content got a new natural size and was resized to it.
     std::function<void(Size)> on_content_resized;
 
 protected:
-    bool on_message(Message& m) override;
     Size measure() override;
     void arrange(Size client) override;
     void child_gone(Widget* child) override;

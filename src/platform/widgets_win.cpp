@@ -51,12 +51,6 @@ HWND g_application_window = nullptr;
 std::vector<TopLevel*> g_pending_layouts;
 
 
-template <typename Fn>
-Fn user32_function(const char* name) {
-    HMODULE user32 = GetModuleHandleW(L"user32.dll");
-    return user32 ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(user32, name))) : nullptr;
-}
-
 HDC measuring_dc() {
     static unique_hdc dc(CreateCompatibleDC(nullptr));
     return dc.get();
@@ -91,10 +85,6 @@ LOGFONTW message_font(int dpi) {
     return lf;
 }
 
-bool is_descendant_or_self(HWND ancestor, HWND h) {
-    return h && ancestor && (h == ancestor || IsChild(ancestor, h));
-}
-
 // Before a window goes off screen, move the focus out of it, so the keyboard
 // never stays on something hidden.
 void release_focus_from(HWND h) {
@@ -115,6 +105,10 @@ UINT next_control_id() {
 // ---- shared helpers ------------------------------------------------------
 
 HINSTANCE module_instance() { return GetModuleHandleW(nullptr); }
+
+bool is_descendant_or_self(HWND ancestor, HWND h) {
+    return h && ancestor && (h == ancestor || IsChild(ancestor, h));
+}
 
 HWND application_window() { return IsWindow(g_application_window) ? g_application_window : nullptr; }
 void set_application_window(HWND h) { g_application_window = h; }
@@ -367,11 +361,10 @@ LRESULT Widget::Impl::dispatch(Widget* w, Message& m) {
     }
 }
 
-HWND Widget::Impl::create(Widget& w, const wchar_t* cls, DWORD style, DWORD ex_style, std::wstring_view text,
-                          HWND parent_override) {
+HWND Widget::Impl::create(Widget& w, const wchar_t* cls, DWORD style, DWORD ex_style, std::wstring_view text) {
     const wchar_t* own = own_class();
     bool is_own = cls == own;
-    HWND parent = parent_override ? parent_override : (w.parent_ ? w.parent_->hwnd_ : nullptr);
+    HWND parent = w.parent_ ? w.parent_->hwnd_ : nullptr;
     if (w.parent_ && !parent) throw std::logic_error("parent window is gone");
     std::wstring caption(text);
     HWND h;
@@ -390,12 +383,6 @@ HWND Widget::Impl::create(Widget& w, const wchar_t* cls, DWORD style, DWORD ex_s
         SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_handle(w.font_, w.dpi())), FALSE);
     }
     return h;
-}
-
-void Widget::Impl::set_font(Widget& w, FontSpec f) {
-    w.font_ = f;
-    if (w.hwnd_) SendMessageW(w.hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_handle(f, w.dpi())), TRUE);
-    w.invalidate_layout();
 }
 
 void Widget::Impl::dpi_changed_tree(Widget& w) {
@@ -583,10 +570,6 @@ void Widget::set_focus() {
 
 bool Widget::has_focus() const { return hwnd_ && is_descendant_or_self(hwnd_, GetFocus()); }
 
-void Widget::set_enabled(bool enabled) {
-    if (hwnd_) EnableWindow(hwnd_, enabled ? TRUE : FALSE);
-}
-
 bool Widget::on_message(Message&) { return false; }
 bool Widget::on_reflected(Message&) { return false; }
 Size Widget::measure() { return {}; }
@@ -613,54 +596,41 @@ void Container::child_gone(Widget* child) {
     erase(gridded_);
 }
 
-namespace {
-
-std::vector<layout::StackItem> stack_items(const std::vector<Widget*>& stacked, int dpi,
-                                           const std::function<PackOptions(Widget*)>& options) {
+// The children's natural sizes and options, as the layout takes them.
+std::vector<layout::StackItem> Container::stack_items(int dpi) {
     std::vector<layout::StackItem> items;
-    items.reserve(stacked.size());
-    for (Widget* w : stacked) {
-        PackOptions o = options(w);
+    items.reserve(stacked_.size());
+    for (Widget* w : stacked_) {
+        const PackOptions& o = w->pack_;
         items.push_back({w->natural_size(), o.side, o.fill, o.expand, o.anchor, layout::scale_pad(o.pad, dpi)});
     }
     return items;
 }
 
-}  // namespace
+std::vector<layout::GridItem> Container::grid_items(int dpi) {
+    std::vector<layout::GridItem> items;
+    items.reserve(gridded_.size());
+    for (Widget* w : gridded_) {
+        const GridOptions& g = w->grid_;
+        items.push_back({w->natural_size(), g.row, g.column, g.rowspan, g.columnspan, g.sticky,
+                         layout::scale_pad(g.pad, dpi)});
+    }
+    return items;
+}
 
 Size Container::measure() {
-    int d = dpi();
-    if (!stacked_.empty()) {
-        auto items = stack_items(stacked_, d, [](Widget* w) { return w->pack_; });
-        return layout::stack_natural(items);
-    }
-    if (!gridded_.empty()) {
-        std::vector<layout::GridItem> items;
-        for (Widget* w : gridded_) {
-            const GridOptions& g = w->grid_;
-            items.push_back({w->natural_size(), g.row, g.column, g.rowspan, g.columnspan, g.sticky,
-                             layout::scale_pad(g.pad, d)});
-        }
-        return layout::grid_natural(items);
-    }
+    if (!stacked_.empty()) return layout::stack_natural(stack_items(dpi()));
+    if (!gridded_.empty()) return layout::grid_natural(grid_items(dpi()));
     return {};
 }
 
 void Container::arrange(Size client) {
-    int d = dpi();
     std::vector<Placement> placement;
     if (!stacked_.empty()) {
-        auto items = stack_items(stacked_, d, [](Widget* w) { return w->pack_; });
-        auto rects = layout::stack_arrange(items, client);
+        auto rects = layout::stack_arrange(stack_items(dpi()), client);
         for (std::size_t i = 0; i < rects.size(); ++i) placement.push_back({stacked_[i], rects[i]});
     } else if (!gridded_.empty()) {
-        std::vector<layout::GridItem> items;
-        for (Widget* w : gridded_) {
-            const GridOptions& g = w->grid_;
-            items.push_back({w->natural_size(), g.row, g.column, g.rowspan, g.columnspan, g.sticky,
-                             layout::scale_pad(g.pad, d)});
-        }
-        auto rects = layout::grid_arrange(items);
+        auto rects = layout::grid_arrange(grid_items(dpi()));
         for (std::size_t i = 0; i < rects.size(); ++i) placement.push_back({gridded_[i], rects[i]});
     }
     apply(placement);
@@ -690,13 +660,10 @@ void Container::apply(const std::vector<Placement>& placement) {
         Widget* w = p.widget;
         if (!w->hwnd_) continue;
         if (!touched[i] && !w->layout_dirty_) continue;
-        Size old{w->placed_.w, w->placed_.h};
         w->placed_ = p.rect;
         w->shown_ = p.visible && p.rect.w > 0 && p.rect.h > 0;
         w->placed(p.rect);
         w->layout_dirty_ = false;
-        Size now{p.rect.w, p.rect.h};
-        if (now != old) fire(w->on_resize, now);
     }
 }
 
