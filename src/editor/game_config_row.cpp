@@ -38,7 +38,7 @@ std::optional<double> slider_position_for(double x, double max) {
 std::string on_off_start_text(const ini::IniValue& value) {
     if (const bool* b = std::get_if<bool>(&value)) return *b ? "true" : "false";
     // A number: its decimal text with at least one digit after the point.
-    if (const double* d = std::get_if<double>(&value)) return ascii_lower(ini::value_text(*d));
+    if (const double* d = std::get_if<double>(&value)) return ini::value_text(*d);
     return ascii_lower(std::get<std::string>(value));
 }
 
@@ -59,7 +59,6 @@ GameConfigRow::GameConfigRow(std::string key_, std::string label_, ini::Default 
     if (is_bool) {
         var_ = on_off_start_text(start);
         bool_value_ = var_;
-        true_pressed_ = bool_value_ == "true";
         return;
     }
     const double d = numeric_default();
@@ -78,7 +77,6 @@ double GameConfigRow::numeric_default() const {
 std::string GameConfigRow::get_value() const { return is_bool ? bool_value_ : var_; }
 
 void GameConfigRow::show_pressed(bool t) {
-    true_pressed_ = t;
     if (view_) view_->set_pressed(t);
 }
 
@@ -164,7 +162,7 @@ void GameConfigRow::attach_view(std::unique_ptr<RowView> view) {
     view_ = std::move(view);
     if (!view_) return;
     if (is_bool) {
-        view_->set_pressed(true_pressed_);
+        view_->set_pressed(true_pressed());
         return;
     }
     showing_text_ = true;

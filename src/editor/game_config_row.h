@@ -65,7 +65,7 @@ public:
 
     // State, for the windows built later and for tests.
     const std::string& bool_value() const { return bool_value_; }
-    bool true_pressed() const { return true_pressed_; }
+    bool true_pressed() const { return bool_value_ == "true"; }
     double slider_max() const { return slider_max_; }
     double slider_position() const { return slider_position_; }
     const std::string& value_label_text() const { return value_label_; }
@@ -87,7 +87,6 @@ private:
 
     std::string var_;
     std::string bool_value_;
-    bool true_pressed_ = false;
     double slider_max_ = 100;
     double slider_position_ = 0;
     std::string value_label_;

@@ -71,7 +71,6 @@ void reset_usersettings_config();
 void open_usersettings_ini();
 
 // Both tabs, once created (for the shell's tear-down and for tests).
-bool has_settings_editors();
 SettingsTab& game_tab();
 SettingsTab& usersettings_tab();
 // Drops both tabs and the wheel handling; before the shell goes.

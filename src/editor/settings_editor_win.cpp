@@ -209,8 +209,8 @@ void create_scroll_containers(platform::Notebook& notebook, platform::Frame& gam
         if (!state_slot()) return;
         try {
             const int selected = state().notebook->selected();
-            if (selected == 1) on_mousewheel(delta);
-            else if (selected == 2) on_mousewheel_usersettings(delta);
+            if (selected == state().game->index) on_mousewheel(delta);
+            else if (selected == state().usersettings->index) on_mousewheel_usersettings(delta);
         } catch (...) {
         }
     });
@@ -219,18 +219,14 @@ void create_scroll_containers(platform::Notebook& notebook, platform::Frame& gam
 void on_tab_changed() {
     if (!state_slot()) return;
     const int selected = state().notebook->selected();
-    if (selected == 1) layout_later(&update_game_layout);
-    else if (selected == 2) layout_later(&update_usersettings_layout);
+    if (selected == state().game->index) layout_later(&update_game_layout);
+    else if (selected == state().usersettings->index) layout_later(&update_usersettings_layout);
 }
 
 void create_game_config_ui() {
-    ini::IniValues values;
-    try {
-        values = ini::parse_game_ini();
-    } catch (...) {
-        // Every row then starts from its default.
-    }
-    build_tab(*state().game, values, &save_game_config, &reset_game_config, &open_game_ini);
+    // A Game.ini that cannot be read gives no values: every row then starts
+    // from its default.
+    build_tab(*state().game, ini::parse_game_ini(), &save_game_config, &reset_game_config, &open_game_ini);
 }
 
 void create_user_settings_config_ui(const ini::IniValues& game_user_settings) {
@@ -251,7 +247,6 @@ void save_usersettings_config() { save_tab(*state().usersettings); }
 void reset_usersettings_config() { reset_tab(*state().usersettings); }
 void open_usersettings_ini() { open_in_notepad(*state().usersettings); }
 
-bool has_settings_editors() { return state_slot() != nullptr; }
 SettingsTab& game_tab() { return *state().game; }
 SettingsTab& usersettings_tab() { return *state().usersettings; }
 

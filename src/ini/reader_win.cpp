@@ -11,7 +11,6 @@ namespace {
 // values: the tool still starts and every row shows its default.
 IniValues read_working_copy(const std::string& path, Catalogue catalogue) {
     try {
-        if (!platform::path_exists(path)) return {};
         std::string bytes;
         if (platform::read_file(path, bytes)) return {};
         if (!platform::is_valid_utf8(bytes)) return {};
