@@ -71,13 +71,12 @@ Shell& build(const AppPaths& table) {
     s.log_frame.pack({.fill = platform::Fill::both, .pad = {10, 5, 10, 5}});
     set_log_sink([](std::string_view message) {
         if (!has_shell()) return;
+        // Read-only keeps the user out, not the program's own appends.
         auto& box = shell().log_box;
-        box.set_read_only(false);
         std::string line(message);
         line += '\n';
         box.append(line);
         box.scroll_to_end();
-        box.set_read_only(true);
     });
 
     // 11. The current values of GameUserSettings.ini.

@@ -6,7 +6,8 @@
 
 namespace platform {
 
-// Runs fn once, about delay_ms later, on the event loop.
+// Runs fn once, about delay_ms later, on the event loop. A callback that
+// throws is dropped there; the others still run.
 void after(unsigned delay_ms, std::function<void()> fn);
 
 // For tests: runs the event loop until pred is true or the time is up;

@@ -57,13 +57,8 @@ void check_update(std::shared_ptr<platform::Process> process) {
         platform::show_info("完成", "服务器下载/更新完成！");
         return;
     }
-    platform::after(POLL_MS, [process] {
-        try {
-            check_update(process);
-        } catch (...) {
-            // Nothing may escape into the event loop; this run's watcher ends.
-        }
-    });
+    // A failing check ends this run's watcher (the timer drops it).
+    platform::after(POLL_MS, [process] { check_update(process); });
 }
 
 }  // namespace server

@@ -1,6 +1,5 @@
 #include "server/supervision.h"
 
-#include <charconv>
 #include <exception>
 #include <string>
 #include <utility>
@@ -10,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/timer.h"
 #include "server/launch_command.h"
+#include "settings/server_tab.h"
 
 namespace server {
 
@@ -33,28 +33,14 @@ platform::Process::WaitResult wait_for_end(platform::Process& p, platform::Proce
 
 bool server_running() { return process_handle && !process_handle->has_exited(); }
 
-std::string decimal(unsigned long n) {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, n);
-    return std::string(buf, r.ptr);
-}
-
 void report_start_failure(const std::string& description) {
     const std::string text = "启动服务器失败：" + description;
     app::log(text);
     platform::show_error("错误", text);
 }
 
-// A timer callback must not let a failure escape into the event loop; a
-// watcher that cannot schedule its next tick simply ends.
-void next_tick() {
-    platform::after(POLL_MS, [] {
-        try {
-            check_process();
-        } catch (...) {
-        }
-    });
-}
+// A watcher that fails (or cannot schedule its next tick) simply ends.
+void next_tick() { platform::after(POLL_MS, check_process); }
 
 }  // namespace
 
@@ -66,8 +52,10 @@ void start_server() {
         return;
     }
     try {
-        const std::vector<std::string> args = get_start_cmd();
-        app::log("启动命令：" + get_start_cmd_log_form());
+        // The form is read once, for the command and for its log line.
+        const settings::LauncherConfig config = settings::get_config_from_ui();
+        const std::vector<std::string> args = build_start_cmd(config, app::paths().server_exe);
+        app::log("启动命令：" + start_cmd_log_form(config, app::paths().server_exe));
         platform::StartOptions options;
         options.working_dir = app::paths().server_work_dir;
         options.new_console = true;
@@ -77,7 +65,7 @@ void start_server() {
             return;
         }
         process_handle = std::move(started.process);
-        app::log("服务器进程已启动 (PID: " + decimal(process_handle->id()) + ")");
+        app::log("服务器进程已启动 (PID: " + std::to_string(process_handle->id()) + ")");
         check_process();
     } catch (const std::exception& e) {
         report_start_failure(e.what());

@@ -10,8 +10,7 @@ namespace settings {
 
 LoadedConfig load_config() {
     const std::string& file = app::paths().CONFIG_FILE;
-    if (!platform::path_exists(file)) return loaded_from(DEFAULT_CONFIG);
-    // A folder of that name, a locked or unreadable file: the defaults.
+    // No file, a folder of that name, a locked or unreadable file: the defaults.
     std::string bytes;
     if (platform::read_file(file, bytes)) return loaded_from(DEFAULT_CONFIG);
     return parse_config_text(bytes);

@@ -23,19 +23,21 @@ constexpr Pad SIDE_BUTTON_PAD{1, 5, 1, 5};
 
 constexpr int MODS_ROW = 8;
 
-// Rows 1 to 7: label, and whether the entry masks what is typed.
+// Rows 1 to 7: label, whether the entry masks what is typed, and the
+// setting it shows.
 struct FieldSpec {
     std::string_view label;
     bool masked;
+    std::string LauncherConfig::*member;
 };
 constexpr std::array<FieldSpec, 7> FIELDS{{
-    {"服务器名称", false},
-    {"游戏端口Port", false},
-    {"查询QueryPort", false},
-    {"RCONPort", false},
-    {"服务器密码", true},
-    {"管理员密码", true},
-    {"最大人数", false},
+    {"服务器名称", false, &LauncherConfig::session_name},
+    {"游戏端口Port", false, &LauncherConfig::port},
+    {"查询QueryPort", false, &LauncherConfig::query_port},
+    {"RCONPort", false, &LauncherConfig::rcon_port},
+    {"服务器密码", true, &LauncherConfig::server_password},
+    {"管理员密码", true, &LauncherConfig::admin_password},
+    {"最大人数", false, &LauncherConfig::max_players},
 }};
 
 std::unique_ptr<ServerForm>& form_slot() {
@@ -56,12 +58,6 @@ std::unique_ptr<platform::Entry> row_entry(platform::Frame& page, int row) {
     entry->set_width_chars(45);
     entry->grid({.row = row, .column = 1, .pad = FIELD_PAD});
     return entry;
-}
-
-// The seven plain fields with their members, in row order.
-std::array<std::string*, 7> field_members(LauncherConfig& c) {
-    return {&c.session_name, &c.port,           &c.query_port, &c.rcon_port,
-            &c.server_password, &c.admin_password, &c.max_players};
 }
 
 std::unique_ptr<platform::Button> button(platform::Container& parent, std::string_view caption,
@@ -110,8 +106,7 @@ void load_into_ui(const LoadedConfig& config) {
     ServerForm& f = server_form();
     LauncherConfig texts = form_texts(config);
     f.map_combobox->set_text(texts.map);
-    const auto members = field_members(texts);
-    for (std::size_t i = 0; i < members.size(); ++i) f.fields[i].entry->set_text(*members[i]);
+    for (std::size_t i = 0; i < FIELDS.size(); ++i) f.fields[i].entry->set_text(texts.*FIELDS[i].member);
     f.mods_entry->set_text(texts.mods);
     // Grey only for the hint itself: mods that happen to read like it are
     // real text and stay black.
@@ -155,8 +150,7 @@ LauncherConfig get_config_from_ui() {
     ServerForm& f = server_form();
     LauncherConfig texts;
     texts.map = f.map_combobox->text();
-    const auto members = field_members(texts);
-    for (std::size_t i = 0; i < members.size(); ++i) *members[i] = f.fields[i].entry->text();
+    for (std::size_t i = 0; i < FIELDS.size(); ++i) texts.*FIELDS[i].member = f.fields[i].entry->text();
     texts.mods = f.mods_entry->text();
     return config_from_form_texts(texts);
 }
