@@ -14,7 +14,6 @@ set(QUORVANE_RESULTS_DIR ${CMAKE_BINARY_DIR}/test-results)
 file(MAKE_DIRECTORY ${QUORVANE_RESULTS_DIR})
 quorvane_native_path(QUORVANE_FIXTURE_DIR_NATIVE ${CMAKE_SOURCE_DIR}/tests/fixtures)
 quorvane_native_path(QUORVANE_HELPER_DIR_NATIVE ${CMAKE_BINARY_DIR}/helpers)
-quorvane_native_path(QUORVANE_RESULTS_DIR_NATIVE ${QUORVANE_RESULTS_DIR})
 quorvane_native_path(QUORVANE_SOURCE_DIR_NATIVE ${CMAKE_SOURCE_DIR})
 
 # quorvane_test(name SOURCES ... LIBS ... [SERIAL])
@@ -22,7 +21,7 @@ quorvane_native_path(QUORVANE_SOURCE_DIR_NATIVE ${CMAKE_SOURCE_DIR})
 # test script can add up the cases. SERIAL for programs that drive real windows
 # (focus and the foreground window are shared by the whole display).
 function(quorvane_test name)
-  cmake_parse_arguments(T "SERIAL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
   # Backslashes doubled: these become C string literals.
@@ -33,15 +32,9 @@ function(quorvane_test name)
     QUORVANE_FIXTURE_DIR="${lit_FIXTURE_DIR}"
     QUORVANE_HELPER_DIR="${lit_HELPER_DIR}"
     QUORVANE_SOURCE_DIR="${lit_SOURCE_DIR}")
-  if(NOT MSVC)
-    target_compile_options(${name} PRIVATE -Wno-missing-field-initializers)
-  endif()
   quorvane_native_path(xml "${QUORVANE_RESULTS_DIR}/${name}.xml")
   add_test(NAME ${name} COMMAND ${name} --gtest_output=xml:${xml})
-  if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 600)
-  endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
   if(T_SERIAL)
     set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
   endif()

@@ -25,12 +25,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-RECT client_rect_of(HWND h, HWND in) {
-    RECT r;
-    GetWindowRect(h, &r);
-    MapWindowPoints(nullptr, in, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
 int height_of(const RECT& r) { return r.bottom - r.top; }
 
 
@@ -104,8 +98,8 @@ TEST_F(MainWindow, ComesUpWithItsTitleSizeTabsAndAnEmptyLog) {
 
     // The link at the right end of its row, blue, 10 points, with a hand.
     EXPECT_EQ(s.link_label.text(), "Made by Velmaris");
-    RECT link = client_rect_of(s.link_label.hwnd(), s.root.hwnd());
-    RECT row = client_rect_of(s.title_frame.hwnd(), s.root.hwnd());
+    RECT link = quorvane_test::window_rect(s.link_label.hwnd(), s.root.hwnd());
+    RECT row = quorvane_test::window_rect(s.title_frame.hwnd(), s.root.hwnd());
     EXPECT_EQ(link.right, row.right);
     EXPECT_EQ(row.left, s.root.scale(10));
     EXPECT_EQ(row.right, rc.right - s.root.scale(10));
@@ -121,8 +115,8 @@ TEST_F(MainWindow, ResizingChangesOnlyTheNotebooksHeight) {
     app::Shell& s = open();
     HWND root = s.root.hwnd();
     auto snapshot = [&] {
-        return std::vector<RECT>{client_rect_of(s.notebook.hwnd(), root), client_rect_of(s.title_frame.hwnd(), root),
-                                 client_rect_of(s.log_frame.hwnd(), root), client_rect_of(log_hwnd(), root)};
+        return std::vector<RECT>{quorvane_test::window_rect(s.notebook.hwnd(), root), quorvane_test::window_rect(s.title_frame.hwnd(), root),
+                                 quorvane_test::window_rect(s.log_frame.hwnd(), root), quorvane_test::window_rect(log_hwnd(), root)};
     };
     const auto before = snapshot();
     RECT outer;
@@ -216,14 +210,14 @@ TEST_F(MainWindow, EachMessageScrollsTheLogToItsEnd) {
 
 TEST_F(MainWindow, ALongMessageWrapsAndTheWholeSessionIsKept) {
     open();
-    const RECT before = client_rect_of(log_hwnd(), shell().root.hwnd());
+    const RECT before = quorvane_test::window_rect(log_hwnd(), shell().root.hwnd());
     std::string command = "\"C:\\服务器\\ArkAscendedServer.exe\" TheIsland_WP?listen";
     while (command.size() < 1500) command += "?SessionName=很长的名字";
     const int lines = line_count();
     app::log(command);
     platform::pump_for(20ms);
     EXPECT_GE(line_count(), lines + 3) << "one message, several visual lines";
-    const RECT after = client_rect_of(log_hwnd(), shell().root.hwnd());
+    const RECT after = quorvane_test::window_rect(log_hwnd(), shell().root.hwnd());
     EXPECT_EQ(after.right - after.left, before.right - before.left);
     EXPECT_FALSE(GetWindowLongW(log_hwnd(), GWL_STYLE) & WS_HSCROLL);
 

@@ -136,11 +136,7 @@ protected:
         if (!w) throw std::runtime_error("row " + r.key + " has no windows");
         return *w;
     }
-    static std::string window_text(platform::NativeWindow h) {
-        std::wstring t(static_cast<std::size_t>(GetWindowTextLengthW(h)) + 1, L'\0');
-        t.resize(static_cast<std::size_t>(GetWindowTextW(h, t.data(), static_cast<int>(t.size()))));
-        return quorvane_test::u(t);
-    }
+    static std::string window_text(platform::NativeWindow h) { return quorvane_test::window_text(h); }
 
     std::vector<std::string> log_lines() {
         std::vector<std::string> out;

@@ -12,11 +12,6 @@ protected:
         open();
         select(1);
     }
-    static RECT screen_rect(platform::Widget& w) {
-        RECT r;
-        GetWindowRect(w.hwnd(), &r);
-        return r;
-    }
 };
 
 TEST_F(Sections, StartCollapsedWithOnlyTheirHeadersAndNoRowWindows) {

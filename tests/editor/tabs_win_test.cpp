@@ -303,35 +303,10 @@ TEST_F(Tabs, ResetDeclinedChangesNothingConfirmedResetsEveryRow) {
     EXPECT_EQ(log_lines().back(), "已重置所有用户设置为默认值");
 }
 
-// Takes a program of the system folder away for the scope (Wine only, in the
-// test's own prefix), putting it back afterwards.
-class SystemProgramAway {
-public:
-    explicit SystemProgramAway(const std::string& exe_name) {
-        if (!quorvane_test::running_under_wine()) return;
-        target_ = quorvane_test::w(quorvane_test::system_dir() + "\\" + exe_name);
-        moved_ = target_ + L".quorvane-away";
-        // Left over from an interrupted run: that is the real one.
-        if (GetFileAttributesW(moved_.c_str()) != INVALID_FILE_ATTRIBUTES)
-            MoveFileExW(moved_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING);
-        active_ = MoveFileExW(target_.c_str(), moved_.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-    }
-    ~SystemProgramAway() {
-        if (active_) MoveFileExW(moved_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING);
-    }
-    SystemProgramAway(const SystemProgramAway&) = delete;
-    SystemProgramAway& operator=(const SystemProgramAway&) = delete;
-    bool active() const { return active_; }
-
-private:
-    std::wstring target_, moved_;
-    bool active_ = false;
-};
-
 TEST_F(Tabs, NotepadThatCannotBeStartedIsLoggedAndShown) {
     put(paths.GAME_INI_PATH, GAME_INI);
-    SystemProgramAway away("notepad.exe");
-    if (!away.active()) GTEST_SKIP() << "cannot take the system's notepad.exe away";
+    quorvane_test::SystemStandIn away("notepad.exe");
+    if (!away.active() || !away.remove()) GTEST_SKIP() << "cannot take the system's notepad.exe away";
     open();
     select(1);
     click(*editor::game_tab().open_button);

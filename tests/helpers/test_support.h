@@ -169,6 +169,15 @@ private:
     bool active_ = false;
 };
 
+// What the certificate utility writes to its error output when access is
+// denied, in text this run's ANSI code page can hold (the stand-in writes it
+// with LF line breaks).
+inline std::string certutil_denied_text() {
+    if (GetACP() == 936)
+        return "CertUtil: -addstore 命令失败: 0x80070005 (WIN32: 5 ERROR_ACCESS_DENIED)\nCertUtil: 拒绝访问。\n";
+    return "CertUtil: -addstore command FAILED: 0x80070005 (WIN32: 5 ERROR_ACCESS_DENIED)\nCertUtil: Accès refusé.\n";
+}
+
 // Sets an environment variable (inherited by children) for the scope.
 class ScopedEnv {
 public:
@@ -321,6 +330,23 @@ inline bool put_on_clipboard(HWND owner, const std::wstring& text) {
     SetClipboardData(CF_UNICODETEXT, mem);
     CloseClipboard();
     return true;
+}
+
+// A window's text.
+inline std::string window_text(HWND h) {
+    const int n = GetWindowTextLengthW(h);
+    std::wstring s(static_cast<std::size_t>(n) + 1, L'\0');
+    s.resize(static_cast<std::size_t>(GetWindowTextW(h, s.data(), n + 1)));
+    return u(s);
+}
+
+// A window's rectangle in the client coordinates of another window, or on
+// the screen.
+inline RECT window_rect(HWND h, HWND in = nullptr) {
+    RECT r;
+    GetWindowRect(h, &r);
+    if (in) MapWindowPoints(nullptr, in, reinterpret_cast<POINT*>(&r), 2);
+    return r;
 }
 
 // The names in a folder, sorted, without "." and "..".

@@ -94,22 +94,16 @@ TEST(ProcessEmpty, AnEmptyProcessHasExitedAndItsWaitFails) {
     EXPECT_TRUE(p.terminate());
 }
 
-// Text that the ANSI code page of this run can hold.
-std::string localized_error() {
-    if (GetACP() == 936) return "CertUtil: -addstore 命令失败: 0x80070005 (WIN32: 5 ERROR_ACCESS_DENIED)\nCertUtil: 拒绝访问。\n";
-    return "CertUtil: -addstore command FAILED: 0x80070005 (WIN32: 5 ERROR_ACCESS_DENIED)\nCertUtil: Accès refusé.\n";
-}
-
 TEST_F(ProcessWin, RunToCompletionGivesExitCodeAndBothOutputsAsUtf8WithLineFeeds) {
     ScopedEnv code("QUORVANE_CERTUTIL_EXIT_CODE", "-2147024891");  // 0x80070005
-    ScopedEnv err("QUORVANE_CERTUTIL_STDERR", localized_error() + "lone\rcarriage");
+    ScopedEnv err("QUORVANE_CERTUTIL_STDERR", quorvane_test::certutil_denied_text() + "lone\rcarriage");
     ScopedEnv out("QUORVANE_CERTUTIL_STDOUT", "Root \"受信任的根证书颁发机构\"\n");
     platform::ProcessError error;
     const auto r = platform::run_to_completion(
         helper_path("certutil.exe"), {"certutil", "-addstore", "-f", "Root", dir / "r2m02.cer"}, &error);
     ASSERT_TRUE(r) << error.text;
     EXPECT_EQ(r->exit_code, 0x80070005u);
-    EXPECT_EQ(r->err, localized_error() + "lone\ncarriage") << "ACP " << GetACP();
+    EXPECT_EQ(r->err, quorvane_test::certutil_denied_text() + "lone\ncarriage") << "ACP " << GetACP();
     if (GetACP() == 936) {
         EXPECT_EQ(r->out, "Root \"受信任的根证书颁发机构\"\n");
     }

@@ -28,12 +28,6 @@ void type(HWND h, std::wstring_view text) {
 }
 
 
-RECT window_rect_in(HWND h, HWND parent) {
-    RECT r;
-    GetWindowRect(h, &r);
-    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
 
 // A shown top-level window with a frame filling it, for the widgets under test.
 class Widgets : public ::testing::Test {
@@ -320,22 +314,22 @@ TEST_F(Widgets, StackPlacesAfterASiblingAndForgetsAndRestores) {
     header1.pack({.fill = Fill::x, .pad = {0, 10, 0, 0}});
     header2.pack({.fill = Fill::x, .pad = {0, 10, 0, 0}});
     settle();
-    int h2_top = window_rect_in(header2.hwnd(), frame->hwnd()).top;
+    int h2_top = quorvane_test::window_rect(header2.hwnd(), frame->hwnd()).top;
     EXPECT_FALSE(IsWindowVisible(content1.hwnd())) << "not in the layout: not shown";
 
     // Placed directly after the first header, it pushes the second one down.
     content1.pack({.fill = Fill::x, .pad = {10, 0, 10, 0}, .after = &header1});
     settle();
     EXPECT_TRUE(content1.is_visible_on_screen());
-    RECT c = window_rect_in(content1.hwnd(), frame->hwnd());
-    EXPECT_EQ(c.top, window_rect_in(header1.hwnd(), frame->hwnd()).bottom);
+    RECT c = quorvane_test::window_rect(content1.hwnd(), frame->hwnd());
+    EXPECT_EQ(c.top, quorvane_test::window_rect(header1.hwnd(), frame->hwnd()).bottom);
     EXPECT_EQ(c.left, top->scale(10));
-    EXPECT_EQ(window_rect_in(header2.hwnd(), frame->hwnd()).top, h2_top + top->scale(20));
+    EXPECT_EQ(quorvane_test::window_rect(header2.hwnd(), frame->hwnd()).top, h2_top + top->scale(20));
 
     content1.forget();
     settle();
     EXPECT_FALSE(content1.is_visible_on_screen());
-    EXPECT_EQ(window_rect_in(header2.hwnd(), frame->hwnd()).top, h2_top);
+    EXPECT_EQ(quorvane_test::window_rect(header2.hwnd(), frame->hwnd()).top, h2_top);
 }
 
 TEST_F(Widgets, FramesAskForTheSizeOfTheirChildren) {
@@ -385,7 +379,7 @@ TEST_F(Widgets, CanvasScrollsByTenthsWithinItsRegionAndItsScrollbarFollows) {
 
     canvas.scroll_units(1);
     EXPECT_EQ(canvas.view_top(), static_cast<int>(0.1 * view_h));
-    EXPECT_EQ(window_rect_in(inner.hwnd(), canvas.hwnd()).top, -canvas.view_top());
+    EXPECT_EQ(quorvane_test::window_rect(inner.hwnd(), canvas.hwnd()).top, -canvas.view_top());
     canvas.scroll_units(-3);
     EXPECT_EQ(canvas.view_top(), 0) << "clamped at the top";
     canvas.scroll_units(1000);

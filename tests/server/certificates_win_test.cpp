@@ -12,14 +12,6 @@ const Dialog MISSING{DialogKind::error, "错误",
                      "请先将证书文件放到 utils\\certs 文件夹中！\n\n需要以下文件：\n- AmazonRootCA1.cer\n- r2m02.cer"};
 const Dialog DONE{DialogKind::info, "成功", "证书安装完成！\n现在可以启动服务器了。"};
 
-// What the utility writes to its error output, in text this run's ANSI code
-// page can hold; it comes back with LF line breaks.
-std::string denied_text() {
-    if (GetACP() == 936)
-        return "CertUtil: -addstore 命令失败: 0x80070005 (WIN32: 5 ERROR_ACCESS_DENIED)\nCertUtil: 拒绝访问。\n";
-    return "CertUtil: -addstore command FAILED: 0x80070005 (WIN32: 5 ERROR_ACCESS_DENIED)\nCertUtil: Accès refusé.\n";
-}
-
 class Certificates : public ServerTestEnv {
 protected:
     void SetUp() override {
@@ -62,11 +54,11 @@ TEST_F(Certificates, AMissingFileGivesTheFiveLineErrorAndRunsNothing) {
 TEST_F(Certificates, WithoutRightsBothFailWithTheUtilitysErrorTextAndSuccessFollows) {
     place_both();
     ScopedEnv code("QUORVANE_CERTUTIL_EXIT_CODE", "-2147024891");
-    ScopedEnv err("QUORVANE_CERTUTIL_STDERR", denied_text());
+    ScopedEnv err("QUORVANE_CERTUTIL_STDERR", certutil_denied_text());
     ScopedEnv out("QUORVANE_CERTUTIL_STDOUT", "Root \"Trusted Root Certification Authorities\"\n");
     server::install_certs();
-    EXPECT_EQ(log, (std::vector<std::string>{"Amazon Root CA 1 安装失败: " + denied_text(),
-                                             "Amazon RSA 2048 M02 安装失败: " + denied_text()}))
+    EXPECT_EQ(log, (std::vector<std::string>{"Amazon Root CA 1 安装失败: " + certutil_denied_text(),
+                                             "Amazon RSA 2048 M02 安装失败: " + certutil_denied_text()}))
         << "ACP " << GetACP();
     EXPECT_EQ(dialogs, std::vector<Dialog>{DONE});
     EXPECT_EQ(runs(), both_runs());

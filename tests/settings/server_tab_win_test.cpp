@@ -34,12 +34,6 @@ struct Dialog {
     std::string title, text;
 };
 
-std::string text_of(HWND h) {
-    const int n = GetWindowTextLengthW(h);
-    std::wstring s(static_cast<std::size_t>(n) + 1, L'\0');
-    s.resize(static_cast<std::size_t>(GetWindowTextW(h, s.data(), n + 1)));
-    return u(s);
-}
 
 // As the keyboard would: one WM_CHAR per UTF-16 unit.
 void type(HWND h, const std::string& text) {
@@ -150,9 +144,9 @@ protected:
 
     // The nine texts as the controls hold them, in record order.
     std::vector<std::string> shown() {
-        std::vector<std::string> v{text_of(combo())};
-        for (int i = 0; i < 7; ++i) v.push_back(text_of(field(i)));
-        v.push_back(text_of(mods()));
+        std::vector<std::string> v{window_text(combo())};
+        for (int i = 0; i < 7; ++i) v.push_back(window_text(field(i)));
+        v.push_back(window_text(mods()));
         return v;
     }
 
@@ -240,7 +234,7 @@ TEST_F(ServerTab, PasswordsAreMaskedButHoldTheTypedText) {
     EXPECT_EQ(SendMessageW(mods(), EM_GETPASSWORDCHAR, 0, 0), 0);
     type(field(4), "s3cr\"t 密");
     type(field(5), "adm\\in");
-    EXPECT_EQ(text_of(field(4)), "s3cr\"t 密");
+    EXPECT_EQ(window_text(field(4)), "s3cr\"t 密");
     const auto config = settings::get_config_from_ui();
     EXPECT_EQ(config.server_password, "s3cr\"t 密");
     EXPECT_EQ(config.admin_password, "adm\\in");
@@ -286,7 +280,7 @@ TEST_F(ServerTab, TypedTextIsSavedAsTypedAndAnExtraMemberDisappears) {
               "    \"admin_password\": \"\",\r\n    \"max_players\": \"\",\r\n"
               "    \"mods\": \"\"\r\n}");
     // Saving does not reload the form.
-    EXPECT_EQ(text_of(field(0)), " 晨曦 \"PvE\" \\ ");
+    EXPECT_EQ(window_text(field(0)), " 晨曦 \"PvE\" \\ ");
 }
 
 TEST_F(ServerTab, MapChooserTranslatesDisplayNamesOnly) {
@@ -315,7 +309,7 @@ TEST_F(ServerTab, MapChooserTranslatesDisplayNamesOnly) {
                      reinterpret_cast<LPARAM>(cb));
     };
     pick("Astraeos (Astraeos_WP)");
-    EXPECT_EQ(text_of(cb), "Astraeos (Astraeos_WP)");
+    EXPECT_EQ(window_text(cb), "Astraeos (Astraeos_WP)");
     EXPECT_EQ(settings::get_config_from_ui().map, "Astraeos_WP");
     pick("莱坦尼娅 (LostColony_WP)");
     EXPECT_EQ(settings::get_config_from_ui().map, "LostColony_WP");
@@ -324,7 +318,7 @@ TEST_F(ServerTab, MapChooserTranslatesDisplayNamesOnly) {
     SetFocus(list_edit);
     SendMessageW(list_edit, WM_KEYDOWN, VK_DOWN, 1);
     SendMessageW(list_edit, WM_KEYUP, VK_DOWN, static_cast<LPARAM>(0xC0000001u));
-    EXPECT_EQ(text_of(cb), "瓦尔盖罗 (Valguero_WP)");
+    EXPECT_EQ(window_text(cb), "瓦尔盖罗 (Valguero_WP)");
     EXPECT_EQ(settings::get_config_from_ui().map, "Valguero_WP");
 
     // Typed: anything that is not exactly a display name is the id as typed.
@@ -367,44 +361,44 @@ TEST_F(ServerTab, ModsHintLeavesOnFocusInAndComesBackOnFocusOut) {
     with_utils();
     open();
     const HWND m = mods();
-    ASSERT_EQ(text_of(m), placeholder);
+    ASSERT_EQ(window_text(m), placeholder);
 
     // By code.
     SetFocus(m);
-    EXPECT_EQ(text_of(m), "");
+    EXPECT_EQ(window_text(m), "");
     EXPECT_EQ(painted_text_color(m), black);
     SetFocus(field(0));
-    EXPECT_EQ(text_of(m), placeholder);
+    EXPECT_EQ(window_text(m), placeholder);
     EXPECT_EQ(painted_text_color(m), grey);
 
     // By mouse.
     click(m);
     EXPECT_EQ(GetFocus(), m);
-    EXPECT_EQ(text_of(m), "");
+    EXPECT_EQ(window_text(m), "");
     click(field(2));
-    EXPECT_EQ(text_of(m), placeholder);
+    EXPECT_EQ(window_text(m), placeholder);
     EXPECT_EQ(painted_text_color(m), grey);
 
     // By the Tab key, forward from the player limit and back with Shift+Tab.
     SetFocus(field(6));
     press_tab(root);
     EXPECT_EQ(GetFocus(), m);
-    EXPECT_EQ(text_of(m), "");
+    EXPECT_EQ(window_text(m), "");
     press_tab(root);
     EXPECT_EQ(GetFocus(), settings::server_form().cert_btn->hwnd());
-    EXPECT_EQ(text_of(m), placeholder);
+    EXPECT_EQ(window_text(m), placeholder);
     press_tab(root, true);
     EXPECT_EQ(GetFocus(), m);
-    EXPECT_EQ(text_of(m), "");
+    EXPECT_EQ(window_text(m), "");
     press_tab(root, true);
     EXPECT_EQ(GetFocus(), field(6));
-    EXPECT_EQ(text_of(m), placeholder);
+    EXPECT_EQ(window_text(m), placeholder);
 
     // Typed text stays, blanks included, and stays black.
     SetFocus(m);
     type(m, "  ");
     SetFocus(field(0));
-    EXPECT_EQ(text_of(m), "  ");
+    EXPECT_EQ(window_text(m), "  ");
     EXPECT_EQ(painted_text_color(m), black);
     // The hint is not text for the record.
     select_all_and_delete(m);
@@ -466,25 +460,19 @@ TEST_F(ServerTab, ButtonsHaveTheirCaptions) {
     with_utils();
     open();
     auto& f = settings::server_form();
-    EXPECT_EQ(text_of(f.cert_btn->hwnd()), "安装证书");
-    EXPECT_EQ(text_of(f.help_btn->hwnd()), "?");
+    EXPECT_EQ(window_text(f.cert_btn->hwnd()), "安装证书");
+    EXPECT_EQ(window_text(f.help_btn->hwnd()), "?");
     const std::vector<std::string> captions{"保存配置", "下载/更新", "启动", "停止", "重启"};
     ASSERT_EQ(f.action_buttons.size(), captions.size());
     for (std::size_t i = 0; i < captions.size(); ++i)
-        EXPECT_EQ(text_of(action(static_cast<int>(i))), captions[i]);
-    EXPECT_EQ(text_of(f.map_label->hwnd()), "地图");
+        EXPECT_EQ(window_text(action(static_cast<int>(i))), captions[i]);
+    EXPECT_EQ(window_text(f.map_label->hwnd()), "地图");
     const char* labels[] = {"服务器名称", "游戏端口Port", "查询QueryPort", "RCONPort",
                             "服务器密码", "管理员密码",   "最大人数"};
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(text_of(f.fields[static_cast<std::size_t>(i)].label->hwnd()), labels[i]);
-    EXPECT_EQ(text_of(f.mods_label->hwnd()), "Mods");
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(window_text(f.fields[static_cast<std::size_t>(i)].label->hwnd()), labels[i]);
+    EXPECT_EQ(window_text(f.mods_label->hwnd()), "Mods");
 }
 
-// Rectangles on the screen, in device pixels at the window's DPI.
-RECT rect_of(HWND h) {
-    RECT r;
-    GetWindowRect(h, &r);
-    return r;
-}
 
 TEST_F(ServerTab, GridLayout) {
     with_utils();
@@ -493,7 +481,7 @@ TEST_F(ServerTab, GridLayout) {
     auto& f = settings::server_form();
     const int dpi = f.mods_entry->dpi();
     const auto px = [dpi](int v) { return MulDiv(v, dpi, 96); };
-    const RECT page = rect_of(app::shell().server_frame.hwnd());
+    const RECT page = window_rect(app::shell().server_frame.hwnd());
 
     std::vector<HWND> labels{f.map_label->hwnd()};
     std::vector<HWND> fields{combo()};
@@ -505,52 +493,52 @@ TEST_F(ServerTab, GridLayout) {
     fields.push_back(mods());
 
     // Top left of the page: the first label 6 px in and 5 px down.
-    EXPECT_EQ(rect_of(labels[0]).left - page.left, px(6));
+    EXPECT_EQ(window_rect(labels[0]).left - page.left, px(6));
     // Labels share one width and one left edge; fields sit 12 px to their right.
     for (std::size_t i = 0; i < labels.size(); ++i) {
-        const RECT l = rect_of(labels[i]), e = rect_of(fields[i]);
-        EXPECT_EQ(l.left, rect_of(labels[0]).left) << i;
-        EXPECT_EQ(l.right - l.left, rect_of(labels[0]).right - rect_of(labels[0]).left) << i;
+        const RECT l = window_rect(labels[i]), e = window_rect(fields[i]);
+        EXPECT_EQ(l.left, window_rect(labels[0]).left) << i;
+        EXPECT_EQ(l.right - l.left, window_rect(labels[0]).right - window_rect(labels[0]).left) << i;
         EXPECT_GE(e.left - l.right, px(12)) << i;
         // Centred in the row: label and field share a vertical centre.
         EXPECT_LE(std::abs((l.top + l.bottom) - (e.top + e.bottom)), 2) << i;
         if (i > 0) {
-            EXPECT_GE(e.top, rect_of(fields[i - 1]).bottom + px(10) - 1) << i;
+            EXPECT_GE(e.top, window_rect(fields[i - 1]).bottom + px(10) - 1) << i;
         }
     }
     // The seven entries have one width.
-    const int entry_w = rect_of(field(0)).right - rect_of(field(0)).left;
-    for (int i = 1; i < 7; ++i) EXPECT_EQ(rect_of(field(i)).right - rect_of(field(i)).left, entry_w);
-    EXPECT_EQ(rect_of(mods()).right - rect_of(mods()).left, entry_w);
+    const int entry_w = window_rect(field(0)).right - window_rect(field(0)).left;
+    for (int i = 1; i < 7; ++i) EXPECT_EQ(window_rect(field(i)).right - window_rect(field(i)).left, entry_w);
+    EXPECT_EQ(window_rect(mods()).right - window_rect(mods()).left, entry_w);
 
     // Row 9: the action bar spans the label and field columns with no space at
     // its sides; its buttons stand in one row, of one width, 5 px around each.
-    const RECT bar = rect_of(f.btn_frame->hwnd());
-    const RECT m = rect_of(mods());
+    const RECT bar = window_rect(f.btn_frame->hwnd());
+    const RECT m = window_rect(mods());
     EXPECT_EQ(bar.left, page.left);
     EXPECT_GE(bar.top, m.bottom + px(5) + px(10));
     for (int i = 0; i < 5; ++i) {
-        const RECT b = rect_of(action(i));
-        EXPECT_EQ(b.right - b.left, rect_of(action(0)).right - rect_of(action(0)).left);
-        EXPECT_EQ(b.top, rect_of(action(0)).top);
+        const RECT b = window_rect(action(i));
+        EXPECT_EQ(b.right - b.left, window_rect(action(0)).right - window_rect(action(0)).left);
+        EXPECT_EQ(b.top, window_rect(action(0)).top);
         EXPECT_EQ(b.top - bar.top, px(5));
         if (i > 0) {
-            EXPECT_EQ(b.left - rect_of(action(i - 1)).right, px(10));
+            EXPECT_EQ(b.left - window_rect(action(i - 1)).right, px(10));
         }
     }
-    EXPECT_EQ(rect_of(action(0)).left - bar.left, px(5));
-    EXPECT_EQ(bar.right - rect_of(action(4)).right, px(5));
+    EXPECT_EQ(window_rect(action(0)).left - bar.left, px(5));
+    EXPECT_EQ(bar.right - window_rect(action(4)).right, px(5));
 
     // The bar is wider than the two columns, so the field column widens to
     // the bar's right edge and each field sits centred in it, unstretched.
-    const int column1_left = rect_of(labels[0]).right + px(6);
+    const int column1_left = window_rect(labels[0]).right + px(6);
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        const RECT e = rect_of(fields[i]);
+        const RECT e = window_rect(fields[i]);
         EXPECT_LE(std::abs((e.left + e.right) - (column1_left + bar.right)), 2) << i;
     }
 
     // Row 8: the two buttons in the next columns, 1 px spacing each side.
-    const RECT cert = rect_of(f.cert_btn->hwnd()), help = rect_of(f.help_btn->hwnd());
+    const RECT cert = window_rect(f.cert_btn->hwnd()), help = window_rect(f.help_btn->hwnd());
     EXPECT_EQ(cert.left - bar.right, px(1));
     EXPECT_EQ(help.left - cert.right, px(1) + px(1));
     EXPECT_LT(help.right - help.left, cert.right - cert.left);
@@ -558,12 +546,12 @@ TEST_F(ServerTab, GridLayout) {
     EXPECT_LE(std::abs((m.top + m.bottom) - (help.top + help.bottom)), 2);
 
     // Making the window larger moves nothing on the form.
-    const RECT before = rect_of(mods());
+    const RECT before = window_rect(mods());
     SetWindowPos(root, nullptr, 0, 0, 1200, 900, SWP_NOMOVE | SWP_NOZORDER);
     platform::flush_layout();
-    const RECT after = rect_of(mods());
+    const RECT after = window_rect(mods());
     EXPECT_EQ(after.right - after.left, before.right - before.left);
-    EXPECT_EQ(after.top - rect_of(app::shell().server_frame.hwnd()).top, before.top - page.top);
+    EXPECT_EQ(after.top - window_rect(app::shell().server_frame.hwnd()).top, before.top - page.top);
 }
 
 TEST_F(ServerTab, SaveFailsWithoutTheUtilsFolderAndCreatesNothing) {
@@ -595,11 +583,9 @@ TEST_F(ServerTab, FailedSaveLeavesTheOldFileWhole) {
 
     // Another program holds the file open without sharing.
     {
-        HANDLE held = CreateFileW(w(config_file()).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        Holder held(config_file(), 0);
+        ASSERT_NE(held.h, INVALID_HANDLE_VALUE);
         press_save();
-        CloseHandle(held);
     }
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].kind, platform::DialogKind::error);
@@ -608,17 +594,7 @@ TEST_F(ServerTab, FailedSaveLeavesTheOldFileWhole) {
     EXPECT_EQ(saved(), before);
 
     // Nothing left beside it.
-    WIN32_FIND_DATAW fd;
-    HANDLE find = FindFirstFileW(w(utils() + "\\*").c_str(), &fd);
-    int entries = 0;
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring n = fd.cFileName;
-            if (n != L"." && n != L"..") ++entries;
-        } while (FindNextFileW(find, &fd));
-        FindClose(find);
-    }
-    EXPECT_EQ(entries, 1);
+    EXPECT_EQ(names_in(utils()).size(), 1u);
 
     // And once the file is free again the save goes through.
     press_save();
