@@ -123,3 +123,15 @@ q_build() {
 q_find_window() {
   xwininfo -root -tree 2>/dev/null | awk -v name="\"$1\"" 'index($0, name) { print $1; exit }'
 }
+
+# The X window id of the window with this title once it is up (at most 30 s);
+# fails when it never comes.
+q_wait_window() {
+  local win _
+  for _ in $(seq 1 150); do
+    win=$(q_find_window "$1")
+    [ -n "$win" ] && { echo "$win"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}

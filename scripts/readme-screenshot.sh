@@ -13,13 +13,7 @@ Q_FORCE_XVFB=1 q_start_xvfb
 q_wine_prefix "$Q_ROOT/build/wineprefix"
 wine "$root/quorvane-1.0.0-win64/quorvane.exe" </dev/null >/dev/null 2>&1 &
 tool=$!
-win=""
-for _ in $(seq 1 150); do
-  win=$(q_find_window "Quorvane v1.0.0")
-  [ -n "$win" ] && break
-  sleep 0.2
-done
-[ -n "$win" ] || { echo "the window did not come up" >&2; exit 1; }
+win=$(q_wait_window "Quorvane v1.0.0") || { echo "the window did not come up" >&2; exit 1; }
 sleep 2
 mkdir -p docs
 # The X window holds Wine's own frame around the 900 x 700 client area (96 DPI);
