@@ -1,6 +1,7 @@
 // Windows that hold others: the main window, frames, the notebook, the canvas
 // and its scrollbar.
 #include <windows.h>
+#include <windowsx.h>
 
 #include <commctrl.h>
 #include <uxtheme.h>
@@ -156,13 +157,56 @@ void Frame::set_background(Color c) {
     if (hwnd()) InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
+Label* Container::label_at(int x, int y) const {
+    for (Widget* c : children_) {
+        if (!c->windowless_ || !c->shown_) continue;
+        const Rect& g = c->placed_;
+        if (x >= g.x && x < g.right() && y >= g.y && y < g.bottom()) return dynamic_cast<Label*>(c);
+    }
+    return nullptr;
+}
+
 bool Container::on_message(Message& m) {
-    if (m.id == WM_ERASEBKGND) {
+    switch (m.id) {
+    case WM_ERASEBKGND:
         fill_background(reinterpret_cast<HDC>(m.wp), m.hwnd, bg_);
         m.result = 1;
         return true;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(m.hwnd, &ps);
+        for (Widget* c : children_) {
+            if (!c->windowless_ || !c->shown_) continue;
+            const Rect& g = c->placed_;
+            RECT r{g.x, g.y, g.right(), g.bottom()}, common;
+            if (!IntersectRect(&common, &r, &ps.rcPaint)) continue;
+            if (auto* label = dynamic_cast<Label*>(c)) label->paint(dc);
+        }
+        EndPaint(m.hwnd, &ps);
+        m.result = 0;
+        return true;
     }
-    return false;
+    case WM_LBUTTONDOWN: {
+        Label* label = label_at(GET_X_LPARAM(m.lp), GET_Y_LPARAM(m.lp));
+        if (!label || !label->on_click) return false;
+        fire(label->on_click);
+        m.result = 0;
+        return true;
+    }
+    case WM_SETCURSOR: {
+        // Only for the cursor over this window itself, not over a child.
+        if (reinterpret_cast<HWND>(m.wp) != m.hwnd || LOWORD(m.lp) != HTCLIENT) return false;
+        POINT pt;
+        if (!GetCursorPos(&pt) || !ScreenToClient(m.hwnd, &pt)) return false;
+        Label* label = label_at(pt.x, pt.y);
+        if (!label || !label->hand_cursor()) return false;
+        SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        m.result = TRUE;
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 // ---- Notebook ------------------------------------------------------------

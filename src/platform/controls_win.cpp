@@ -26,102 +26,72 @@ constexpr int kLabelInsetY = 2;
 
 // ---- Label ---------------------------------------------------------------
 
-Label::Label(Container& parent, const std::string& text) : Widget(&parent) {
-    Impl::create(*this, Impl::own_class(), 0, 0, to_wide(text));
+Label::Label(Container& parent, const std::string& text) : Widget(&parent), text_(to_wide(text)) {
+    windowless_ = true;
 }
 
-std::string Label::text() const { return to_utf8(window_text(hwnd())); }
+std::string Label::text() const { return to_utf8(text_); }
 
 void Label::set_text(const std::string& text) {
-    if (hwnd()) SetWindowTextW(hwnd(), to_wide(text).c_str());
+    std::wstring t = to_wide(text);
+    if (t == text_) return;
+    text_ = std::move(t);
+    repaint();
+    invalidate_layout();
 }
 
 void Label::set_align(Align a) {
     align_ = a;
-    if (hwnd()) InvalidateRect(hwnd(), nullptr, TRUE);
+    repaint();
 }
 
 void Label::set_text_color(Color c) {
     fg_ = c;
-    if (hwnd()) InvalidateRect(hwnd(), nullptr, TRUE);
+    repaint();
 }
 
 void Label::set_background(Color c) {
     bg_ = c;
-    if (hwnd()) InvalidateRect(hwnd(), nullptr, TRUE);
+    repaint();
 }
 
 void Label::set_font(FontSpec f) {
     font_ = f;
-    if (hwnd()) InvalidateRect(hwnd(), nullptr, TRUE);
+    repaint();
     invalidate_layout();
 }
 
 void Label::set_hand_cursor(bool on) { hand_ = on; }
 
-void Label::dpi_changed() {
-    if (hwnd()) InvalidateRect(hwnd(), nullptr, TRUE);
-}
+void Label::dpi_changed() { repaint(); }
+
+void Label::repaint() const { invalidate_in_parent(*this); }
 
 Size Label::measure() {
     HFONT f = font_handle(font_, dpi());
     FontMetrics fm = font_metrics(f);
-    std::wstring t = window_text(hwnd());
-    SIZE ext = text_extent(f, t);
+    SIZE ext = text_extent(f, text_);
     int w = width_chars() ? width_chars() * fm.char_width : static_cast<int>(ext.cx);
     int h = height_lines() ? height_lines() * fm.line_height : std::max<int>(ext.cy, fm.line_height);
     return {w + 2 * scale(kLabelInsetX), h + 2 * scale(kLabelInsetY)};
 }
 
-bool Label::on_message(Message& m) {
-    switch (m.id) {
-    case WM_GETFONT:  // the font the label draws with
-        m.result = reinterpret_cast<LRESULT>(font_handle(font_, dpi()));
-        return true;
-    case WM_SETTEXT:
-        m.result = Impl::call_default(m);
-        InvalidateRect(m.hwnd, nullptr, TRUE);
-        invalidate_layout();
-        return true;
-    case WM_ERASEBKGND:
-        m.result = 1;
-        return true;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(m.hwnd, &ps);
-        RECT rc;
-        GetClientRect(m.hwnd, &rc);
-        FillRect(dc, &rc, bg_ ? solid_brush(*bg_) : GetSysColorBrush(COLOR_BTNFACE));
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, fg_ ? to_colorref(*fg_) : GetSysColor(COLOR_BTNTEXT));
-        HGDIOBJ old = SelectObject(dc, font_handle(font_, dpi()));
-        std::wstring t = window_text(m.hwnd);
-        InflateRect(&rc, -scale(kLabelInsetX), -scale(kLabelInsetY));
-        UINT flags = DT_NOPREFIX | (align_ == Align::right ? DT_RIGHT : align_ == Align::center ? DT_CENTER : DT_LEFT);
-        if (t.find(L'\n') == std::wstring::npos) flags |= DT_SINGLELINE | DT_VCENTER;
-        DrawTextW(dc, t.c_str(), static_cast<int>(t.size()), &rc, flags);
-        SelectObject(dc, old);
-        EndPaint(m.hwnd, &ps);
-        m.result = 0;
-        return true;
-    }
-    case WM_SETCURSOR:
-        if (hand_ && LOWORD(m.lp) == HTCLIENT) {
-            SetCursor(LoadCursorW(nullptr, IDC_HAND));
-            m.result = TRUE;
-            return true;
-        }
-        return false;
-    case WM_LBUTTONDOWN:
-        fire(on_click);
-        m.result = 0;
-        return true;
-    case WM_SIZE:
-        InvalidateRect(m.hwnd, nullptr, TRUE);
-        return false;
-    default:
-        return false;
-    }
+void Label::paint(HDC dc) {
+    const Rect& g = geometry();
+    RECT rc{g.x, g.y, g.right(), g.bottom()};
+    // Clipped to its own rectangle, as a window of that size would be.
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, rc.left, rc.top, rc.right, rc.bottom);
+    FillRect(dc, &rc, bg_ ? solid_brush(*bg_) : GetSysColorBrush(COLOR_BTNFACE));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, fg_ ? to_colorref(*fg_) : GetSysColor(COLOR_BTNTEXT));
+    SelectObject(dc, font_handle(font_, dpi()));
+    InflateRect(&rc, -scale(kLabelInsetX), -scale(kLabelInsetY));
+    UINT flags = DT_NOPREFIX | DT_NOCLIP |
+                 (align_ == Align::right ? DT_RIGHT : align_ == Align::center ? DT_CENTER : DT_LEFT);
+    if (text_.find(L'\n') == std::wstring::npos) flags |= DT_SINGLELINE | DT_VCENTER;
+    DrawTextW(dc, text_.c_str(), static_cast<int>(text_.size()), &rc, flags);
+    RestoreDC(dc, saved);
 }
 
 // ---- Entry ---------------------------------------------------------------

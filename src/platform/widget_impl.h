@@ -91,6 +91,10 @@ HBRUSH solid_brush(Color c);
 std::wstring window_text(HWND h);
 // h is the ancestor window itself or one of its descendants.
 bool is_descendant_or_self(HWND ancestor, HWND h);
+
+// A windowless widget's place in its parent is to be drawn again.
+void invalidate_in_parent(const Widget& w);
+
 // Line feeds (and lone CRs) to CR LF, and back.
 std::wstring to_crlf(std::wstring_view text);
 std::wstring from_crlf(std::wstring_view text);

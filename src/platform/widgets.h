@@ -30,6 +30,7 @@
 #include "platform/layout.h"
 
 struct HWND__;
+struct HDC__;
 
 namespace platform {
 
@@ -84,6 +85,7 @@ struct GridOptions {
 
 class Container;
 class TopLevel;
+class Label;
 
 class Widget {
 public:
@@ -187,6 +189,8 @@ private:
     bool layout_dirty_ = true;  // something below changed since the last arrange
     bool subclassed_ = false;
 protected:
+    // Drawn by its parent, with no window of its own (labels).
+    bool windowless_ = false;
     // Fire on_focus_in/out from WM_SETFOCUS/WM_KILLFOCUS of the window itself
     // (off for controls whose focus lives in a child window).
     bool window_focus_events_ = true;
@@ -201,7 +205,8 @@ public:
 
 protected:
     explicit Container(Container* parent);
-    // Erases with the background colour (Frame's, say), else the dialog colour.
+    // Erases with the background colour (Frame's, say), else the dialog
+    // colour; draws the labels and gives them their clicks and cursor.
     bool on_message(Message& m) override;
     Size measure() override;
     void placed(const Rect& r) override;
@@ -226,6 +231,8 @@ protected:
 private:
     friend class Widget;
     friend struct Widget::Impl;
+    // The shown label at this point of the client area, if any.
+    Label* label_at(int x, int y) const;
     std::vector<Widget*> children_;
 };
 
@@ -308,8 +315,11 @@ private:
     Size drawn_;         // client size the pane border was drawn for
 };
 
-// Static text; custom-drawn so colours, fonts, alignment and the hand cursor
-// are all its own.
+// Static text, drawn by its parent container rather than as a window of its
+// own: a window costs far more to make and place than the text costs to
+// draw, and a form or a settings section holds dozens of labels. The parent
+// also gives it its clicks and its cursor. hwnd() is always empty; geometry()
+// is its place in the parent's client area.
 class Label : public Widget {
 public:
     explicit Label(Container& parent, const std::string& text = {});
@@ -319,16 +329,22 @@ public:
     void set_text_color(Color c);
     void set_background(Color c);
     void set_font(FontSpec f);
+    FontSpec font() const noexcept { return font_; }
     void set_hand_cursor(bool on);
+    bool hand_cursor() const noexcept { return hand_; }
     // The left mouse button was pressed on the label.
     std::function<void()> on_click;
 
 protected:
-    bool on_message(Message& m) override;
     Size measure() override;
     void dpi_changed() override;
 
 private:
+    friend class Container;
+    // Draws the label at its place in the parent's client area.
+    void paint(HDC__* dc);
+    void repaint() const;
+    std::wstring text_;
     Align align_ = Align::left;
     bool hand_ = false;
 };

@@ -102,6 +102,14 @@ UINT next_control_id() {
 
 }  // namespace
 
+void invalidate_in_parent(const Widget& w) {
+    const Container* p = w.parent();
+    const Rect& g = w.geometry();
+    if (!p || !p->hwnd() || g.w <= 0 || g.h <= 0) return;
+    RECT rc{g.x, g.y, g.right(), g.bottom()};
+    InvalidateRect(p->hwnd(), &rc, TRUE);
+}
+
 // ---- shared helpers ------------------------------------------------------
 
 HINSTANCE module_instance() { return GetModuleHandleW(nullptr); }
@@ -415,6 +423,7 @@ Widget::Widget(Container* parent) : parent_(parent) {
 Widget::~Widget() {
     if (parent_) {
         Container* p = parent_;
+        if (windowless_ && shown_) invalidate_in_parent(*this);
         p->child_gone(this);
         auto erase = [this](std::vector<Widget*>& v) { v.erase(std::remove(v.begin(), v.end(), this), v.end()); };
         erase(p->children_);
@@ -520,6 +529,7 @@ void Widget::forget() {
     erase(parent_->stacked_);
     erase(parent_->gridded_);
     managed_ = Managed::none;
+    if (windowless_ && shown_) invalidate_in_parent(*this);
     if (hwnd_ && shown_) {
         release_focus_from(hwnd_);
         ShowWindow(hwnd_, SW_HIDE);
@@ -559,6 +569,7 @@ Size Widget::natural_size() {
 }
 
 bool Widget::is_visible_on_screen() const {
+    if (windowless_) return shown_ && parent_ && parent_->is_visible_on_screen();
     if (!hwnd_ || !IsWindowVisible(hwnd_)) return false;
     HWND root = GetAncestor(hwnd_, GA_ROOT);
     return !(root && IsIconic(root));
@@ -644,24 +655,29 @@ void Container::apply(const std::vector<Placement>& placement) {
     for (std::size_t i = 0; i < placement.size(); ++i) {
         const auto& p = placement[i];
         Widget* w = p.widget;
-        if (!w->hwnd_) continue;
+        if (!w->hwnd_ && !w->windowless_) continue;
         bool show = p.visible && p.rect.w > 0 && p.rect.h > 0;
         if (p.rect == w->placed_ && show == w->shown_) continue;
+        touched[i] = true;
+        if (w->windowless_) {
+            if (w->shown_) invalidate_in_parent(*w);  // where it was
+            continue;
+        }
         if (!show && w->shown_) release_focus_from(w->hwnd_);
         UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
         const Rect r = w->window_rect(p.rect);
         if (dwp) dwp = DeferWindowPos(dwp, w->hwnd_, nullptr, r.x, r.y, r.w, r.h, flags);
         if (!dwp) SetWindowPos(w->hwnd_, nullptr, r.x, r.y, r.w, r.h, flags);
-        touched[i] = true;
     }
     if (dwp) EndDeferWindowPos(dwp);
     for (std::size_t i = 0; i < placement.size(); ++i) {
         const auto& p = placement[i];
         Widget* w = p.widget;
-        if (!w->hwnd_) continue;
+        if (!w->hwnd_ && !w->windowless_) continue;
         if (!touched[i] && !w->layout_dirty_) continue;
         w->placed_ = p.rect;
         w->shown_ = p.visible && p.rect.w > 0 && p.rect.h > 0;
+        if (w->windowless_ && touched[i] && w->shown_) invalidate_in_parent(*w);  // where it is now
         w->placed(p.rect);
         w->layout_dirty_ = false;
     }

@@ -98,17 +98,15 @@ TEST_F(MainWindow, ComesUpWithItsTitleSizeTabsAndAnEmptyLog) {
 
     // The link at the right end of its row, blue, 10 points, with a hand.
     EXPECT_EQ(s.link_label.text(), "Made by Velmaris");
-    RECT link = quorvane_test::window_rect(s.link_label.hwnd(), s.root.hwnd());
+    RECT link = quorvane_test::label_rect(s.link_label, s.root.hwnd());
     RECT row = quorvane_test::window_rect(s.title_frame.hwnd(), s.root.hwnd());
     EXPECT_EQ(link.right, row.right);
     EXPECT_EQ(row.left, s.root.scale(10));
     EXPECT_EQ(row.right, rc.right - s.root.scale(10));
-    SendMessageW(s.link_label.hwnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(s.link_label.hwnd()),
-                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
-    LOGFONTW lf{};
-    GetObjectW(reinterpret_cast<HGDIOBJ>(SendMessageW(s.link_label.hwnd(), WM_GETFONT, 0, 0)), sizeof lf, &lf);
-    EXPECT_EQ(lf.lfHeight, -MulDiv(10, s.root.dpi(), 72));
+    const platform::Rect g = s.link_label.geometry();
+    EXPECT_EQ(quorvane_test::cursor_at(s.title_frame.hwnd(), g.x + g.w / 2, g.y + g.h / 2),
+              LoadCursorW(nullptr, IDC_HAND));
+    EXPECT_EQ(s.link_label.font().points, 10);
 }
 
 TEST_F(MainWindow, ResizingChangesOnlyTheNotebooksHeight) {

@@ -99,6 +99,10 @@ protected:
         SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
         pump();
     }
+    static void press_left(const platform::Label& label) {
+        quorvane_test::click_label(label);
+        pump();
+    }
     static void click(platform::Widget& button) {
         SendMessageW(button.hwnd(), BM_CLICK, 0, 0);
         pump();
@@ -122,7 +126,7 @@ protected:
         throw std::runtime_error("no section " + title);
     }
     static void expand(editor::CollapsibleFrame& s) {
-        if (!s.expanded()) press_left(s.title_label.hwnd());
+        if (!s.expanded()) press_left(s.title_label);
         pump();
     }
     // The nth row (0 first) of a key on the tab.

@@ -159,9 +159,9 @@ TEST_F(Rows, LayoutOfARow) {
     EXPECT_EQ(num.scale->geometry().w, num.scale->scale(150));
     // Label, entry, slider, value label from left to right.
     const auto x_of = [](platform::Widget& w) {
-        RECT r;
-        GetWindowRect(w.hwnd(), &r);
-        return r.left;
+        POINT p{w.geometry().x, w.geometry().y};
+        ClientToScreen(w.parent()->hwnd(), &p);
+        return p.x;
     };
     EXPECT_LT(x_of(num.label_widget), x_of(*num.entry));
     EXPECT_LT(x_of(*num.entry), x_of(*num.scale));

@@ -43,7 +43,7 @@ TEST_F(Sections, ClicksOnTitleAndTriangleToggle) {
     auto& second = *tab.sections[1];
     const int second_header_before = second.header_frame.geometry().y;
 
-    press_left(first.title_label.hwnd());
+    press_left(first.title_label);
     EXPECT_TRUE(first.expanded());
     EXPECT_EQ(first.indicator_label.text(), "▼");
     EXPECT_TRUE(first.content_frame.is_visible_on_screen());
@@ -63,7 +63,7 @@ TEST_F(Sections, ClicksOnTitleAndTriangleToggle) {
     EXPECT_EQ(content.x, first.content_frame.scale(10));
     EXPECT_EQ(header.x, 0);
 
-    press_left(first.indicator_label.hwnd());
+    press_left(first.indicator_label);
     EXPECT_FALSE(first.expanded());
     EXPECT_EQ(first.indicator_label.text(), "▶");
     EXPECT_FALSE(first.content_frame.is_managed());
@@ -88,12 +88,12 @@ TEST_F(Sections, ExpandingALaterSectionPlacesItsContentUnderItsOwnHeader) {
 TEST_F(Sections, ScrollRegionFollowsTheContent) {
     auto& tab = editor::game_tab();
     const int before = tab.canvas->scroll_region().h;
-    press_left(tab.sections[5]->title_label.hwnd());  // 18 rows
+    press_left(tab.sections[5]->title_label);  // 18 rows
     pump(200ms);
     const int grown = tab.canvas->scroll_region().h;
     EXPECT_EQ(grown, before + tab.sections[5]->content_frame.geometry().h);
     EXPECT_EQ(tab.canvas->scroll_region(), tab.canvas->content_bbox());
-    press_left(tab.sections[5]->title_label.hwnd());
+    press_left(tab.sections[5]->title_label);
     pump(200ms);
     EXPECT_EQ(tab.canvas->scroll_region().h, before);
 }
@@ -104,8 +104,8 @@ TEST_F(Sections, EditsSurviveFoldingAndTakePartInSave) {
     expand(s);
     auto& w = windows(row(tab, "KillXPMultiplier"));
     type(*w.entry, "2");
-    press_left(s.title_label.hwnd());
-    press_left(s.title_label.hwnd());
+    press_left(s.title_label);
+    press_left(s.title_label);
     EXPECT_EQ(window_text(w.entry->hwnd()), "2");
     EXPECT_EQ(w.value_label->text(), "2");
 }

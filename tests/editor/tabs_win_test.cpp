@@ -109,7 +109,7 @@ TEST_F(Tabs, WheelScrollsTheSelectedTabsCanvasByWholeNotches) {
     wheel(game.canvas->hwnd(), -60);
     EXPECT_TRUE(close_to(game.canvas->view_top(), unit));
     // Anywhere over the window: a turn over a row still scrolls the canvas.
-    wheel(windows(row(game, "KillXPMultiplier")).label_widget.hwnd(), -120);
+    wheel(windows(row(game, "KillXPMultiplier")).label_widget.parent()->hwnd(), -120);
     EXPECT_TRUE(close_to(game.canvas->view_top(), 2 * unit)) << game.canvas->view_top();
     EXPECT_EQ(user.canvas->view_top(), 0) << "only the selected tab scrolls";
 

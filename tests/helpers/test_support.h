@@ -17,6 +17,7 @@
 
 #include "platform/text.h"
 #include "platform/timer.h"
+#include "platform/widgets.h"
 
 namespace quorvane_test {
 
@@ -347,6 +348,34 @@ inline RECT window_rect(HWND h, HWND in = nullptr) {
     GetWindowRect(h, &r);
     if (in) MapWindowPoints(nullptr, in, reinterpret_cast<POINT*>(&r), 2);
     return r;
+}
+
+// A label's rectangle, as window_rect gives a window's: labels are drawn by
+// their parent window.
+inline RECT label_rect(const platform::Label& l, HWND in = nullptr) {
+    const platform::Rect g = l.geometry();
+    RECT r{g.x, g.y, g.right(), g.bottom()};
+    MapWindowPoints(l.parent()->hwnd(), in, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// A left click in the middle of a label: its parent window gets it, as from
+// the mouse.
+inline void click_label(const platform::Label& l) {
+    const platform::Rect g = l.geometry();
+    const LPARAM at = MAKELPARAM(g.x + g.w / 2, g.y + g.h / 2);
+    SendMessageW(l.parent()->hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(l.parent()->hwnd(), WM_LBUTTONUP, 0, at);
+}
+
+// The cursor that the mouse over a point of a window's client area gets.
+inline HCURSOR cursor_at(HWND h, int x, int y) {
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    POINT p{x, y};
+    ClientToScreen(h, &p);
+    SetCursorPos(p.x, p.y);
+    SendMessageW(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    return GetCursor();
 }
 
 // The names in a folder, sorted, without "." and "..".

@@ -55,7 +55,7 @@ std::vector<HWND> descendants(HWND parent) {
     return out;
 }
 
-// An empty class matches any: labels are windows of the tool's own class.
+// An empty class matches any.
 HWND find_child(HWND parent, const std::wstring& cls, const std::wstring& text) {
     for (HWND h : descendants(parent))
         if ((cls.empty() || _wcsicmp(class_name(h).c_str(), cls.c_str()) == 0) && window_text(h) == text)
@@ -152,11 +152,24 @@ protected:
     // The page that holds a tab's save button: the button bar's parent.
     HWND page_of(HWND button) { return GetParent(GetParent(button)); }
 
-    void click_title(HWND page, const std::wstring& title) {
-        HWND label = find_child(page, L"", title);
-        ASSERT_NE(label, nullptr) << platform::to_utf8(title);
-        PostMessageW(label, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
-        PostMessageW(label, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    // A click where a user would open a tab's first section: on its triangle,
+    // near the top left of the page (the header's labels are drawn by the
+    // header window, which takes their clicks).
+    void click_first_section(HWND page) {
+        POINT at{8, 20};
+        ClientToScreen(page, &at);
+        HWND h = page;
+        for (;;) {
+            POINT in = at;
+            ScreenToClient(h, &in);
+            HWND child = ChildWindowFromPointEx(h, in, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+            if (!child || child == h) break;
+            h = child;
+        }
+        POINT in = at;
+        ScreenToClient(h, &in);
+        PostMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(in.x, in.y));
+        PostMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(in.x, in.y));
     }
 
     std::vector<std::string> entry_texts(HWND page) {
@@ -192,7 +205,7 @@ TEST_F(Package, GameTabShowsStarterValuesAndSavingMirrorsEveryKey) {
     HWND save = select_tab(1, L"保存游戏配置");
     ASSERT_NE(save, nullptr);
     HWND page = page_of(save);
-    click_title(page, L"经验倍率");
+    click_first_section(page);  // "经验倍率"
     // The section makes its rows' windows when it is first expanded.
     wait_for([&] { return entry_texts(page).size() >= 12; }, 10s);
     const auto entries = entry_texts(page);
@@ -209,7 +222,7 @@ TEST_F(Package, UserSettingsTabShowsStarterValuesAndSavingMirrorsEveryKey) {
     HWND save = select_tab(2, L"保存用户设置");
     ASSERT_NE(save, nullptr);
     HWND page = page_of(save);
-    click_title(page, L"基础服务器设置");
+    click_first_section(page);  // "基础服务器设置"
     wait_for([&] { return entry_texts(page).size() >= 10; }, 10s);
     const std::vector<std::string> expected = {"0.2", "15", "600", "5000", "5000", "604800", "10500", "70", "3600", "15"};
     EXPECT_EQ(entry_texts(page), expected);

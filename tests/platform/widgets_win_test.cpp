@@ -238,20 +238,57 @@ TEST_F(Widgets, ToggleButtonsShowTheStateSetFromCode) {
     EXPECT_FALSE(no.pressed());
 }
 
-TEST_F(Widgets, LabelClickAndHandCursor) {
+TEST_F(Widgets, LabelIsDrawnByItsParentThatGivesItClicksAndTheHandCursor) {
     Label l(*frame, "Made by Velmaris");
-    l.pack();
+    Label other(*frame, "other");
+    l.pack({.side = Side::left});
+    other.pack({.side = Side::left, .pad = {20, 0, 0, 0}});
     settle();
+    EXPECT_EQ(l.hwnd(), nullptr);
+    EXPECT_EQ(GetWindow(frame->hwnd(), GW_CHILD), nullptr);
+    EXPECT_TRUE(l.is_visible_on_screen());
+    const Rect g = l.geometry();
+    ASSERT_GT(g.w, 0);
+    ASSERT_GT(g.h, 0);
+
     int clicks = 0;
     l.on_click = [&] { ++clicks; };
-    SendMessageW(l.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    quorvane_test::click_label(l);
+    EXPECT_EQ(clicks, 1);
+    // Beside it (the gap before the next label) and on the other label: not its click.
+    SendMessageW(frame->hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(g.right() + 5, g.y + g.h / 2));
+    quorvane_test::click_label(other);
     EXPECT_EQ(clicks, 1);
 
-    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    // The hand over the label only, and only once it is asked for.
+    auto cursor_at = [&](int x, int y) { return quorvane_test::cursor_at(frame->hwnd(), x, y); };
+    const HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
+    EXPECT_NE(cursor_at(g.x + 2, g.y + 2), hand);
     l.set_hand_cursor(true);
-    SendMessageW(l.hwnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(l.hwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
+    EXPECT_EQ(cursor_at(g.x + 2, g.y + 2), hand);
+    EXPECT_NE(cursor_at(g.right() + 5, g.y + 2), hand);
     EXPECT_EQ(l.text(), "Made by Velmaris");
+
+    // Drawn in its own colours on the parent, and gone from it with forget().
+    auto pixel_at = [&](int x, int y) {
+        RedrawWindow(frame->hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        HDC dc = GetDC(frame->hwnd());
+        COLORREF c = GetPixel(dc, x, y);
+        ReleaseDC(frame->hwnd(), dc);
+        return c;
+    };
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    l.set_background(Color::hex(0xFF00FF));
+    EXPECT_EQ(pixel_at(g.x + 1, g.y + 1), RGB(0xFF, 0x00, 0xFF));
+    EXPECT_EQ(pixel_at(g.right() + 5, g.y + 1), face);
+
+    // Out of the layout: neither shown, drawn nor clickable.
+    l.forget();
+    settle();
+    EXPECT_FALSE(l.is_visible_on_screen());
+    EXPECT_EQ(pixel_at(g.x + 1, g.y + 1), face);
+    SendMessageW(frame->hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(g.x + 2, g.y + 2));
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(Widgets, TextPanelIsReadOnlyWrapsAndKeepsEverything) {

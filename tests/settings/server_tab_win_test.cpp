@@ -466,11 +466,11 @@ TEST_F(ServerTab, ButtonsHaveTheirCaptions) {
     ASSERT_EQ(f.action_buttons.size(), captions.size());
     for (std::size_t i = 0; i < captions.size(); ++i)
         EXPECT_EQ(window_text(action(static_cast<int>(i))), captions[i]);
-    EXPECT_EQ(window_text(f.map_label->hwnd()), "地图");
+    EXPECT_EQ(f.map_label->text(), "地图");
     const char* labels[] = {"服务器名称", "游戏端口Port", "查询QueryPort", "RCONPort",
                             "服务器密码", "管理员密码",   "最大人数"};
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(window_text(f.fields[static_cast<std::size_t>(i)].label->hwnd()), labels[i]);
-    EXPECT_EQ(window_text(f.mods_label->hwnd()), "Mods");
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(f.fields[static_cast<std::size_t>(i)].label->text(), labels[i]);
+    EXPECT_EQ(f.mods_label->text(), "Mods");
 }
 
 
@@ -483,22 +483,22 @@ TEST_F(ServerTab, GridLayout) {
     const auto px = [dpi](int v) { return MulDiv(v, dpi, 96); };
     const RECT page = window_rect(app::shell().server_frame.hwnd());
 
-    std::vector<HWND> labels{f.map_label->hwnd()};
+    std::vector<RECT> labels{quorvane_test::label_rect(*f.map_label)};
     std::vector<HWND> fields{combo()};
     for (int i = 0; i < 7; ++i) {
-        labels.push_back(f.fields[static_cast<std::size_t>(i)].label->hwnd());
+        labels.push_back(quorvane_test::label_rect(*f.fields[static_cast<std::size_t>(i)].label));
         fields.push_back(field(i));
     }
-    labels.push_back(f.mods_label->hwnd());
+    labels.push_back(quorvane_test::label_rect(*f.mods_label));
     fields.push_back(mods());
 
     // Top left of the page: the first label 6 px in and 5 px down.
-    EXPECT_EQ(window_rect(labels[0]).left - page.left, px(6));
+    EXPECT_EQ(labels[0].left - page.left, px(6));
     // Labels share one width and one left edge; fields sit 12 px to their right.
     for (std::size_t i = 0; i < labels.size(); ++i) {
-        const RECT l = window_rect(labels[i]), e = window_rect(fields[i]);
-        EXPECT_EQ(l.left, window_rect(labels[0]).left) << i;
-        EXPECT_EQ(l.right - l.left, window_rect(labels[0]).right - window_rect(labels[0]).left) << i;
+        const RECT l = labels[i], e = window_rect(fields[i]);
+        EXPECT_EQ(l.left, labels[0].left) << i;
+        EXPECT_EQ(l.right - l.left, labels[0].right - labels[0].left) << i;
         EXPECT_GE(e.left - l.right, px(12)) << i;
         // Centred in the row: label and field share a vertical centre.
         EXPECT_LE(std::abs((l.top + l.bottom) - (e.top + e.bottom)), 2) << i;
@@ -531,7 +531,7 @@ TEST_F(ServerTab, GridLayout) {
 
     // The bar is wider than the two columns, so the field column widens to
     // the bar's right edge and each field sits centred in it, unstretched.
-    const int column1_left = window_rect(labels[0]).right + px(6);
+    const int column1_left = labels[0].right + px(6);
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const RECT e = window_rect(fields[i]);
         EXPECT_LE(std::abs((e.left + e.right) - (column1_left + bar.right)), 2) << i;
