@@ -223,6 +223,8 @@ struct TabStrip {
     Notebook* notebook = nullptr;
     WNDPROC original = nullptr;
 };
+
+constexpr int kProvisionalStripWidth = 4096;  // px
 std::unordered_map<HWND, TabStrip>& tab_strips() {
     static std::unordered_map<HWND, TabStrip> strips;
     return strips;
@@ -247,8 +249,11 @@ LRESULT CALLBACK tabs_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 Notebook::Notebook(Container& parent) : Container(&parent) {
     HWND h = Impl::create(*this, Impl::own_class(), WS_CLIPCHILDREN, WS_EX_CONTROLPARENT);
-    tabs_ = CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, 0, 0, 0,
-                            0, h, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(1000)), module_instance(), nullptr);
+    // Made wide: tabs added before the first layout then fit, and the strip
+    // makes no scroll arrows (a window more) for a width it never has.
+    tabs_ = CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, 0, 0,
+                            kProvisionalStripWidth, 0, h, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(1000)),
+                            module_instance(), nullptr);
     if (!tabs_) throw std::runtime_error("tab control");
     auto original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(tabs_, GWLP_WNDPROC));
     tab_strips()[tabs_] = {this, original};
