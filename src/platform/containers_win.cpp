@@ -44,13 +44,21 @@ struct TopLevel::Icons {
 
 TopLevel::TopLevel(const std::string& title, int width_px96, int height_px96) : Container(nullptr) {
     constexpr DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-    HWND h = Impl::create(*this, Impl::own_class(), style, 0, to_wide(title));
+    auto outer = [&](int dpi) {
+        RECT r{0, 0, layout::scale_px(width_px96, dpi), layout::scale_px(height_px96, dpi)};
+        using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+        static auto adjust = user32_function<AdjustForDpi>("AdjustWindowRectExForDpi");
+        if (!(adjust && adjust(&r, style, FALSE, 0, static_cast<UINT>(dpi)))) AdjustWindowRectEx(&r, style, FALSE, 0);
+        return Size{r.right - r.left, r.bottom - r.top};
+    };
+    // Made at its size for the primary monitor's DPI, where it opens unless
+    // the system puts it elsewhere; sized again only then.
+    HWND h = Impl::create(*this, Impl::own_class(), style, 0, to_wide(title), outer(system_dpi()));
     dpi_ = window_dpi(h);
-    RECT r{0, 0, layout::scale_px(width_px96, dpi_), layout::scale_px(height_px96, dpi_)};
-    using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
-    static auto adjust = user32_function<AdjustForDpi>("AdjustWindowRectExForDpi");
-    if (!(adjust && adjust(&r, style, FALSE, 0, static_cast<UINT>(dpi_)))) AdjustWindowRectEx(&r, style, FALSE, 0);
-    SetWindowPos(h, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (dpi_ != system_dpi()) {
+        const Size s = outer(dpi_);
+        SetWindowPos(h, nullptr, 0, 0, s.w, s.h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     if (!application_window()) set_application_window(h);
 }
 

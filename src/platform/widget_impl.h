@@ -48,7 +48,10 @@ struct Widget::Impl {
 
     // Creates the window of w as a child of its parent's window (or a
     // top-level when w has no parent) and binds it.
-    static HWND create(Widget& w, const wchar_t* cls, DWORD style, DWORD ex_style, std::wstring_view text = {});
+    // A top-level window gets outer_size (CW_USEDEFAULT when empty) at a
+    // position the system chooses.
+    static HWND create(Widget& w, const wchar_t* cls, DWORD style, DWORD ex_style, std::wstring_view text = {},
+                       Size outer_size = {});
     // The window class of our own windows (frames, labels, top-levels).
     static const wchar_t* own_class();
 
@@ -82,6 +85,8 @@ Fn user32_function(const char* name) {
 
 // DPI of a window, from GetDpiForWindow when the system has it.
 int window_dpi(HWND h);
+// The DPI of the primary monitor.
+int system_dpi();
 int system_metric(int index, int dpi);
 
 COLORREF to_colorref(Color c);

@@ -56,16 +56,6 @@ HDC measuring_dc() {
     return dc.get();
 }
 
-int system_dpi() {
-    static int dpi = [] {
-        HDC dc = GetDC(nullptr);
-        int d = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
-        if (dc) ReleaseDC(nullptr, dc);
-        return d > 0 ? d : 96;
-    }();
-    return dpi;
-}
-
 LOGFONTW message_font(int dpi) {
     NONCLIENTMETRICSW ncm{};
     ncm.cbSize = sizeof ncm;
@@ -135,6 +125,16 @@ void flush_layout() {
         auto pending = g_pending_layouts;
         for (TopLevel* t : pending) Widget::Impl::run_layout(*t);
     }
+}
+
+int system_dpi() {
+    static int dpi = [] {
+        HDC dc = GetDC(nullptr);
+        int d = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+        if (dc) ReleaseDC(nullptr, dc);
+        return d > 0 ? d : 96;
+    }();
+    return dpi;
 }
 
 int window_dpi(HWND h) {
@@ -369,7 +369,8 @@ LRESULT Widget::Impl::dispatch(Widget* w, Message& m) {
     }
 }
 
-HWND Widget::Impl::create(Widget& w, const wchar_t* cls, DWORD style, DWORD ex_style, std::wstring_view text) {
+HWND Widget::Impl::create(Widget& w, const wchar_t* cls, DWORD style, DWORD ex_style, std::wstring_view text,
+                          Size outer_size) {
     const wchar_t* own = own_class();
     bool is_own = cls == own;
     HWND parent = w.parent_ ? w.parent_->hwnd_ : nullptr;
@@ -381,8 +382,10 @@ HWND Widget::Impl::create(Widget& w, const wchar_t* cls, DWORD style, DWORD ex_s
                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(next_control_id())), module_instance(),
                             is_own ? &w : nullptr);
     } else {
-        h = CreateWindowExW(ex_style, cls, caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                            CW_USEDEFAULT, nullptr, nullptr, module_instance(), is_own ? &w : nullptr);
+        const bool sized = outer_size.w > 0 && outer_size.h > 0;
+        h = CreateWindowExW(ex_style, cls, caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                            sized ? outer_size.w : CW_USEDEFAULT, sized ? outer_size.h : CW_USEDEFAULT, nullptr,
+                            nullptr, module_instance(), is_own ? &w : nullptr);
     }
     if (!h) throw std::runtime_error("CreateWindowExW failed");
     if (!is_own) {
