@@ -4,7 +4,7 @@
 # Under Wine on a virtual display, starts in turn quorvane.exe (both settings
 # editor tabs are built before its window is shown), a bare Win32 window
 # program of ours, and the same bare window with the Common Controls loaded
-# first, RUNS times each (default 31) after one warm-up run of each. A probe
+# first, RUNS times each (default 61) after one warm-up run of each. A probe
 # program times each from CreateProcess until the visible window answers a
 # sent WM_NULL, i.e. its event loop takes input, and then reads the process's
 # memory counters. Prints medians and low percentiles, the ratio of the
@@ -15,7 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/common.sh
 
-runs=${1:-31}
+runs=${1:-61}
 out=build/bench-startup
 mkdir -p "$out"
 
