@@ -233,6 +233,7 @@ struct TabStrip {
 };
 
 constexpr int kProvisionalStripWidth = 4096;  // px
+
 std::unordered_map<HWND, TabStrip>& tab_strips() {
     static std::unordered_map<HWND, TabStrip> strips;
     return strips;

@@ -52,7 +52,7 @@ struct Widget::Impl {
     // position the system chooses.
     static HWND create(Widget& w, const wchar_t* cls, DWORD style, DWORD ex_style, std::wstring_view text = {},
                        Size outer_size = {});
-    // The window class of our own windows (frames, labels, top-levels).
+    // The window class of our own windows (frames, top-levels).
     static const wchar_t* own_class();
 
     static void run_layout(TopLevel& top);
