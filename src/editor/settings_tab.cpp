@@ -3,6 +3,7 @@
 #include <map>
 
 #include "ini/number_text.h"
+#include "platform/text.h"
 
 namespace editor {
 
@@ -71,7 +72,7 @@ SaveOutcome save_outcome(long long count, const TabTexts& t) {
         out.dialog = {platform::DialogKind::error, "错误", std::string(t.save_failed)};
         return out;
     }
-    const std::string n = std::to_string(count);
+    const std::string n = platform::decimal(count);
     out.dialog = {platform::DialogKind::info, "提示",
                   std::string(t.saved) + "\n更新了 " + n + " 个配置项"};
     out.log_line = std::string(t.saved_log) + n + " 个配置项";

@@ -61,7 +61,7 @@ long long save_all(const SaveTarget& target, const ConfigDict& config_dict, cons
 
         RewriteResult rewritten = rewrite_lines(bytes, config_dict);
         bytes = {};
-        const std::string count = std::to_string(rewritten.count);
+        const std::string count = platform::decimal(rewritten.count);
         if (target.log_every_step) {
             app::log(cat({"成功读取 ", name, "，准备更新 ", count, " 个配置项"}));
             app::log(cat({"尝试写入 ", name, "..."}));

@@ -36,36 +36,34 @@ void Label::set_text(const std::string& text) {
     std::wstring t = to_wide(text);
     if (t == text_) return;
     text_ = std::move(t);
-    repaint();
+    invalidate_in_parent(*this);
     invalidate_layout();
 }
 
 void Label::set_align(Align a) {
     align_ = a;
-    repaint();
+    invalidate_in_parent(*this);
 }
 
 void Label::set_text_color(Color c) {
     fg_ = c;
-    repaint();
+    invalidate_in_parent(*this);
 }
 
 void Label::set_background(Color c) {
     bg_ = c;
-    repaint();
+    invalidate_in_parent(*this);
 }
 
 void Label::set_font(FontSpec f) {
     font_ = f;
-    repaint();
+    invalidate_in_parent(*this);
     invalidate_layout();
 }
 
 void Label::set_hand_cursor(bool on) { hand_ = on; }
 
-void Label::dpi_changed() { repaint(); }
-
-void Label::repaint() const { invalidate_in_parent(*this); }
+void Label::dpi_changed() { invalidate_in_parent(*this); }
 
 Size Label::measure() {
     HFONT f = font_handle(font_, dpi());

@@ -44,14 +44,14 @@ BOOL create_process(const std::wstring& app, const std::vector<std::string>& arg
 }  // namespace
 
 struct Process::Impl {
-    unique_file process;
+    unique_handle process;
     DWORD pid = 0;
 };
 
 struct ProcessStarter {
     static Process make(HANDLE process, DWORD pid) {
         auto impl = std::make_unique<Process::Impl>();
-        impl->process = unique_file(process);
+        impl->process = unique_handle(process);
         impl->pid = pid;
         return Process(std::move(impl));
     }
@@ -126,7 +126,7 @@ namespace {
 // Reads a pipe to its end on a thread of its own, so a child that fills both
 // pipes never waits on us while we wait on the other one.
 struct Drain {
-    unique_file pipe;
+    unique_handle pipe;
     std::string bytes;
     DWORD error = 0;
     std::thread thread;
@@ -176,12 +176,12 @@ std::string decode_ansi(const std::string& bytes) {
     return out;
 }
 
-bool make_pipe(unique_file& read_end, unique_file& write_end) {
+bool make_pipe(unique_handle& read_end, unique_handle& write_end) {
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     HANDLE r = nullptr, w = nullptr;
     if (!CreatePipe(&r, &w, &sa, 0)) return false;
-    read_end = unique_file(r);
-    write_end = unique_file(w);
+    read_end = unique_handle(r);
+    write_end = unique_handle(w);
     // Only the child's end is inherited.
     return SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0) != 0;
 }
@@ -196,7 +196,7 @@ std::optional<RunResult> run_to_completion(const std::string& program,
         return std::nullopt;
     };
     Drain out, err;
-    unique_file out_write, err_write;
+    unique_handle out_write, err_write;
     if (!make_pipe(out.pipe, out_write) || !make_pipe(err.pipe, err_write)) return fail(last_error());
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     unique_file nul(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
@@ -235,7 +235,7 @@ std::optional<RunResult> run_to_completion(const std::string& program,
     err_write.reset();
     if (!started) return fail(start_error);
     CloseHandle(pi.hThread);
-    unique_file process(pi.hProcess);
+    unique_handle process(pi.hProcess);
 
     try {
         out.start();

@@ -1,5 +1,6 @@
 #include "platform/text.h"
 
+#include <charconv>
 #include <type_traits>
 
 namespace platform {
@@ -117,6 +118,11 @@ std::string to_utf8(std::wstring_view wide) {
         append_utf8(out, c);
     }
     return out;
+}
+
+std::string decimal(long long n) {
+    char buf[24];
+    return std::string(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
 }
 
 }  // namespace platform

@@ -24,4 +24,7 @@ bool is_valid_utf8(std::string_view bytes);
 std::wstring to_wide(std::string_view utf8);
 std::string to_utf8(std::wstring_view utf16);
 
+// A whole number in decimal digits, whatever the locale.
+std::string decimal(long long n);
+
 }  // namespace platform

@@ -343,7 +343,6 @@ private:
     friend class Container;
     // Draws the label at its place in the parent's client area.
     void paint(HDC__* dc);
-    void repaint() const;
     std::wstring text_;
     Align align_ = Align::left;
     bool hand_ = false;

@@ -7,6 +7,7 @@
 #include "app/log.h"
 #include "app/paths.h"
 #include "platform/dialogs.h"
+#include "platform/text.h"
 #include "platform/timer.h"
 #include "server/launch_command.h"
 #include "settings/server_tab.h"
@@ -65,7 +66,7 @@ void start_server() {
             return;
         }
         process_handle = std::move(started.process);
-        app::log("服务器进程已启动 (PID: " + std::to_string(process_handle->id()) + ")");
+        app::log("服务器进程已启动 (PID: " + platform::decimal(process_handle->id()) + ")");
         check_process();
     } catch (const std::exception& e) {
         report_start_failure(e.what());
