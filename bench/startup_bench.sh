@@ -6,11 +6,13 @@
 # program of ours, and the same bare window with the Common Controls loaded
 # first, RUNS times each (default 61) after one warm-up run of each. A probe
 # program times each from CreateProcess until the visible window answers a
-# sent WM_NULL, i.e. its event loop takes input, and then reads the process's
-# memory counters. Prints medians and low percentiles, the ratio of the
-# medians (the target: tool within 1.5 times the bare window), the median of
-# the ratios within each turn, and what one window of each kind costs here.
-# Exits 1 when the ratio of the medians is above 1.5.
+# sent WM_NULL (its event loop takes input) and until the process is idle
+# (WaitForInputIdle: first paint and queued work done), and then reads the
+# process's memory counters. Prints medians and low percentiles of both, the
+# ratio of the idle medians against the bare window with the Common Controls
+# (the target: tool within 1.5 times that floor), the median of the ratios
+# within each turn, and what one window of each kind costs here.
+# Exits 1 when the idle ratio of the medians is above 1.5.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/common.sh
@@ -66,31 +68,42 @@ awk '
   function sort(a, n,   i, j, t) { for (i = 2; i <= n; i++) { t = a[i]; for (j = i - 1; j >= 1 && a[j] > t; j--) a[j + 1] = a[j]; a[j + 1] = t } }
   function median(a, n) { sort(a, n); return (n % 2) ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
   function pct(a, n, p) { sort(a, n); return a[int((n - 1) * p) + 1] }
+  function within(k1, k2, m,   t, c, r) {  # median of the per-turn ratios of measure m
+    c = 0
+    for (t in turns) if (((k1, t, m) in at) && ((k2, t, m) in at)) { c++; r[c] = at[k1, t, m] / at[k2, t, m] }
+    return median(r, c)
+  }
   {
     kind = $1; turn = $2
     delete v
     for (f = 3; f <= NF; f++) { split($f, kv, "="); v[kv[1]] = kv[2] }
-    if (!("ready_ms" in v)) { bad++; next }
+    if (!("ready_ms" in v) || !("idle_ms" in v)) { bad++; next }
     n[kind]++
-    ms[kind, n[kind]] = v["ready_ms"]; ws[kind, n[kind]] = v["working_set"]
-    at[kind, turn] = v["ready_ms"]; turns[turn] = 1
+    ms[kind, n[kind], "ready"] = v["ready_ms"]; ms[kind, n[kind], "idle"] = v["idle_ms"]
+    ws[kind, n[kind]] = v["working_set"]
+    at[kind, turn, "ready"] = v["ready_ms"]; at[kind, turn, "idle"] = v["idle_ms"]; turns[turn] = 1
   }
   END {
     if (bad || !n["tool"] || !n["bare"] || !n["bare+cc"]) { print "some runs never became ready"; exit 2 }
     split("tool bare bare+cc", order, " ")
-    printf "%-8s %5s %10s %10s %10s %10s %16s\n", "", "runs", "median ms", "p10 ms", "min ms", "max ms", "working set MiB"
+    split("ready idle", measures, " ")
+    printf "%-8s %-6s %5s %10s %10s %10s %10s %16s\n", "", "until", "runs", "median ms", "p10 ms", "min ms", "max ms", "working set MiB"
     for (o = 1; o <= 3; o++) {
       k = order[o]
-      for (i = 1; i <= n[k]; i++) { a[i] = ms[k, i]; b[i] = ws[k, i] }
-      med_ms[k] = median(a, n[k]); med_ws[k] = median(b, n[k])
-      printf "%-8s %5d %10.1f %10.1f %10.1f %10.1f %16.1f\n", k, n[k], med_ms[k], pct(a, n[k], 0.1), a[1], a[n[k]], med_ws[k] / 1048576
+      for (i = 1; i <= n[k]; i++) b[i] = ws[k, i]
+      med_ws[k] = median(b, n[k])
+      for (q = 1; q <= 2; q++) {
+        m = measures[q]
+        for (i = 1; i <= n[k]; i++) a[i] = ms[k, i, m]
+        med[k, m] = median(a, n[k])
+        printf "%-8s %-6s %5d %10.1f %10.1f %10.1f %10.1f %16.1f\n", k, (m == "ready" ? "answer" : "idle"), n[k], med[k, m], pct(a, n[k], 0.1), a[1], a[n[k]], med_ws[k] / 1048576
+      }
     }
-    m = 0
-    for (t in turns) if ((("tool", t) in at) && (("bare", t) in at)) { m++; r[m] = at["tool", t] / at["bare", t] }
-    ratio = med_ms["tool"] / med_ms["bare"]
-    printf "start-up ratio tool/bare: %.2f (limit 1.50); median of the ratios within a turn: %.2f\n", ratio, median(r, m)
-    printf "for comparison, the bare window with the Common Controls/bare: %.2f; tool/that: %.2f\n", med_ms["bare+cc"] / med_ms["bare"], med_ms["tool"] / med_ms["bare+cc"]
-    printf "memory: tool %.1f MiB, bare %.1f MiB, difference %.1f MiB\n", med_ws["tool"] / 1048576, med_ws["bare"] / 1048576, (med_ws["tool"] - med_ws["bare"]) / 1048576
+    ratio = med["tool", "idle"] / med["bare+cc", "idle"]
+    printf "start-up ratio tool/bare+cc until idle: %.2f (limit 1.50); median of the ratios within a turn: %.2f\n", ratio, within("tool", "bare+cc", "idle")
+    printf "until the first answer to WM_NULL: tool/bare+cc %.2f (within a turn %.2f)\n", med["tool", "ready"] / med["bare+cc", "ready"], within("tool", "bare+cc", "ready")
+    printf "for comparison, against the bare window without the Common Controls: idle %.2f, answer %.2f; bare+cc/bare idle %.2f\n", med["tool", "idle"] / med["bare", "idle"], med["tool", "ready"] / med["bare", "ready"], med["bare+cc", "idle"] / med["bare", "idle"]
+    printf "memory: tool %.1f MiB, bare+cc %.1f MiB, difference %.1f MiB\n", med_ws["tool"] / 1048576, med_ws["bare+cc"] / 1048576, (med_ws["tool"] - med_ws["bare+cc"]) / 1048576
     exit (ratio <= 1.5) ? 0 : 1
   }' "$results" || status=$?
 

@@ -1,10 +1,12 @@
 // startup_probe TITLE PROGRAM [ARGS...]
-// Starts PROGRAM and measures the time until a visible top-level window of
-// that process with the exact title TITLE answers a sent WM_NULL, i.e. until
-// its event loop takes input. Then waits a moment, reads the process's memory
-// counters, closes the window and prints one line:
-//   ready_ms=<ms> working_set=<bytes> private=<bytes> peak_working_set=<bytes>
-// Exit code 0 on success, 2 when the window never became ready.
+// Starts PROGRAM and measures two times from CreateProcessW: until a visible
+// top-level window of that process with the exact title TITLE answers a sent
+// WM_NULL (its event loop takes input), and until the process is idle
+// (WaitForInputIdle: its queue empty, first paint and posted work done), which
+// is when a user can really work with it. Then waits a moment, reads the
+// process's memory counters, closes the window and prints one line:
+//   ready_ms=<ms> idle_ms=<ms> working_set=<bytes> private=<bytes> peak_working_set=<bytes>
+// Exit code 0 on success, 2 when the window never became ready or idle.
 #include <windows.h>
 #include <psapi.h>
 
@@ -91,21 +93,31 @@ int wmain(int argc, wchar_t** argv) {
         }
         Sleep(1);
     }
+    // Idle is measured after the answer: a process that went idle before its
+    // window existed (none of ours does) must not count as ready.
+    LARGE_INTEGER t2 = t1;
+    if (ready) {
+        ready = WaitForInputIdle(pi.hProcess, 60000) == 0;
+        QueryPerformanceCounter(&t2);
+    }
     int rc = 2;
     if (ready) {
-        const double ms = 1000.0 * double(t1.QuadPart - t0.QuadPart) / double(freq.QuadPart);
+        const auto since_start = [&](LARGE_INTEGER t) {
+            return 1000.0 * double(t.QuadPart - t0.QuadPart) / double(freq.QuadPart);
+        };
         Sleep(500);  // let the first paint and any start-up timers settle
         PROCESS_MEMORY_COUNTERS_EX pmc{};
         pmc.cb = sizeof pmc;
         GetProcessMemoryInfo(pi.hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof pmc);
-        std::printf("ready_ms=%.1f working_set=%llu private=%llu peak_working_set=%llu\n", ms,
+        std::printf("ready_ms=%.1f idle_ms=%.1f working_set=%llu private=%llu peak_working_set=%llu\n",
+                    since_start(t1), since_start(t2),
                     static_cast<unsigned long long>(pmc.WorkingSetSize),
                     static_cast<unsigned long long>(pmc.PrivateUsage),
                     static_cast<unsigned long long>(pmc.PeakWorkingSetSize));
         rc = 0;
         PostMessageW(s.found, WM_CLOSE, 0, 0);
     } else {
-        std::fputs("window never became ready\n", stderr);
+        std::fputs("window never became ready or idle\n", stderr);
     }
     if (WaitForSingleObject(pi.hProcess, 5000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
     CloseHandle(pi.hThread);
