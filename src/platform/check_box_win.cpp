@@ -1,5 +1,7 @@
 #include "platform/check_box.h"
 
+#include <algorithm>
+
 #include "platform/widget_impl.h"
 
 namespace platform {

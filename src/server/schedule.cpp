@@ -71,6 +71,7 @@ std::optional<int> due_warning(WallClock now, WallClock at, int given_min) {
 Scheduler::Scheduler(SchedulerHooks hooks) : hooks_(std::move(hooks)) {}
 
 void Scheduler::configure(const settings::HostingSettings& s) {
+    if (retired_) return;
     settings_ = s;
     const WallClock now = hooks_.now();
     daily_at_.reset();
@@ -90,7 +91,7 @@ void Scheduler::retire() {
     update_at_.reset();
     next_check_.reset();
     settings_ = {};
-    busy_ = true;  // and ticks do nothing
+    retired_ = true;
 }
 
 std::optional<Scheduler::Planned> Scheduler::next_action() const {
@@ -118,6 +119,7 @@ void Scheduler::announce() {
 
 void Scheduler::arm() {
     const unsigned long long gen = ++generation_;
+    if (retired_) return;
     const WallClock now = hooks_.now();
     seconds wait = LONGEST_WAIT;
     if (const auto p = next_action()) {
@@ -137,7 +139,7 @@ void Scheduler::arm() {
 }
 
 void Scheduler::tick() {
-    if (busy_) return;
+    if (busy_ || retired_) return;
     const WallClock now = hooks_.now();
     const bool running = hooks_.running();
 
@@ -229,6 +231,7 @@ void Scheduler::run(ActionKind kind) {
 void Scheduler::finish() {
     const WallClock now = hooks_.now();
     busy_ = false;
+    if (retired_) return;
     update_at_.reset();
     next_check_.reset();
     if (settings_.daily_restart) daily_at_ = next_daily(now, *settings_.daily_restart);

@@ -91,6 +91,7 @@ private:
     int warned_min_ = 0;
     bool busy_ = false;
     bool checking_ = false;
+    bool retired_ = false;
     unsigned long long generation_ = 0;
     std::string announced_ = "下次计划：无";
 };

@@ -247,4 +247,35 @@ TEST_F(SchedulerRun, NewSettingsReplanAndOldTimersStayQuiet) {
     EXPECT_LE(timers.size(), 1u) << "one chain of timers, not one per change";
 }
 
+TEST_F(SchedulerRun, ARetiredSchedulerStaysQuietEvenWhenItsRunEndsLater) {
+    // The stop hands its end back only when the test says so.
+    std::function<void()> pending_end;
+    server::SchedulerHooks h;
+    h.now = [this] { return now; };
+    h.after = [this](unsigned ms, std::function<void()> fn) {
+        timers.emplace(std::make_pair(now + ceil<seconds>(milliseconds{ms}), seq++), std::move(fn));
+    };
+    h.log = [this](const std::string& l) { log.push_back(l); };
+    h.running = [] { return true; };
+    h.broadcast = [](const std::string&) {};
+    h.stop_safely = [&](std::function<void()> after_end) { pending_end = std::move(after_end); };
+    h.back_up = [this](std::function<void(bool)> done) {
+        steps.push_back("backup");
+        done(true);
+    };
+    h.start = [this] { steps.push_back("start"); };
+    server::Scheduler s(std::move(h));
+    now = at(2026, 12, 21, 3, 59, 59);
+    s.configure({.daily_restart = 4 * 60});
+    advance(seconds{2});
+    ASSERT_TRUE(pending_end) << "the stop is under way";
+    s.retire();
+    pending_end();  // the old run still completes what it started
+    EXPECT_EQ(steps, (std::vector<std::string>{"backup", "start"}));
+    const std::size_t lines = log.size();
+    advance(hours{48});
+    EXPECT_EQ(log.size(), lines) << "and plans nothing more";
+    EXPECT_EQ(steps.size(), 2u);
+}
+
 }  // namespace
