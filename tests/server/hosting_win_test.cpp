@@ -109,6 +109,27 @@ TEST_F(Hosting, BackupOfARunningServerSavesFirstAndCopiesTheWholeWorld) {
     EXPECT_TRUE(dialogs.empty());
 }
 
+TEST_F(Hosting, ProgressRisesToTheWholeSizeAndClearsAtTheEnd) {
+    const std::string saved = server::saved_arks_dir();
+    for (int i = 0; i < 4; ++i) write(saved + "\\part" + std::to_string(i) + ".ark", std::string(256 * 1024, 'p'));
+    std::vector<std::string> shown;
+    server::set_backup_progress_sink([&](const std::string& t) { shown.push_back(t); });
+    const bool finished = back_up();
+    server::set_backup_progress_sink({});
+    ASSERT_TRUE(finished);
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown.front(), "正在备份存档… 0%");
+    EXPECT_EQ(shown[shown.size() - 2], "正在备份存档… 100%（1.0 MB / 1.0 MB）");
+    EXPECT_EQ(shown.back(), "");
+    int last = -1;
+    for (std::size_t i = 1; i + 1 < shown.size(); ++i) {
+        const auto pos = shown[i].find(' ');
+        const int p = std::stoi(shown[i].substr(pos + 1));
+        EXPECT_GT(p, last) << shown[i];
+        last = p;
+    }
+}
+
 TEST_F(Hosting, BackupWhenTheConsoleDoesNotAnswerStillCopies) {
     make_world();
     server_running = true;
