@@ -11,6 +11,7 @@
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/text.h"
 #include "server/hosting_hooks.h"
 #include "server/steamcmd_update.h"
 
@@ -58,7 +59,7 @@ void copy_world(Job& job) {
         const int p = percent_of(done, job.total);
         if (job.percent.exchange(p) == p) return;
         const std::string text =
-            "正在备份存档… " + std::to_string(p) + "%（" + size_text(done) + " / " + size_text(job.total) + "）";
+            "正在备份存档… " + platform::decimal(p) + "%（" + size_text(done) + " / " + size_text(job.total) + "）";
         platform::post_to_ui([text] {
             if (state().running) show_progress(text);
         });
@@ -105,7 +106,7 @@ void start_copy(BackupReason reason, std::function<void(bool)> finish) {
     job->folder = app::join_path(job->root, name);
     // Two backups in one second: the later one gets "_2", "_3", ...
     for (int n = 2; platform::path_exists(job->folder); ++n)
-        job->folder = app::join_path(job->root, name + "_" + std::to_string(n));
+        job->folder = app::join_path(job->root, name + "_" + platform::decimal(n));
     show_progress("正在备份存档… 0%");
     platform::run_in_background([job] { copy_world(*job); },
                                 [job, reason, finish] {
