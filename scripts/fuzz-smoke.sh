@@ -6,7 +6,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 . scripts/common.sh
 
-targets="fuzz_ini_reader fuzz_ini_rewrite fuzz_number_text fuzz_config_loader"
+targets="fuzz_ini_reader fuzz_ini_rewrite fuzz_number_text fuzz_config_loader fuzz_key_values"
 seconds=${FUZZ_SECONDS:-10}
 
 build_args=()
@@ -25,6 +25,7 @@ for t in $targets; do
   seeds=()
   case $t in
     fuzz_ini_*) seeds=(tests/fixtures/ini) ;;
+    fuzz_key_values) seeds=(tests/fixtures/steamcmd) ;;
   esac
   q_say "fuzz $t (${seconds} s)"
   if ! build/fuzz/fuzz/"$t" -max_total_time="$seconds" -max_len=4096 -timeout=10 \

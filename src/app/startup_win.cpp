@@ -1,6 +1,8 @@
 // The start-up sequence: every step in order, in one function, so each
 // subsystem adds its own line at its step.
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "app/log.h"
 #include "app/maker_page.h"
@@ -12,6 +14,9 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "settings/config_file.h"
+#include "server/hosting_hooks.h"
+#include "server/supervision.h"
+#include "settings/hosting_row.h"
 #include "settings/server_tab.h"
 
 namespace app {
@@ -20,6 +25,22 @@ namespace {
 std::unique_ptr<Shell>& shell_slot() {
     static std::unique_ptr<Shell> s;
     return s;
+}
+
+// What the hands-off hosting uses of server control. There is no remote
+// console yet: commands fail at once, and the stop is the forced one.
+server::HostingHooks hosting_hooks() {
+    server::HostingHooks h;
+    h.console_command = [](const std::string&, server::HostingHooks::ConsoleDone done) {
+        if (done) done(false, "未连接 RCON 控制台");
+    };
+    h.stop_safely = [](std::function<void()> after_end) {
+        server::stop_server();
+        if (after_end) after_end();
+    };
+    h.start = [] { server::start_server(); };
+    h.running = [] { return server::process_handle && !server::process_handle->has_exited(); };
+    return h;
 }
 
 // Steps 2 to 14: everything before the event loop.
@@ -79,6 +100,11 @@ Shell& build(const AppPaths& table) {
         box.scroll_to_end();
     });
 
+    // The hosting row under the action bar, once the log can say what the
+    // schedule plans.
+    server::set_hosting_hooks(hosting_hooks());
+    settings::add_hosting_row(s.server_frame, 10);
+
     // 11. The current values of GameUserSettings.ini.
     const ini::IniValues game_user_settings = ini::parse_game_user_settings();
 
@@ -121,6 +147,7 @@ void close_main_window() {
     set_log_sink({});
     // The editors' widgets live on the shell's pages: they go first.
     editor::close_settings_editors();
+    settings::close_hosting_row();
     settings::close_server_form();
     shell_slot().reset();
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -120,7 +121,9 @@ TEST_F(MainWindow, ResizingChangesOnlyTheNotebooksHeight) {
     RECT outer;
     GetWindowRect(root, &outer);
     // Shorter only as far as the three rows still get what they ask for.
-    for (int delta : {200, -50}) {
+    const int spare = height_of(before[0]) - s.notebook.natural_size().h;
+    ASSERT_GT(spare, 20) << "the first tab fits the window with room to spare";
+    for (int delta : {200, -std::min(50, spare)}) {
         SCOPED_TRACE(delta);
         SetWindowPos(root, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top + delta,
                      SWP_NOMOVE | SWP_NOZORDER);

@@ -1,0 +1,97 @@
+// A message-only window of the interface thread takes the posted functions;
+// the queue itself is guarded, so any thread may post.
+#include <windows.h>
+
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "platform/background.h"
+#include "platform/widget_impl.h"
+
+namespace platform {
+namespace {
+
+constexpr UINT WM_QUORVANE_POSTED = WM_APP + 0x53;
+
+struct Posted {
+    std::mutex lock;
+    std::deque<std::function<void()>> queue;
+    HWND window = nullptr;
+};
+
+Posted& posted() {
+    static Posted p;
+    return p;
+}
+
+void run_posted() {
+    for (;;) {
+        std::function<void()> fn;
+        {
+            std::lock_guard<std::mutex> g(posted().lock);
+            if (posted().queue.empty()) return;
+            fn = std::move(posted().queue.front());
+            posted().queue.pop_front();
+        }
+        try {
+            if (fn) fn();
+        } catch (...) {
+            // A failing callback does not stop the others.
+        }
+    }
+}
+
+LRESULT CALLBACK posted_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_QUORVANE_POSTED) {
+        run_posted();
+        return 0;
+    }
+    return DefWindowProcW(h, msg, wp, lp);
+}
+
+// Made on the interface thread, the first time it asks.
+HWND posted_window() {
+    Posted& p = posted();
+    std::lock_guard<std::mutex> g(p.lock);
+    if (p.window && IsWindow(p.window)) return p.window;
+    static bool registered = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = &posted_proc;
+        wc.hInstance = module_instance();
+        wc.lpszClassName = L"QuorvanePosted";
+        return RegisterClassExW(&wc) != 0;
+    }();
+    (void)registered;
+    p.window = CreateWindowExW(0, L"QuorvanePosted", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               module_instance(), nullptr);
+    return p.window;
+}
+
+}  // namespace
+
+void post_to_ui(std::function<void()> fn) {
+    Posted& p = posted();
+    HWND target;
+    {
+        std::lock_guard<std::mutex> g(p.lock);
+        p.queue.push_back(std::move(fn));
+        target = p.window;
+    }
+    if (target) PostMessageW(target, WM_QUORVANE_POSTED, 0, 0);
+}
+
+void run_in_background(std::function<void()> work, std::function<void()> done) {
+    posted_window();
+    std::thread([work = std::move(work), done = std::move(done)]() mutable {
+        try {
+            if (work) work();
+        } catch (...) {
+        }
+        post_to_ui(std::move(done));
+    }).detach();
+}
+
+}  // namespace platform

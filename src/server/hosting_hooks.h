@@ -1,0 +1,29 @@
+// What the hands-off hosting needs from the rest of server control, handed in
+// at start-up so this code never reaches into the console client or the stop.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace server {
+
+struct HostingHooks {
+    using ConsoleDone = std::function<void(bool ok, const std::string& reply_or_reason)>;
+    // Runs one command on the server's remote console; done runs once on the
+    // interface thread with the reply, or with why it failed.
+    std::function<void(const std::string& command, ConsoleDone done)> console_command;
+    // Stops the server safely (or by force when that fails); after_end runs
+    // once no server runs any more, at once when none ran.
+    std::function<void(std::function<void()> after_end)> stop_safely;
+    // Starts the server (it reports its own failures).
+    std::function<void()> start;
+    // The server process runs.
+    std::function<bool()> running;
+};
+
+// Start-up hands them in; until then each hook does nothing (and the console
+// reports failure).
+void set_hosting_hooks(HostingHooks hooks);
+const HostingHooks& hosting_hooks();
+
+}  // namespace server

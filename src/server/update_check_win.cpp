@@ -1,0 +1,139 @@
+#include "server/update_check.h"
+
+#include <memory>
+#include <utility>
+
+#include "app/log.h"
+#include "app/paths.h"
+#include "platform/background.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/text.h"
+#include "server/launch_command.h"
+
+namespace server {
+namespace {
+
+bool& checking() {
+    static bool c = false;
+    return c;
+}
+
+struct Run {
+    std::optional<platform::RunResult> result;
+    platform::ProcessError error;
+};
+
+std::optional<std::string> read_installed(std::string& why) {
+    std::string path = app_manifest_path();
+    std::string text;
+    auto e = platform::read_file(path, text);
+    if (e && (e->kind() == "FileNotFound" || e->kind() == "PathNotFound")) {
+        // SteamCMD keeps the manifest with a forced install folder there.
+        const std::string beside = app::join_path(app::join_path(app::paths().server_dir, "steamapps"),
+                                                  "appmanifest_" + std::string(SERVER_APP_ID) + ".acf");
+        if (platform::path_exists(beside)) {
+            path = beside;
+            e = platform::read_file(path, text);
+        }
+    }
+    if (e) {
+        why = e->kind() == "FileNotFound" || e->kind() == "PathNotFound"
+                  ? "未找到已安装版本的记录 " + path + "，请先点击“下载/更新”下载服务器"
+                  : "无法读取 " + path + "：" + e->text;
+        return std::nullopt;
+    }
+    auto id = installed_build_id(text);
+    if (!id) why = path + " 中没有可读的版本号";
+    return id;
+}
+
+}  // namespace
+
+std::string app_manifest_path() {
+    return app::join_path(app::join_path(app::paths().steamcmd_base_dir, "steamapps"),
+                          "appmanifest_" + std::string(SERVER_APP_ID) + ".acf");
+}
+
+bool update_check_running() { return checking(); }
+
+static void check(bool user, std::function<void(std::optional<UpdateCheck>)> done) {
+    auto fail = [user, done](const std::string& why) {
+        app::log("检查更新失败：" + why);
+        if (user) platform::show_error("错误", "检查更新失败：" + why);
+        if (done) done(std::nullopt);
+    };
+    if (checking()) {
+        app::log("正在检查更新，请稍候");
+        if (done) done(std::nullopt);
+        return;
+    }
+    app::log("正在检查更新...");
+    const std::string exe = app::paths().steamcmd_exe;
+    if (!platform::path_exists(exe)) {
+        fail("未找到 steamcmd.exe");
+        return;
+    }
+    std::string why;
+    const auto installed = read_installed(why);
+    if (!installed) {
+        fail(why);
+        return;
+    }
+    checking() = true;
+    auto run = std::make_shared<Run>();
+    platform::run_in_background(
+        [run, exe] { run->result = platform::run_to_completion(exe, app_info_args(exe), &run->error); },
+        [run, installed, done, fail] {
+            checking() = false;
+            if (!run->result) {
+                fail("无法运行 SteamCMD：" + run->error.text);
+                return;
+            }
+            const auto available = public_build_id(run->result->out);
+            if (!available) {
+                fail("SteamCMD 没有给出公开版本号（退出代码 " + platform::decimal(run->result->exit_code) + "）");
+                return;
+            }
+            UpdateCheck check = compare_builds(*installed, *available);
+            app::log(check.message);
+            if (done) done(std::move(check));
+        });
+}
+
+void check_for_update(std::function<void(std::optional<UpdateCheck>)> done) { check(false, std::move(done)); }
+
+void check_for_update_clicked() { check(true, {}); }
+
+void run_update_to_end(std::function<void(bool ok)> done) {
+    const app::AppPaths& paths = app::paths();
+    if (!platform::path_exists(paths.steamcmd_exe)) {
+        app::log("服务器更新失败：未找到 steamcmd.exe");
+        if (done) done(false);
+        return;
+    }
+    const std::vector<std::string> args{paths.steamcmd_exe, "+login",    "anonymous",
+                                        "+force_install_dir", paths.server_dir, "+app_update",
+                                        std::string(SERVER_APP_ID), "validate", "+quit"};
+    app::log("执行命令：" + log_form(args));
+    auto run = std::make_shared<Run>();
+    platform::run_in_background(
+        [run, args] { run->result = platform::run_to_completion(args.front(), args, &run->error); },
+        [run, done] {
+            if (!run->result) {
+                app::log("服务器更新失败：" + run->error.text);
+                if (done) done(false);
+                return;
+            }
+            if (run->result->exit_code != 0) {
+                app::log("服务器更新失败（退出代码 " + platform::decimal(run->result->exit_code) + "）");
+                if (done) done(false);
+                return;
+            }
+            app::log("服务器更新完成");
+            if (done) done(true);
+        });
+}
+
+}  // namespace server

@@ -1,0 +1,54 @@
+// World backups: copies of the server's SavedArks folder under
+// backups\world\<yyyy-MM-dd_HH-mm-ss> beside utils.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/local_time.h"
+
+namespace server {
+
+// "2026-12-21_04-30-05".
+std::string backup_folder_name(const platform::LocalTime& t);
+// A name backup_folder_name makes, optionally with "_N" when two fell in one
+// second; other folders in the backups are the user's and left alone.
+bool is_backup_folder_name(std::string_view name);
+// Of the names given, the backups beyond the newest keep, oldest first.
+std::vector<std::string> backups_to_remove(std::vector<std::string> names, int keep);
+// "512 B", "12.0 KB", "340.2 MB", "1.50 GB".
+std::string size_text(std::uint64_t bytes);
+// "35%" of done in total (100% for an empty world).
+int percent_of(std::uint64_t done, std::uint64_t total);
+
+#ifdef _WIN32
+// APP_DIR\backups\world and the server's SavedArks folder.
+std::string world_backups_dir();
+std::string saved_arks_dir();
+
+// Why a backup runs: asked for by the user (a failure also gets a dialog), or
+// as a step of an update or a scheduled restart (the log only).
+enum class BackupReason { user, before_update, scheduled };
+
+// Asks the running server to save (when its console answers), then copies
+// the world on a worker thread, shows progress through on_progress and
+// keeps the newest backups. done(ok) on the interface thread. While one runs,
+// another is refused.
+void back_up_world(BackupReason reason, std::function<void(bool ok)> done = {});
+bool backup_running();
+// Progress text while a copy runs ("正在备份存档… 35%"), empty when it ends.
+void set_backup_progress_sink(std::function<void(const std::string&)> sink);
+// The number of backups to keep (a setting), 20 unless told.
+void set_backups_to_keep(int keep);
+
+// Handler of "备份存档".
+void backup_world_clicked();
+// Handler of "下载/更新" once backups exist: backs the world up first (when
+// there is one), then runs the download or update.
+void back_up_then_update_server();
+#endif
+
+}  // namespace server

@@ -1,0 +1,193 @@
+#include "server/world_backup.h"
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "app/log.h"
+#include "app/paths.h"
+#include "platform/background.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/text.h"
+#include "server/hosting_hooks.h"
+#include "server/steamcmd_update.h"
+
+namespace server {
+namespace {
+
+struct BackupState {
+    bool running = false;
+    int keep = 20;
+    std::function<void(const std::string&)> progress;
+};
+
+BackupState& state() {
+    static BackupState s;
+    return s;
+}
+
+void show_progress(const std::string& text) {
+    if (state().progress) state().progress(text);
+}
+
+// One copy, shared by the worker and the interface thread; the worker writes
+// every member before it posts done, and only the percentage meanwhile.
+struct Job {
+    std::string source;
+    std::string root;
+    std::string folder;
+    int keep = 20;
+    std::uint64_t total = 0;
+    std::atomic<int> percent{-1};
+    std::optional<platform::CopyFailure> failure;
+    std::optional<platform::CopyFailure> cleanup_failure;
+    std::vector<std::string> removed;
+    std::vector<std::string> not_removed;
+};
+
+// The worker's part: measure, copy, and on success rotate; on failure take
+// the half-made folder away again.
+void copy_world(Job& job) {
+    if (auto e = platform::folder_size(job.source, job.total)) {
+        job.failure = platform::CopyFailure{*e, job.source};
+        return;
+    }
+    job.failure = platform::copy_folder(job.source, job.folder, [&job](std::uint64_t done) {
+        const int p = percent_of(done, job.total);
+        if (job.percent.exchange(p) == p) return;
+        const std::string text =
+            "正在备份存档… " + platform::decimal(p) + "%（" + size_text(done) + " / " + size_text(job.total) + "）";
+        platform::post_to_ui([text] {
+            if (state().running) show_progress(text);
+        });
+    });
+    if (job.failure) {
+        job.cleanup_failure = platform::remove_folder(job.folder);
+        return;
+    }
+    std::vector<platform::FolderEntry> entries;
+    if (platform::list_folder(job.root, entries)) return;
+    std::vector<std::string> names;
+    for (const auto& e : entries)
+        if (e.directory) names.push_back(e.name);
+    for (const auto& old : backups_to_remove(names, job.keep)) {
+        if (auto f = platform::remove_folder(app::join_path(job.root, old))) {
+            job.not_removed.push_back(old + "：" + f->error.text);
+        } else {
+            job.removed.push_back(old);
+        }
+    }
+}
+
+void report_failure(BackupReason reason, const std::string& text) {
+    app::log(text);
+    if (reason == BackupReason::user) platform::show_error("错误", text);
+}
+
+void start_copy(BackupReason reason, std::function<void(bool)> finish) {
+    auto job = std::make_shared<Job>();
+    job->source = saved_arks_dir();
+    job->root = world_backups_dir();
+    job->keep = state().keep;
+    if (!platform::is_directory(job->source)) {
+        report_failure(reason, "备份存档失败：未找到存档文件夹 " + job->source);
+        finish(false);
+        return;
+    }
+    if (auto e = platform::create_directories(job->root)) {
+        report_failure(reason, "备份存档失败：无法创建文件夹 " + job->root + "：" + e->text);
+        finish(false);
+        return;
+    }
+    const std::string name = backup_folder_name(platform::local_time_now());
+    job->folder = app::join_path(job->root, name);
+    // Two backups in one second: the later one gets "_2", "_3", ...
+    for (int n = 2; platform::path_exists(job->folder); ++n)
+        job->folder = app::join_path(job->root, name + "_" + platform::decimal(n));
+    show_progress("正在备份存档… 0%");
+    platform::run_in_background([job] { copy_world(*job); },
+                                [job, reason, finish] {
+                                    if (job->failure) {
+                                        std::string text = "备份存档失败：" + job->failure->path + "：" +
+                                                           job->failure->error.text;
+                                        if (job->cleanup_failure) {
+                                            text += "\n未完成的备份文件夹未能删除：" + job->folder + "：" +
+                                                    job->cleanup_failure->error.text;
+                                        } else {
+                                            text += "\n已删除未完成的备份文件夹 " + job->folder;
+                                        }
+                                        report_failure(reason, text);
+                                        finish(false);
+                                        return;
+                                    }
+                                    app::log("存档已备份到 " + job->folder + "（" + size_text(job->total) + "）");
+                                    for (const auto& r : job->removed) app::log("已删除旧备份 " + r);
+                                    for (const auto& r : job->not_removed) app::log("未能删除旧备份 " + r);
+                                    finish(true);
+                                });
+}
+
+}  // namespace
+
+std::string world_backups_dir() { return app::join_path(app::join_path(app::paths().APP_DIR, "backups"), "world"); }
+
+std::string saved_arks_dir() {
+    return app::join_path(app::join_path(app::paths().server_work_dir, "Saved"), "SavedArks");
+}
+
+bool backup_running() { return state().running; }
+void set_backup_progress_sink(std::function<void(const std::string&)> sink) { state().progress = std::move(sink); }
+void set_backups_to_keep(int keep) { state().keep = keep; }
+
+void back_up_world(BackupReason reason, std::function<void(bool ok)> done) {
+    if (state().running) {
+        app::log("存档备份正在进行中，请稍候");
+        if (done) done(false);
+        return;
+    }
+    state().running = true;
+    app::log("开始备份存档...");
+    auto finish = [done](bool ok) {
+        state().running = false;
+        show_progress("");
+        if (done) done(ok);
+    };
+    const HostingHooks& hooks = hosting_hooks();
+    if (!hooks.running()) {
+        start_copy(reason, finish);
+        return;
+    }
+    // Let the server write what it holds first; without a console the copy
+    // takes what its last autosave left.
+    app::log("正在保存世界...");
+    hooks.console_command("SaveWorld", [reason, finish](bool ok, const std::string& why) {
+        if (ok) {
+            app::log("世界已保存");
+        } else {
+            app::log("无法通过 RCON 保存世界（" + why + "），将备份上次自动保存的存档");
+        }
+        start_copy(reason, finish);
+    });
+}
+
+void backup_world_clicked() { back_up_world(BackupReason::user); }
+
+void back_up_then_update_server() {
+    // A first download has no world to keep.
+    if (!platform::is_directory(saved_arks_dir())) {
+        update_server();
+        return;
+    }
+    back_up_world(BackupReason::before_update, [](bool ok) {
+        if (ok) {
+            update_server();
+        } else {
+            app::log("存档备份失败，已取消下载/更新");
+        }
+    });
+}
+
+}  // namespace server

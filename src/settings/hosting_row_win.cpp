@@ -1,0 +1,143 @@
+#include "settings/hosting_row.h"
+
+#include <string>
+#include <vector>
+
+#include "app/log.h"
+#include "platform/dialogs.h"
+#include "server/hosting.h"
+#include "server/update_check.h"
+#include "server/world_backup.h"
+#include "settings/hosting_settings_file.h"
+#include "settings/server_tab.h"
+
+namespace settings {
+namespace {
+
+using platform::Pad;
+
+std::unique_ptr<HostingRow>& row_slot() {
+    static std::unique_ptr<HostingRow> r;
+    return r;
+}
+
+// The progress of a backup while one runs, otherwise the next action.
+std::string& next_text() {
+    static std::string t;
+    return t;
+}
+std::string& progress_text() {
+    static std::string t;
+    return t;
+}
+
+void show_status() {
+    if (!has_hosting_row()) return;
+    hosting_row().status->set_text(progress_text().empty() ? next_text() : progress_text());
+}
+
+void store(const HostingSettings& s) {
+    server::apply_hosting_settings(s);
+    if (const auto why = save_hosting_settings(s)) {
+        app::log("保存设置失败：" + *why);
+        platform::show_error("错误", "保存设置失败：" + *why);
+    }
+}
+
+std::string restart_text(const HostingSettings& s) {
+    return s.daily_restart ? clock_time_text(*s.daily_restart) : std::string(DAILY_RESTART_OFF);
+}
+
+// The time as typed or picked, once it reads as one; "关闭" or nothing turns
+// the restart off.
+void on_restart_time_changed() {
+    const std::string text = hosting_row().restart_time->text();
+    HostingSettings s = server::hosting_settings();
+    if (text == DAILY_RESTART_OFF || text.empty()) {
+        if (!s.daily_restart) return;
+        s.daily_restart.reset();
+    } else {
+        const auto m = parse_clock_time(text);
+        if (!m || s.daily_restart == m) return;
+        s.daily_restart = m;
+    }
+    store(s);
+}
+
+void on_restart_time_left() {
+    auto& box = *hosting_row().restart_time;
+    const std::string text = box.text();
+    if (text.empty() || text == DAILY_RESTART_OFF || parse_clock_time(text)) return;
+    app::log("每日重启时间无效：" + text + "（请填写如 04:30 的时间，或选择“关闭”）");
+    box.set_text(restart_text(server::hosting_settings()));
+}
+
+void on_auto_update_clicked() {
+    HostingSettings s = server::hosting_settings();
+    s.auto_update = hosting_row().auto_update->checked();
+    store(s);
+}
+
+}  // namespace
+
+void add_hosting_row(platform::Frame& page, int row) {
+    auto& slot = row_slot();
+    slot = std::make_unique<HostingRow>();
+    HostingRow& r = *slot;
+    const HostingSettings s = load_hosting_settings();
+
+    r.frame = std::make_unique<platform::Frame>(static_cast<platform::Container&>(page));
+    // Spans into a column of its own past the form, which takes its extra width
+    // and leaves the form's columns as they are.
+    r.frame->grid({.row = row, .column = 0, .columnspan = 5, .sticky = platform::sticky_w, .pad = {0, 0, 0, 5}});
+    r.backup_btn = std::make_unique<platform::Button>(*r.frame, "备份存档");
+    r.backup_btn->set_width_chars(10);
+    r.backup_btn->on_click = server::backup_world_clicked;
+    r.backup_btn->pack({.side = platform::Side::left, .pad = {5, 0, 5, 5}});
+    r.check_btn = std::make_unique<platform::Button>(*r.frame, "检查更新");
+    r.check_btn->set_width_chars(10);
+    r.check_btn->on_click = server::check_for_update_clicked;
+    r.check_btn->pack({.side = platform::Side::left, .pad = {5, 0, 5, 5}});
+    r.restart_label = std::make_unique<platform::Label>(*r.frame, "每日重启");
+    r.restart_label->pack({.side = platform::Side::left, .pad = {10, 0, 4, 5}});
+    r.restart_time = std::make_unique<platform::Combobox>(*r.frame);
+    std::vector<std::string> times{DAILY_RESTART_OFF};
+    for (int h = 0; h < 24; ++h) times.push_back(clock_time_text(h * 60));
+    r.restart_time->set_items(times);
+    r.restart_time->set_width_chars(8);
+    r.restart_time->set_text(restart_text(s));
+    r.restart_time->pack({.side = platform::Side::left, .pad = {5, 0, 5, 5}});
+    r.auto_update = std::make_unique<platform::CheckBox>(*r.frame, "有更新时自动更新");
+    r.auto_update->set_checked(s.auto_update);
+    r.auto_update->pack({.side = platform::Side::left, .pad = {10, 0, 5, 5}});
+
+    r.status = std::make_unique<platform::Label>(*r.frame, "");
+    r.status->pack({.side = platform::Side::left, .pad = {15, 0, 5, 5}});
+
+    // Handlers only once the row shows the settings, so filling it saves nothing.
+    r.restart_time->on_change = on_restart_time_changed;
+    r.restart_time->on_focus_out = on_restart_time_left;
+    r.auto_update->on_click = on_auto_update_clicked;
+
+    // Every SteamCMD update from now on keeps a copy of the world first.
+    if (has_server_form() && server_form().action_buttons.size() > 1)
+        server_form().action_buttons[1]->on_click = server::back_up_then_update_server;
+
+    server::set_backup_progress_sink([](const std::string& text) {
+        progress_text() = text;
+        show_status();
+    });
+    server::start_hosting(s, [](const std::string& text) {
+        next_text() = text;
+        show_status();
+    });
+}
+
+HostingRow& hosting_row() { return *row_slot(); }
+bool has_hosting_row() { return row_slot() != nullptr; }
+void close_hosting_row() {
+    server::set_backup_progress_sink({});
+    row_slot().reset();
+}
+
+}  // namespace settings
