@@ -55,8 +55,9 @@ long long save_all(const SaveTarget& target, const ConfigDict& config_dict, cons
         if (failed) {
             app::log(cat({"读取 ", name, " 失败：", failed->text}));
             // A working copy that another program holds cannot even be
-            // read: the caller is told so, as for a refused write.
-            return failed->refused ? -1 : 0;
+            // read: the caller is told so, as for a refused write. Nothing
+            // holds a folder or a file we may not read.
+            return failed->held() ? -1 : 0;
         }
 
         RewriteResult rewritten = rewrite_lines(bytes, config_dict);

@@ -18,6 +18,7 @@ std::string FileError::kind() const {
     case 123:
     case 161: return "InvalidName";
     case 206: return "PathTooLong";
+    case 336: return "IsADirectory";
     default: return "OSError";
     }
 }

@@ -14,6 +14,8 @@ struct FileError {
     // Another program holds the file (sharing or lock violation) or access
     // was denied: the callers tell this apart from every other failure.
     bool refused = false;
+    // Another program holds the file: a sharing or lock violation only.
+    bool held() const { return code == 32 || code == 33; }
     // Short identifier of the kind of failure, for log lines: "SharingViolation",
     // "LockViolation", "AccessDenied", "FileNotFound", "PathNotFound",
     // "AlreadyExists", "DiskFull", "InvalidName", "PathTooLong", or "OSError"
@@ -26,7 +28,9 @@ struct FileError {
 bool path_exists(std::string_view path);
 bool is_directory(std::string_view path);
 
-// The whole file as bytes.
+// The whole file as bytes. A folder of that name fails with
+// ERROR_DIRECTORY_NOT_SUPPORTED rather than the access denial the system
+// gives for it, which would read as a refusal.
 std::optional<FileError> read_file(std::string_view path, std::string& bytes);
 
 // Writes a new file beside the target, then swaps it in, so a failure at any

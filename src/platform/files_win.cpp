@@ -30,6 +30,9 @@ FileError file_error(DWORD code) {
 
 FileError last_file_error() { return file_error(GetLastError()); }
 
+// ERROR_DIRECTORY_NOT_SUPPORTED; mingw-w64's headers lack the name.
+constexpr DWORD directory_not_supported = 336;
+
 // The absolute form of a path, so that a later change of the current folder
 // cannot send the temporary file and the swap to different places.
 std::optional<std::wstring> full_path(std::wstring_view path, DWORD& error) {
@@ -112,7 +115,11 @@ std::optional<FileError> read_file(std::string_view path, std::string& bytes) {
     unique_file f(CreateFileW(to_wide(path).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!f) return last_file_error();
+    if (!f) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_ACCESS_DENIED && is_directory(path)) return file_error(directory_not_supported);
+        return file_error(code);
+    }
     LARGE_INTEGER size{};
     if (GetFileSizeEx(f.get(), &size) && size.QuadPart > 0)
         bytes.reserve(static_cast<std::size_t>(size.QuadPart));

@@ -31,6 +31,7 @@ const FileError sharing{32, "The process cannot access the file because it is be
 const FileError denied{5, "Access is denied.", true};
 const FileError disk_full{112, "There is not enough space on the disk.", false};
 const FileError no_path{3, "The system cannot find the path specified.", false};
+const FileError locked{33, "The process cannot access the file because another process has locked a portion of the file.", true};
 
 // Files in memory, with a failure to give for chosen operations.
 struct FakeDisk {
@@ -127,7 +128,9 @@ TEST_F(Save, ReadFailures) {
     };
     const Case cases[] = {
         {"held by another program: told apart like a refused write", sharing, "", -1, sharing.text},
-        {"access denied", denied, "", -1, denied.text},
+        {"a part locked by another program", locked, "", -1, locked.text},
+        {"access denied (a folder, or no right to read) is no hold by another program", denied, "", 0,
+         denied.text},
         {"any other read failure", disk_full, "", 0, disk_full.text},
         {"not UTF-8", std::nullopt, "KillXPMultiplier=1\n; \xB7\xFE\xCE\xF1\n", 0, "文件不是有效的 UTF-8 文本"},
     };

@@ -145,6 +145,17 @@ TEST_F(IniFiles, WorkingCopyHeldByAnotherProgram) {
     EXPECT_THAT(log_[5], ::testing::AnyOf("错误类型: AccessDenied", "错误类型: SharingViolation"));
 }
 
+// Nothing holds a folder: a plain failed save with the read's own line, not
+// the dialog that tells the user to close another program.
+TEST_F(IniFiles, WorkingCopyThatIsAFolder) {
+    make_dirs(w(p().GAME_INI_PATH));
+    EXPECT_EQ(0, ini::save_all_game_ini(dict()));
+    ASSERT_EQ(3u, log_.size());
+    EXPECT_THAT(log_.back(), StartsWith("读取 Game.ini 失败："));
+    EXPECT_GT(log_.back().size(), std::string("读取 Game.ini 失败：").size());
+    EXPECT_FALSE(exists(p().target_dir));
+}
+
 TEST_F(IniFiles, ServerCopyHeldByTheServer) {
     write(p().GAME_INI_PATH, old_w);
     write(p().GAME_INI_SERVER_PATH, old_s);

@@ -90,6 +90,18 @@ TEST_F(FilesWin, ReadOfAMissingFileIsAnErrorButNoRefusal) {
     EXPECT_EQ(e->kind(), "FileNotFound");
 }
 
+TEST_F(FilesWin, ReadOfAFolderIsNeitherARefusalNorAHold) {
+    ASSERT_FALSE(platform::create_directories(dir / "文件夹 Game.ini"));
+    std::string bytes = "stale";
+    const auto e = platform::read_file(dir / "文件夹 Game.ini", bytes);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->kind(), "IsADirectory") << e->code;
+    EXPECT_FALSE(e->refused);
+    EXPECT_FALSE(e->held());
+    EXPECT_FALSE(e->text.empty());
+    EXPECT_TRUE(bytes.empty());
+}
+
 TEST_F(FilesWin, ASwapOntoAHeldTargetFailsAndLeavesTheOldContentAndNoTemporary) {
     const std::string path = dir / "服务器 server.ini";
     ASSERT_FALSE(platform::write_file_atomic(path, "old content"));
