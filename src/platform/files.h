@@ -34,7 +34,8 @@ bool is_directory(std::string_view path);
 std::optional<FileError> read_file(std::string_view path, std::string& bytes);
 
 // Writes a new file beside the target, then swaps it in, so a failure at any
-// point leaves the old content whole. Does not create folders.
+// point leaves the old content whole. Does not create folders. A read-only
+// target is refused with ERROR_ACCESS_DENIED and left as it is.
 std::optional<FileError> write_file_atomic(std::string_view path, std::string_view bytes);
 
 // Creates the folder with every missing parent; an existing folder is fine.

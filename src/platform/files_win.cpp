@@ -140,6 +140,11 @@ std::optional<FileError> write_file_atomic(std::string_view path, std::string_vi
     DWORD code = 0;
     const auto target = full_path(to_wide(path), code);
     if (!target) return file_error(code);
+    // Windows refuses to swap onto a read-only file; Wine replaces it and
+    // drops the attribute. Refused here on both, before anything is made.
+    const DWORD attributes = GetFileAttributesW(target->c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        return file_error(ERROR_ACCESS_DENIED);
 
     std::wstring temp;
     HANDLE h = INVALID_HANDLE_VALUE;

@@ -156,6 +156,24 @@ TEST_F(IniFiles, WorkingCopyThatIsAFolder) {
     EXPECT_FALSE(exists(p().target_dir));
 }
 
+// A read-only working copy is refused alike on Windows and under Wine (whose
+// swap would replace it and drop the attribute): -1, neither copy changes.
+TEST_F(IniFiles, ReadOnlyWorkingCopyIsDenied) {
+    write(p().GAME_INI_PATH, old_w);
+    write(p().GAME_INI_SERVER_PATH, old_s);
+    const std::wstring path = w(p().GAME_INI_PATH);
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(-1, ini::save_all_game_ini(dict()));
+    ASSERT_EQ(6u, log_.size());
+    EXPECT_EQ("写入 Game.ini 失败：" + platform::error_text(ERROR_ACCESS_DENIED), log_[4]);
+    EXPECT_EQ("错误类型: AccessDenied", log_[5]);
+    EXPECT_EQ(old_w, read(p().GAME_INI_PATH));
+    EXPECT_EQ(old_s, read(p().GAME_INI_SERVER_PATH));
+    EXPECT_NE(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_THAT(names_in(root_ / "utils"), ElementsAre("Game.ini"));
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(IniFiles, ServerCopyHeldByTheServer) {
     write(p().GAME_INI_PATH, old_w);
     write(p().GAME_INI_SERVER_PATH, old_s);

@@ -117,6 +117,22 @@ TEST_F(FilesWin, ASwapOntoAHeldTargetFailsAndLeavesTheOldContentAndNoTemporary) 
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"服务器 server.ini"});
 }
 
+TEST_F(FilesWin, ASwapOntoAReadOnlyTargetIsDeniedOnEveryPlatform) {
+    const std::string path = dir / "只读 config.json";
+    ASSERT_FALSE(platform::write_file_atomic(path, "old content"));
+    ASSERT_TRUE(SetFileAttributesW(w(path).c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
+    const auto e = platform::write_file_atomic(path, "new content");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->code, 5u);
+    EXPECT_TRUE(e->refused);
+    EXPECT_FALSE(e->held());
+    EXPECT_EQ(e->text, platform::error_text(5));
+    EXPECT_EQ(read(path), "old content");
+    EXPECT_NE(GetFileAttributesW(w(path).c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"只读 config.json"});
+    SetFileAttributesW(w(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(FilesWin, AFailureInTheMiddleOfTheWriteLeavesTheOldFileWhole) {
     const std::string path = dir / "设置 GameUserSettings.ini";
     const std::string old_content(100000, 'o');

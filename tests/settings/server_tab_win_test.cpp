@@ -603,6 +603,25 @@ TEST_F(ServerTab, FailedSaveLeavesTheOldFileWhole) {
     EXPECT_NE(saved().find("\"session_name\": \"晨曦部落 PvE 服 changed\",\r\n"), std::string::npos);
 }
 
+// Windows refuses to swap onto a read-only file and Wine does not; the tool
+// refuses on both, with the system's access-denied text, and keeps the file.
+TEST_F(ServerTab, SaveOntoAReadOnlyFileIsDeniedAndKeepsIt) {
+    with_fixture("full.json");
+    const std::string before = saved();
+    const std::wstring path = w(config_file());
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    open();
+    type_at_end(field(0), " changed");
+    press_save();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].kind, platform::DialogKind::error);
+    EXPECT_EQ(dialogs[0].text, "保存配置失败：" + platform::error_text(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(saved(), before);
+    EXPECT_NE(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY, 0u) << "the attribute stays";
+    EXPECT_EQ(names_in(utils()).size(), 1u);
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(ServerTab, SaveOntoAFolderNamedConfigJsonFails) {
     with_utils();
     ASSERT_FALSE(platform::create_directories(config_file()));
