@@ -50,7 +50,7 @@ void show(const DialogSpec& d) { platform::show_dialog(d.kind, d.title, d.text);
 struct TabFiles {
     std::string working;
     std::string server;
-    long long (*save)(const ini::ConfigDict&);
+    ini::SaveResult (*save)(const ini::ConfigDict&);
 };
 
 TabFiles files_of(const SettingsTab& tab) {
@@ -62,7 +62,7 @@ TabFiles files_of(const SettingsTab& tab) {
 void save_tab(SettingsTab& tab) {
     long long count = 0;
     try {
-        count = files_of(tab).save(gather_values(tab.config_rows));
+        count = ini::save_count(files_of(tab).save(gather_values(tab.config_rows)));
     } catch (...) {
         count = 0;  // reported as a failed save
     }

@@ -110,8 +110,7 @@ bool path_exists(std::string_view path) {
 
 bool is_directory(std::string_view path) { return is_dir_w(to_wide(path)); }
 
-std::optional<FileError> read_file(std::string_view path, std::string& bytes) {
-    bytes.clear();
+Result<std::string> read_file(std::string_view path) {
     unique_file f(CreateFileW(to_wide(path).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -120,23 +119,20 @@ std::optional<FileError> read_file(std::string_view path, std::string& bytes) {
         if (code == ERROR_ACCESS_DENIED && is_directory(path)) return file_error(directory_not_supported);
         return file_error(code);
     }
+    std::string bytes;
     LARGE_INTEGER size{};
     if (GetFileSizeEx(f.get(), &size) && size.QuadPart > 0)
         bytes.reserve(static_cast<std::size_t>(size.QuadPart));
     char buffer[64 * 1024];
     for (;;) {
         DWORD got = 0;
-        if (!ReadFile(f.get(), buffer, sizeof buffer, &got, nullptr)) {
-            const FileError e = last_file_error();
-            bytes.clear();
-            return e;
-        }
-        if (got == 0) return std::nullopt;
+        if (!ReadFile(f.get(), buffer, sizeof buffer, &got, nullptr)) return last_file_error();
+        if (got == 0) return bytes;
         bytes.append(buffer, got);
     }
 }
 
-std::optional<FileError> write_file_atomic(std::string_view path, std::string_view bytes) {
+Result<void> write_file_atomic(std::string_view path, std::string_view bytes) {
     DWORD code = 0;
     const auto target = full_path(to_wide(path), code);
     if (!target) return file_error(code);
@@ -160,7 +156,7 @@ std::optional<FileError> write_file_atomic(std::string_view path, std::string_vi
     if (h == INVALID_HANDLE_VALUE) return file_error(code);
     unique_file file(h);
 
-    auto abandon = [&](DWORD error) {
+    auto abandon = [&](DWORD error) -> Result<void> {
         file.reset();
         DeleteFileW(temp.c_str());
         return file_error(error);
@@ -171,10 +167,10 @@ std::optional<FileError> write_file_atomic(std::string_view path, std::string_vi
     if (!MoveFileExW(temp.c_str(), target->c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return abandon(GetLastError());
-    return std::nullopt;
+    return {};
 }
 
-std::optional<FileError> create_directories(std::string_view path) {
+Result<void> create_directories(std::string_view path) {
     DWORD code = 0;
     auto full = full_path(to_wide(path), code);
     if (!full) return file_error(code);
@@ -196,7 +192,7 @@ std::optional<FileError> create_directories(std::string_view path) {
         if (code == ERROR_ALREADY_EXISTS && is_dir_w(*it)) continue;
         return file_error(code);
     }
-    return std::nullopt;
+    return {};
 }
 
 std::string error_text(unsigned long code) {

@@ -19,7 +19,7 @@ namespace {
 using ini::ConfigDict;
 using ini::SaveTarget;
 using ini::WholeNumber;
-using platform::FileError;
+using FileError = platform::Error;
 using ::testing::ElementsAre;
 using namespace std::string_literals;
 
@@ -44,22 +44,21 @@ struct FakeDisk {
     ini::SaveFiles ops() {
         ini::SaveFiles f;
         f.exists = [this](std::string_view p) { return files.count(std::string(p)) > 0; };
-        f.read = [this](std::string_view p, std::string& bytes) -> std::optional<FileError> {
+        f.read = [this](std::string_view p) -> platform::Result<std::string> {
             if (auto it = read_fails.find(std::string(p)); it != read_fails.end()) return it->second;
-            bytes = files.at(std::string(p));
-            return std::nullopt;
+            return files.at(std::string(p));
         };
-        f.write = [this](std::string_view p, std::string_view bytes) -> std::optional<FileError> {
+        f.write = [this](std::string_view p, std::string_view bytes) -> platform::Result<void> {
             writes.emplace_back(p);
             if (throw_on_mirror && p == S) throw std::bad_alloc();
             if (auto it = write_fails.find(std::string(p)); it != write_fails.end()) return it->second;
             files[std::string(p)] = std::string(bytes);
-            return std::nullopt;
+            return {};
         };
-        f.create_directories = [this](std::string_view p) -> std::optional<FileError> {
+        f.create_directories = [this](std::string_view p) -> platform::Result<void> {
             if (auto it = mkdir_fails.find(std::string(p)); it != mkdir_fails.end()) return it->second;
             folders.emplace(p);
-            return std::nullopt;
+            return {};
         };
         return f;
     }
@@ -73,9 +72,11 @@ protected:
     }
     void TearDown() override { app::set_log_sink(previous_); }
 
-    long long save_game(const ConfigDict& d = dict()) { return ini::save_all({"Game.ini", W, S, true}, d, disk_.ops()); }
+    long long save_game(const ConfigDict& d = dict()) {
+        return ini::save_count(ini::save_all({"Game.ini", W, S, true}, d, disk_.ops()));
+    }
     long long save_user(const ConfigDict& d = dict()) {
-        return ini::save_all({"GameUserSettings.ini", W, S, false}, d, disk_.ops());
+        return ini::save_count(ini::save_all({"GameUserSettings.ini", W, S, false}, d, disk_.ops()));
     }
     static ConfigDict dict() { return {{"KillXPMultiplier", 1.0}, {"Missing", WholeNumber{"2"}}}; }
 
@@ -202,8 +203,8 @@ TEST_F(Save, MirrorFailureStillCounts) {
 
 TEST_F(Save, UnexpectedFailureElsewhere) {
     auto ops = disk_.ops();
-    ops.create_directories = [](std::string_view) -> std::optional<FileError> { throw std::runtime_error("boom"); };
-    EXPECT_EQ(0, ini::save_all({"Game.ini", W, S, true}, dict(), ops));
+    ops.create_directories = [](std::string_view) -> platform::Result<void> { throw std::runtime_error("boom"); };
+    EXPECT_EQ(0, ini::save_count(ini::save_all({"Game.ini", W, S, true}, dict(), ops)));
     EXPECT_EQ("保存 Game.ini 失败：boom", log_.back());
 }
 

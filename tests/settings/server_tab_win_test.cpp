@@ -118,7 +118,7 @@ protected:
     std::string utils() const { return *tmp / "utils"; }
     std::string config_file() const { return *tmp / "utils\\config.json"; }
 
-    void with_utils() { ASSERT_FALSE(platform::create_directories(utils())); }
+    void with_utils() { ASSERT_TRUE(platform::create_directories(utils()).ok()); }
     void with_fixture(const std::string& name) {
         with_utils();
         ASSERT_TRUE(CopyFileW(w(fixture_dir + "/" + name).c_str(), w(config_file()).c_str(), FALSE))
@@ -151,10 +151,9 @@ protected:
     }
 
     std::string saved() {
-        std::string bytes;
-        const auto e = platform::read_file(config_file(), bytes);
-        EXPECT_FALSE(e) << (e ? e->text : "");
-        return bytes;
+        auto bytes = platform::read_file(config_file());
+        EXPECT_TRUE(bytes.ok()) << (bytes.failed() ? bytes.error().text : "");
+        return bytes.ok() ? std::move(bytes).value() : std::string();
     }
 
     void press_save() {
@@ -208,7 +207,7 @@ TEST_F(ServerTab, FormShowsWhatTheFileHoldsOrTheDefaults) {
         tmp = std::make_unique<TempDir>();
         if (c.fixture && std::string(c.fixture) == "<dir>") {
             with_utils();
-            ASSERT_FALSE(platform::create_directories(config_file()));
+            ASSERT_TRUE(platform::create_directories(config_file()).ok());
         } else if (c.fixture) {
             with_fixture(c.fixture);
         }
@@ -567,8 +566,7 @@ TEST_F(ServerTab, SaveFailsWithoutTheUtilsFolderAndCreatesNothing) {
 
 TEST_F(ServerTab, FailedSaveLeavesTheOldFileWhole) {
     with_fixture("full.json");
-    std::string before;
-    ASSERT_FALSE(platform::read_file(config_file(), before));
+    const std::string before = saved();
     open();
     type_at_end(field(0), " changed");
 
@@ -624,7 +622,7 @@ TEST_F(ServerTab, SaveOntoAReadOnlyFileIsDeniedAndKeepsIt) {
 
 TEST_F(ServerTab, SaveOntoAFolderNamedConfigJsonFails) {
     with_utils();
-    ASSERT_FALSE(platform::create_directories(config_file()));
+    ASSERT_TRUE(platform::create_directories(config_file()).ok());
     open();
     press_save();
     ASSERT_EQ(dialogs.size(), 1u);
