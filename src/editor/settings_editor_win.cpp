@@ -60,13 +60,12 @@ TabFiles files_of(const SettingsTab& tab) {
 }
 
 void save_tab(SettingsTab& tab) {
-    long long count = 0;
+    SaveOutcome outcome;
     try {
-        count = ini::save_count(files_of(tab).save(gather_values(tab.config_rows)));
+        outcome = save_outcome(files_of(tab).save(gather_values(tab.config_rows)), tab.texts);
     } catch (...) {
-        count = 0;  // reported as a failed save
+        outcome = save_outcome(0, tab.texts);  // reported as a failed save
     }
-    const SaveOutcome outcome = save_outcome(count, tab.texts);
     show(outcome.dialog);
     // Only once the dialog is closed.
     if (outcome.log_line) app::log(*outcome.log_line);

@@ -83,17 +83,16 @@ SaveResult save_all(const SaveTarget& target, const ConfigDict& config_dict, con
         }
         app::log(cat({"已更新 ", name, "：", count, " 个配置项"}));
 
-        if (const auto made = files.create_directories(app::parent_path(target.server_copy)); made.failed()) {
-            app::log(cat({"保存 ", name, " 失败：", made.error().text}));
-            return failure(made.error(), false);
-        }
-
+        // From here on the working copy is saved whatever happens to the
+        // server copy; the caller says so, and why the server copy is not.
+        Result<void> mirrored = files.create_directories(app::parent_path(target.server_copy));
         // The mirror is the working copy's bytes as just written.
-        if (const auto e = guarded([&] { return files.write(target.server_copy, rewritten.text); }); e.failed())
-            app::log(cat({"同步到服务器目录失败：", e.error().text}));
+        if (mirrored.ok()) mirrored = guarded([&] { return files.write(target.server_copy, rewritten.text); });
+        if (mirrored.failed())
+            app::log(cat({"同步到服务器目录失败：", mirrored.error().text}));
         else
             app::log("已同步到服务器配置目录");
-        return Saved{rewritten.count, {}};
+        return Saved{rewritten.count, std::move(mirrored)};
     } catch (const std::exception& e) {
         app::log(cat({"保存 ", name, " 失败：", e.what()}));
         return failure(from_exception(e), false);

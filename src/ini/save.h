@@ -29,7 +29,8 @@ struct SaveTarget {
 // Rewrites the working copy's lines for the map's keys, then copies it whole
 // into the server copy, creating its folder. Logs each step. Fails when the
 // working copy was not saved; the error is refused when another program holds
-// the working copy or writing it was denied.
+// the working copy or writing it was denied. A server copy that cannot be
+// written, or whose folder cannot be made, leaves the save done.
 SaveResult save_all(const SaveTarget& target, const ConfigDict& config_dict, const SaveFiles& files);
 
 }  // namespace ini

@@ -27,7 +27,9 @@ Result<std::string> read_file(std::string_view path);
 // target is refused with ERROR_ACCESS_DENIED and left as it is.
 Result<void> write_file_atomic(std::string_view path, std::string_view bytes);
 
-// Creates the folder with every missing parent; an existing folder is fine.
+// Creates the folder with every missing parent; an existing folder is fine. A
+// file where one of the folders should be fails with ERROR_ALREADY_EXISTS and
+// a text that names it.
 Result<void> create_directories(std::string_view path);
 
 // The system's description of an error code (FormatMessageW, in the user's

@@ -190,6 +190,14 @@ Result<void> create_directories(std::string_view path) {
         code = GetLastError();
         // Made meanwhile by someone else: as good as made here.
         if (code == ERROR_ALREADY_EXISTS && is_dir_w(*it)) continue;
+        // The system's text ("the file already exists") does not say that
+        // the entry in the way is a file where a folder belongs.
+        if ((code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) &&
+            GetFileAttributesW(it->c_str()) != INVALID_FILE_ATTRIBUTES) {
+            FileError e = file_error(code);
+            e.text = "“" + to_utf8(*it) + "” 是一个文件，这里需要的是文件夹";
+            return e;
+        }
         return file_error(code);
     }
     return {};

@@ -87,7 +87,10 @@ protected:
 };
 
 TEST_F(Save, GameIniLogsEveryStep) {
-    EXPECT_EQ(1, save_game());
+    const auto result = ini::save_all({"Game.ini", W, S, true}, dict(), disk_.ops());
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(1, result.value().count);
+    EXPECT_TRUE(result.value().server_copy.ok());
     EXPECT_THAT(log_, ElementsAre("开始保存游戏配置...", "Game.ini 路径: "s + W, "成功读取 Game.ini，准备更新 1 个配置项",
                                   "尝试写入 Game.ini...", "已更新 Game.ini：1 个配置项", "已同步到服务器配置目录"));
     EXPECT_EQ(rewritten, disk_.files[W]);
@@ -178,17 +181,28 @@ TEST_F(Save, OtherWriteFailureGivesZero) {
     EXPECT_EQ(0u, disk_.files.count(S));
 }
 
+// The working copy is saved either way; the result says why the server copy
+// is not.
 TEST_F(Save, ServerFolderCannotBeCreated) {
     disk_.mkdir_fails[S_DIR] = no_path;
-    EXPECT_EQ(0, save_user());
-    EXPECT_THAT(log_, ElementsAre("已更新 GameUserSettings.ini：1 个配置项", "保存 GameUserSettings.ini 失败："s + no_path.text));
+    const auto result = ini::save_all({"GameUserSettings.ini", W, S, false}, dict(), disk_.ops());
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(1, result.value().count);
+    ASSERT_TRUE(result.value().server_copy.failed());
+    EXPECT_EQ(no_path.text, result.value().server_copy.error().text);
+    EXPECT_EQ(1, ini::save_count(result));
+    EXPECT_THAT(log_, ElementsAre("已更新 GameUserSettings.ini：1 个配置项", "同步到服务器目录失败："s + no_path.text));
     EXPECT_EQ(rewritten, disk_.files[W]);  // the working copy keeps its new content
     EXPECT_EQ(0u, disk_.files.count(S));
 }
 
 TEST_F(Save, MirrorFailureStillCounts) {
     disk_.write_fails[S] = sharing;
-    EXPECT_EQ(1, save_game());
+    const auto result = ini::save_all({"Game.ini", W, S, true}, dict(), disk_.ops());
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(1, result.value().count);
+    ASSERT_TRUE(result.value().server_copy.failed());
+    EXPECT_EQ(sharing.code, result.value().server_copy.error().code);
     EXPECT_EQ("同步到服务器目录失败："s + sharing.text, log_.back());
     EXPECT_EQ(rewritten, disk_.files[W]);
 

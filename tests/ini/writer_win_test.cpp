@@ -215,14 +215,26 @@ TEST_F(IniFiles, UserSettingsWriteFailingHalfWay) {
     EXPECT_EQ(old_s, read(p().GAME_USER_SETTINGS_SERVER_PATH));
 }
 
+// A file where a folder of the server's tree should be: the working copy is
+// saved, and the reason names the file in the way.
 TEST_F(IniFiles, ServerFolderThatCannotBeCreated) {
-    write(p().GAME_INI_PATH, old_w);
-    // A file where the server's folder tree should start.
-    write(p().steamcmd_base_dir, "not a folder");
-    EXPECT_EQ(0, ini::save_count(ini::save_all_game_ini(dict())));
-    EXPECT_THAT(log_.back(), StartsWith("保存 Game.ini 失败："));
-    EXPECT_EQ(new_w, read(p().GAME_INI_PATH));  // the working copy keeps its new content
-    EXPECT_FALSE(exists(p().GAME_INI_SERVER_PATH));
+    const std::string config = p().target_dir.substr(0, p().target_dir.rfind('\\'));
+    for (const std::string& in_the_way : {p().steamcmd_base_dir, config}) {
+        write(p().GAME_INI_PATH, old_w);
+        write(in_the_way, "not a folder");
+        log_.clear();
+        const auto result = ini::save_all_game_ini(dict());
+        ASSERT_TRUE(result.ok()) << in_the_way;
+        EXPECT_EQ(1, result.value().count);
+        ASSERT_TRUE(result.value().server_copy.failed());
+        const std::string why = "“" + in_the_way + "” 是一个文件，这里需要的是文件夹";
+        EXPECT_EQ(why, result.value().server_copy.error().text);
+        EXPECT_EQ("同步到服务器目录失败：" + why, log_.back());
+        EXPECT_EQ(new_w, read(p().GAME_INI_PATH));  // the working copy keeps its new content
+        EXPECT_EQ("not a folder", read(in_the_way));
+        EXPECT_FALSE(exists(p().GAME_INI_SERVER_PATH));
+        DeleteFileW(w(in_the_way).c_str());
+    }
 }
 
 TEST_F(IniFiles, StartUpReading) {
