@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/handles.h"
+#include "platform/path_root.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -34,7 +35,9 @@ FileError last_file_error() { return file_error(GetLastError()); }
 constexpr DWORD directory_not_supported = 336;
 
 // The absolute form of a path, so that a later change of the current folder
-// cannot send the temporary file and the swap to different places.
+// cannot send the temporary file and the swap to different places; in its
+// long form, so that no path is held to the old 260-character limit (the
+// temporary file beside a target is some 20 characters longer still).
 std::optional<std::wstring> full_path(std::wstring_view path, DWORD& error) {
     const std::wstring in(path);
     std::wstring out;
@@ -45,7 +48,7 @@ std::optional<std::wstring> full_path(std::wstring_view path, DWORD& error) {
         if (n == 0) break;
         if (n < size) {
             out.resize(n);
-            return out;
+            return long_path_form(std::wstring_view(out));
         }
         size = n;
     }
@@ -54,16 +57,28 @@ std::optional<std::wstring> full_path(std::wstring_view path, DWORD& error) {
     return std::nullopt;
 }
 
+// The path as the file functions take it at any length; one that has no full
+// form (an empty one) as it is, for the system to refuse.
+std::wstring win_path(std::string_view path) {
+    DWORD ignored = 0;
+    std::wstring wide = to_wide(path);
+    if (wide.empty()) return wide;
+    auto full = full_path(wide, ignored);
+    return full ? std::move(*full) : wide;
+}
+
 bool is_dir_w(const std::wstring& p) {
     const DWORD a = GetFileAttributesW(p.c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// A root ("C:\", "\\?\C:\", "\\?\UNC\server\share\") is its own parent and
+// keeps its separator.
 std::wstring parent_of(const std::wstring& p) {
+    const std::size_t root = path_root_length(std::wstring_view(p));
     const auto pos = p.find_last_of(L"\\/");
-    if (pos == std::wstring::npos) return p;
-    // "C:\x" climbs to "C:\", which keeps its separator.
-    if (pos == 2 && p[1] == L':') return p.substr(0, 3);
+    if (pos == std::wstring::npos || p.size() <= root) return p;
+    if (pos < root) return p.substr(0, root);
     return p.substr(0, pos);
 }
 
@@ -105,13 +120,13 @@ bool write_all(HANDLE h, std::string_view bytes, DWORD& error) {
 }  // namespace
 
 bool path_exists(std::string_view path) {
-    return GetFileAttributesW(to_wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(win_path(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool is_directory(std::string_view path) { return is_dir_w(to_wide(path)); }
+bool is_directory(std::string_view path) { return is_dir_w(win_path(path)); }
 
 Result<std::string> read_file(std::string_view path) {
-    unique_file f(CreateFileW(to_wide(path).c_str(), GENERIC_READ,
+    unique_file f(CreateFileW(win_path(path).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!f) {
@@ -175,7 +190,8 @@ Result<void> create_directories(std::string_view path) {
     auto full = full_path(to_wide(path), code);
     if (!full) return file_error(code);
     std::wstring dir = *full;
-    while (dir.size() > 3 && (dir.back() == L'\\' || dir.back() == L'/')) dir.pop_back();
+    const std::size_t root = path_root_length(std::wstring_view(dir));
+    while (dir.size() > root && (dir.back() == L'\\' || dir.back() == L'/')) dir.pop_back();
 
     // Climb to the nearest folder that exists, then create downwards.
     std::vector<std::wstring> missing;
@@ -195,7 +211,7 @@ Result<void> create_directories(std::string_view path) {
         if ((code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) &&
             GetFileAttributesW(it->c_str()) != INVALID_FILE_ATTRIBUTES) {
             FileError e = file_error(code);
-            e.text = "“" + to_utf8(*it) + "” 是一个文件，这里需要的是文件夹";
+            e.text = "“" + to_utf8(ordinary_path_form(std::wstring_view(*it))) + "” 是一个文件，这里需要的是文件夹";
             return e;
         }
         return file_error(code);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -44,6 +46,58 @@ constexpr std::size_t path_root_length(std::basic_string_view<Char> p) {
     }
     if (p.size() >= 2 && is_path_separator(p[0]) && is_path_separator(p[1])) return share(2);
     return drive(0);
+}
+
+// The form of a full path that the file functions take at any length, past
+// the old limit of 260 characters: "\\?\" before a drive path, "\\?\UNC\"
+// in place of the "\\" of a share. A path already in that form, a relative
+// path or a device path ("\\.\") is returned as it is. The path must be
+// full and normalised (as GetFullPathNameW gives it): the system takes the
+// long form literally.
+template <class Char>
+std::basic_string<Char> long_path_form(std::basic_string_view<Char> full) {
+    std::basic_string<Char> out;
+    const bool drive = full.size() >= 3 && full[1] == Char(':') && is_path_separator(full[2]) &&
+                       path_root_length(full) == 3;
+    const bool share = full.size() >= 2 && is_path_separator(full[0]) && is_path_separator(full[1]) &&
+                       full.size() > 2 && full[2] != Char('?') && full[2] != Char('.') &&
+                       path_root_length(full) != 0;
+    if (drive) {
+        for (const char c : {'\\', '\\', '?', '\\'}) out += Char(c);
+        out.append(full);
+    } else if (share) {
+        for (const char c : {'\\', '\\', '?', '\\', 'U', 'N', 'C', '\\'}) out += Char(c);
+        out.append(full.substr(2));
+    } else {
+        out.assign(full);
+    }
+    return out;
+}
+
+// The path as the user knows it, without the "\\?\" or "\\?\UNC\" of its
+// long form.
+template <class Char>
+std::basic_string<Char> ordinary_path_form(std::basic_string_view<Char> path) {
+    const auto starts = [&](std::string_view prefix) {
+        if (path.size() < prefix.size()) return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i) {
+            const Char c = path[i];
+            const Char lower = (c >= Char('A') && c <= Char('Z')) ? Char(c - Char('A') + Char('a')) : c;
+            if (lower != Char(prefix[i])) return false;
+        }
+        return true;
+    };
+    std::basic_string<Char> out;
+    if (starts("\\\\?\\unc\\")) {
+        out += Char('\\');
+        out += Char('\\');
+        out.append(path.substr(8));
+    } else if (starts("\\\\?\\") && path_root_length(path.substr(4)) != 0) {
+        out.assign(path.substr(4));
+    } else {
+        out.assign(path);
+    }
+    return out;
 }
 
 }  // namespace platform

@@ -237,6 +237,28 @@ TEST_F(IniFiles, ServerFolderThatCannotBeCreated) {
     }
 }
 
+// Working copy and server copy in folders whose full paths are longer than the
+// system's old 260-character limit, the temporary files beside them longer
+// still.
+TEST_F(IniFiles, SaveInAFolderBeyondTheOldPathLimit) {
+    std::string app_dir = root_.path();
+    for (int i = 0; app_dir.size() <= 300; ++i) app_dir += "\\长路径 long folder name for the limit " + std::to_string(i);
+    app::set_paths(app::make_paths(app_dir));
+    ASSERT_GT(p().GAME_INI_PATH.size(), 300u);
+    ASSERT_TRUE(platform::create_directories(app_dir + "\\utils").ok());
+    ASSERT_TRUE(platform::write_file_atomic(p().GAME_INI_PATH, old_w).ok());
+    EXPECT_TRUE(platform::path_exists(p().GAME_INI_PATH));
+
+    EXPECT_EQ(1, ini::save_count(ini::save_all_game_ini(dict())));
+    EXPECT_EQ("已同步到服务器配置目录", log_.back());
+    std::string bytes;
+    ASSERT_TRUE(read_whole(L"\\\\?\\" + w(p().GAME_INI_PATH), bytes));
+    EXPECT_EQ(new_w, bytes);
+    ASSERT_TRUE(read_whole(L"\\\\?\\" + w(p().GAME_INI_SERVER_PATH), bytes));
+    EXPECT_EQ(new_w, bytes);
+    EXPECT_EQ(ini::IniValues({{"KillXPMultiplier", 2.0}}), ini::parse_game_ini());
+}
+
 TEST_F(IniFiles, StartUpReading) {
     EXPECT_EQ(ini::IniValues{}, ini::parse_game_ini());  // no working copy
     EXPECT_EQ(ini::IniValues{}, ini::parse_game_user_settings());

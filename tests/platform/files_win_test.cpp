@@ -194,6 +194,18 @@ TEST_F(FilesWin, CreateDirectoriesMakesEveryMissingParent) {
     EXPECT_FALSE(platform::is_directory(dir / "文件 file"));
 }
 
+// The test programs carry the tool's own manifest.
+TEST(Manifest, DeclaresLongPathAware) {
+    const HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    ASSERT_NE(found, nullptr);
+    const HGLOBAL loaded = LoadResource(nullptr, found);
+    ASSERT_NE(loaded, nullptr);
+    const std::string manifest(static_cast<const char*>(LockResource(loaded)), SizeofResource(nullptr, found));
+    EXPECT_NE(manifest.find("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true"
+                            "</longPathAware>"),
+              std::string::npos);
+}
+
 TEST(ErrorText, SystemDescriptionWithoutLineBreakOrAHexFallback) {
     const std::string not_found = platform::error_text(2);
     EXPECT_FALSE(not_found.empty());
