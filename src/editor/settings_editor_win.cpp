@@ -98,11 +98,11 @@ void open_in_notepad(SettingsTab& tab) {
         // folder or the current folder.
         auto started = platform::start_process(platform::system_program("notepad.exe"),
                                                {"notepad.exe", path}, {});
-        if (started.process) {
+        if (started.ok()) {
             app::log("已打开：" + path);
             return;
         }
-        error = started.error.text;
+        error = started.error().text;
     } catch (const std::exception& e) {
         error = e.what();
     }

@@ -20,14 +20,7 @@ std::optional<std::size_t>& write_fault() {
     return fault;
 }
 
-FileError file_error(DWORD code) {
-    FileError e;
-    e.code = code;
-    e.text = error_text(code);
-    e.refused = code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION ||
-                code == ERROR_ACCESS_DENIED;
-    return e;
-}
+FileError file_error(DWORD code) { return system_error(code); }
 
 FileError last_file_error() { return file_error(GetLastError()); }
 
@@ -217,6 +210,15 @@ Result<void> create_directories(std::string_view path) {
         return file_error(code);
     }
     return {};
+}
+
+Error system_error(unsigned long code) {
+    Error e;
+    e.code = code;
+    e.text = error_text(code);
+    e.refused = code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION ||
+                code == ERROR_ACCESS_DENIED;
+    return e;
 }
 
 std::string error_text(unsigned long code) {

@@ -3,6 +3,7 @@
 // whether the failure was a refusal.
 #pragma once
 
+#include <concepts>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,6 +29,11 @@ struct Error {
 // No conversion to bool on purpose: ok() and failed() say which way a test
 // goes, so code written for a "value means failure" error cannot compile
 // against it with its meaning turned round.
+// The failure of a system call from its code (GetLastError()), with the
+// system's text; a sharing, lock or access-denied code counts as refused.
+// Windows only.
+Error system_error(unsigned long code);
+
 template <class T>
 class [[nodiscard]] Result {
 public:
@@ -40,6 +46,13 @@ public:
     const T& value() const& { return std::get<0>(v_); }
     T&& value() && { return std::get<0>(std::move(v_)); }
     const Error& error() const { return std::get<1>(v_); }
+
+    // Succeeded with that value.
+    bool operator==(const T& value) const
+        requires std::equality_comparable<T>
+    {
+        return ok() && std::get<0>(v_) == value;
+    }
 
 private:
     std::variant<T, Error> v_;
