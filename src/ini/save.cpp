@@ -3,6 +3,7 @@
 #include <exception>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "app/log.h"
 #include "app/paths.h"
