@@ -90,6 +90,10 @@ function(quorvane_subsystem_tests name)
     quorvane_test(${name}_tests SOURCES ${core} LIBS quorvane_${name}_core ${T_LIBS})
   endif()
   if(WIN32 AND win)
+    # The resource compiler does not report the manifest it embeds.
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/res/test_manifest.rc ${CMAKE_SOURCE_DIR}/res/quorvane.rc
+      DIRECTORY ${CMAKE_SOURCE_DIR}/src/app ${CMAKE_CURRENT_SOURCE_DIR}
+      PROPERTIES OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/res/quorvane.manifest)
     quorvane_test(${name}_win_tests SERIAL SOURCES ${win} ${CMAKE_SOURCE_DIR}/res/test_manifest.rc
                   LIBS quorvane_${name}_win ${T_LIBS})
     if(TARGET quorvane_test_helpers)

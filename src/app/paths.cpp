@@ -2,14 +2,26 @@
 
 #include <utility>
 
+#include "platform/path_root.h"
+
 namespace app {
 namespace {
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
-// "D:\" or "\\server\share\" style roots keep their trailing separator.
+// "D:\", "\\server\share\", "\\?\D:\" and "\\?\UNC\server\share\" keep their
+// trailing separator and are their own parent.
 bool is_drive_root(std::string_view p) {
-    return p.size() == 3 && p[1] == ':' && is_separator(p[2]);
+    return !p.empty() && platform::path_root_length(p) == p.size() && is_separator(p.back());
+}
+
+// The root of the path with its separator, or empty when it has none.
+std::string root_of(std::string_view p) {
+    const std::size_t n = platform::path_root_length(p);
+    if (n == 0) return {};
+    std::string root(p.substr(0, n));
+    if (!is_separator(root.back())) root += '\\';
+    return root;
 }
 
 AppPaths& table() {
@@ -28,14 +40,16 @@ std::string join_path(std::string_view dir, std::string_view name) {
 
 std::string parent_path(std::string_view path) {
     if (is_drive_root(path)) return std::string(path);
-    // A bare drive ("D:") climbs to its root.
-    if (path.size() == 2 && path[1] == ':') return std::string(path) + '\\';
+    const std::size_t root = platform::path_root_length(path);
+    // A bare root without its separator ("D:", "\\server\share") climbs to
+    // the root.
+    if (root != 0 && root >= path.size()) return root_of(path);
     std::string_view p = path;
-    while (p.size() > 1 && is_separator(p.back()) && !is_drive_root(p)) p.remove_suffix(1);
+    while (p.size() > 1 && p.size() > root && is_separator(p.back())) p.remove_suffix(1);
     const auto pos = p.find_last_of("\\/");
     if (pos == std::string_view::npos) return std::string(p);
+    if (root != 0 && pos < root) return root_of(path);
     std::string_view parent = p.substr(0, pos);
-    if (parent.size() == 2 && parent[1] == ':') return std::string(parent) + '\\';
     if (parent.empty()) return std::string(p.substr(0, 1));
     return std::string(parent);
 }

@@ -50,7 +50,7 @@ void show(const DialogSpec& d) { platform::show_dialog(d.kind, d.title, d.text);
 struct TabFiles {
     std::string working;
     std::string server;
-    long long (*save)(const ini::ConfigDict&);
+    ini::SaveResult (*save)(const ini::ConfigDict&);
 };
 
 TabFiles files_of(const SettingsTab& tab) {
@@ -60,13 +60,12 @@ TabFiles files_of(const SettingsTab& tab) {
 }
 
 void save_tab(SettingsTab& tab) {
-    long long count = 0;
+    SaveOutcome outcome;
     try {
-        count = files_of(tab).save(gather_values(tab.config_rows));
+        outcome = save_outcome(files_of(tab).save(gather_values(tab.config_rows)), tab.texts);
     } catch (...) {
-        count = 0;  // reported as a failed save
+        outcome = save_outcome(0, tab.texts);  // reported as a failed save
     }
-    const SaveOutcome outcome = save_outcome(count, tab.texts);
     show(outcome.dialog);
     // Only once the dialog is closed.
     if (outcome.log_line) app::log(*outcome.log_line);
@@ -99,11 +98,11 @@ void open_in_notepad(SettingsTab& tab) {
         // folder or the current folder.
         auto started = platform::start_process(platform::system_program("notepad.exe"),
                                                {"notepad.exe", path}, {});
-        if (started.process) {
+        if (started.ok()) {
             app::log("已打开：" + path);
             return;
         }
-        error = started.error.text;
+        error = started.error().text;
     } catch (const std::exception& e) {
         error = e.what();
     }

@@ -79,6 +79,22 @@ SaveOutcome save_outcome(long long count, const TabTexts& t) {
     return out;
 }
 
+SaveOutcome save_outcome(const ini::SaveResult& result, const TabTexts& t) {
+    if (result.failed() || result.value().server_copy.ok()) return save_outcome(ini::save_count(result), t);
+    const ini::Saved& saved = result.value();
+    const std::string file(t.file_name);
+    const std::string n = platform::decimal(saved.count);
+    SaveOutcome out;
+    // "游戏配置已保存！" without its "！": the working copy only.
+    std::string_view what = t.saved.substr(0, t.saved.find("已保存"));
+    out.dialog = {platform::DialogKind::warning, "警告",
+                  std::string(what) + "已保存到 utils\\" + file + "（更新了 " + n + " 个配置项），但服务器配置目录中的 " +
+                      file + " 未能保存：\n" + saved.server_copy.error().text +
+                      "\n\n服务器读取的仍是旧的配置。解决这个问题后请再保存一次。"};
+    out.log_line = std::string(t.saved_log) + n + " 个配置项";
+    return out;
+}
+
 DialogSpec missing_file_dialog(const TabTexts& t, std::string_view server_path,
                                std::string_view working_path) {
     return {platform::DialogKind::error, "错误",

@@ -58,6 +58,9 @@ struct SaveOutcome {
     std::optional<std::string> log_line;
 };
 SaveOutcome save_outcome(long long count, const TabTexts& texts);
+// The same for the writer's whole result: when the working copy was saved and
+// the server copy was not, a warning that says so and why.
+SaveOutcome save_outcome(const ini::SaveResult& result, const TabTexts& texts);
 
 inline constexpr std::string_view RESET_TITLE = "确认重置";
 inline constexpr std::string_view RESET_QUESTION = "确定要重置所有配置为默认值吗？";

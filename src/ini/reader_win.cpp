@@ -11,10 +11,9 @@ namespace {
 // values: the tool still starts and every row shows its default.
 IniValues read_working_copy(const std::string& path, Catalogue catalogue) {
     try {
-        std::string bytes;
-        if (platform::read_file(path, bytes)) return {};
-        if (!platform::is_valid_utf8(bytes)) return {};
-        return read_values(bytes, catalogue);
+        const auto bytes = platform::read_file(path);
+        if (bytes.failed() || !platform::is_valid_utf8(bytes.value())) return {};
+        return read_values(bytes.value(), catalogue);
     } catch (...) {
         return {};
     }

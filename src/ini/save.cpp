@@ -3,6 +3,7 @@
 #include <exception>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "app/log.h"
 #include "app/paths.h"
@@ -11,7 +12,8 @@
 namespace ini {
 namespace {
 
-using platform::FileError;
+using platform::Error;
+using platform::Result;
 
 std::string cat(std::initializer_list<std::string_view> parts) {
     std::string s;
@@ -20,22 +22,29 @@ std::string cat(std::initializer_list<std::string_view> parts) {
 }
 
 // A failure that surfaced as an exception, in the shape of a file failure.
-FileError from_exception(const std::exception& e) { return FileError{0, e.what(), false}; }
+Error from_exception(const std::exception& e) { return Error{0, e.what(), false}; }
 
 template <class Op>
-std::optional<FileError> guarded(Op&& op) {
+auto guarded(Op&& op) -> decltype(op()) {
     try {
         return op();
     } catch (const std::exception& e) {
         return from_exception(e);
     } catch (...) {
-        return FileError{0, "unknown failure", false};
+        return Error{0, "unknown failure", false};
     }
+}
+
+// The save failed; refused tells the caller another program holds the
+// working copy or access to it was denied.
+SaveResult failure(Error e, bool refused) {
+    e.refused = refused;
+    return e;
 }
 
 }  // namespace
 
-long long save_all(const SaveTarget& target, const ConfigDict& config_dict, const SaveFiles& files) {
+SaveResult save_all(const SaveTarget& target, const ConfigDict& config_dict, const SaveFiles& files) {
     const std::string_view name = target.file_name;
     const std::string& w = target.working_copy;
     try {
@@ -45,52 +54,52 @@ long long save_all(const SaveTarget& target, const ConfigDict& config_dict, cons
         }
         if (!files.exists(w)) {
             app::log(cat({"错误：找不到 ", name, " 文件：", w}));
-            return 0;
+            return failure(Error{2, "找不到文件：" + w, false}, false);
         }
 
-        std::string bytes;
-        auto failed = guarded([&] { return files.read(w, bytes); });
-        if (!failed && !platform::is_valid_utf8(bytes))
-            failed = FileError{0, "文件不是有效的 UTF-8 文本", false};
-        if (failed) {
-            app::log(cat({"读取 ", name, " 失败：", failed->text}));
+        Result<std::string> read = guarded([&] { return files.read(w); });
+        if (read.ok() && !platform::is_valid_utf8(read.value()))
+            read = Error{0, "文件不是有效的 UTF-8 文本", false};
+        if (read.failed()) {
+            app::log(cat({"读取 ", name, " 失败：", read.error().text}));
             // A working copy that another program holds cannot even be
-            // read: the caller is told so, as for a refused write.
-            return failed->refused ? -1 : 0;
+            // read: the caller is told so, as for a refused write. Nothing
+            // holds a folder or a file we may not read.
+            return failure(read.error(), read.error().held());
         }
 
-        RewriteResult rewritten = rewrite_lines(bytes, config_dict);
-        bytes = {};
+        RewriteResult rewritten = rewrite_lines(read.value(), config_dict);
+        read = std::string();
         const std::string count = platform::decimal(rewritten.count);
         if (target.log_every_step) {
             app::log(cat({"成功读取 ", name, "，准备更新 ", count, " 个配置项"}));
             app::log(cat({"尝试写入 ", name, "..."}));
         }
 
-        if (const auto e = guarded([&] { return files.write(w, rewritten.text); })) {
-            app::log(cat({"写入 ", name, " 失败：", e->text}));
-            if (target.log_every_step) app::log(cat({"错误类型: ", e->kind()}));
-            return e->refused ? -1 : 0;
+        if (const auto written = guarded([&] { return files.write(w, rewritten.text); }); written.failed()) {
+            const Error& e = written.error();
+            app::log(cat({"写入 ", name, " 失败：", e.text}));
+            if (target.log_every_step) app::log(cat({"错误类型: ", e.kind()}));
+            return failure(e, e.refused);
         }
         app::log(cat({"已更新 ", name, "：", count, " 个配置项"}));
 
-        if (const auto e = files.create_directories(app::parent_path(target.server_copy))) {
-            app::log(cat({"保存 ", name, " 失败：", e->text}));
-            return 0;
-        }
-
+        // From here on the working copy is saved whatever happens to the
+        // server copy; the caller says so, and why the server copy is not.
+        Result<void> mirrored = files.create_directories(app::parent_path(target.server_copy));
         // The mirror is the working copy's bytes as just written.
-        if (const auto e = guarded([&] { return files.write(target.server_copy, rewritten.text); }))
-            app::log(cat({"同步到服务器目录失败：", e->text}));
+        if (mirrored.ok()) mirrored = guarded([&] { return files.write(target.server_copy, rewritten.text); });
+        if (mirrored.failed())
+            app::log(cat({"同步到服务器目录失败：", mirrored.error().text}));
         else
             app::log("已同步到服务器配置目录");
-        return rewritten.count;
+        return Saved{rewritten.count, std::move(mirrored)};
     } catch (const std::exception& e) {
         app::log(cat({"保存 ", name, " 失败：", e.what()}));
-        return 0;
+        return failure(from_exception(e), false);
     } catch (...) {
         app::log(cat({"保存 ", name, " 失败：", "unknown failure"}));
-        return 0;
+        return failure(Error{0, "unknown failure", false}, false);
     }
 }
 

@@ -3,21 +3,20 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "ini/writer.h"
-#include "platform/files.h"
+#include "platform/result.h"
 
 namespace ini {
 
 struct SaveFiles {
     std::function<bool(std::string_view path)> exists;
-    std::function<std::optional<platform::FileError>(std::string_view path, std::string& bytes)> read;
+    std::function<platform::Result<std::string>(std::string_view path)> read;
     // Replaces the file as a whole or leaves it as it was.
-    std::function<std::optional<platform::FileError>(std::string_view path, std::string_view bytes)> write;
-    std::function<std::optional<platform::FileError>(std::string_view path)> create_directories;
+    std::function<platform::Result<void>(std::string_view path, std::string_view bytes)> write;
+    std::function<platform::Result<void>(std::string_view path)> create_directories;
 };
 
 struct SaveTarget {
@@ -28,9 +27,10 @@ struct SaveTarget {
 };
 
 // Rewrites the working copy's lines for the map's keys, then copies it whole
-// into the server copy, creating its folder. Logs each step; returns the
-// count of rewritten lines, 0 on failure, -1 when another program holds the
-// working copy or access to it is denied.
-long long save_all(const SaveTarget& target, const ConfigDict& config_dict, const SaveFiles& files);
+// into the server copy, creating its folder. Logs each step. Fails when the
+// working copy was not saved; the error is refused when another program holds
+// the working copy or writing it was denied. A server copy that cannot be
+// written, or whose folder cannot be made, leaves the save done.
+SaveResult save_all(const SaveTarget& target, const ConfigDict& config_dict, const SaveFiles& files);
 
 }  // namespace ini

@@ -18,6 +18,11 @@ std::string value_text(const ConfigValue& v) {
         v);
 }
 
+long long save_count(const SaveResult& result) {
+    if (result.ok()) return result.value().count;
+    return result.error().refused ? -1 : 0;
+}
+
 RewriteResult rewrite_lines(std::string_view text, const ConfigDict& values) {
     // Each value's text once, and a hash look-up per line instead of a
     // walk down the map.

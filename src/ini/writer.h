@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "ini/number_text.h"
+#include "platform/result.h"
 
 namespace ini {
 
@@ -33,10 +34,21 @@ struct RewriteResult {
 // ever added. Line breaks read: CR LF, LF, CR.
 RewriteResult rewrite_lines(std::string_view text, const ConfigDict& values);
 
-// Save into the working copy and mirror it, logging each step. Returns the
-// count of rewritten lines; 0 when the save failed; -1 when another program
-// holds the working copy or access to it was denied. Windows only.
-long long save_all_game_ini(const ConfigDict& config_dict);
-long long save_all_game_user_settings(const ConfigDict& config_dict);
+// A save whose working copy was written: the count of its rewritten lines,
+// and whether its server copy was written too (when not, why).
+struct Saved {
+    long long count = 0;
+    platform::Result<void> server_copy;
+};
+using SaveResult = platform::Result<Saved>;
+
+// The save as one number: the count of rewritten lines; 0 when the save
+// failed; -1 when another program holds the working copy or access to it
+// was denied.
+long long save_count(const SaveResult& result);
+
+// Save into the working copy and mirror it, logging each step. Windows only.
+SaveResult save_all_game_ini(const ConfigDict& config_dict);
+SaveResult save_all_game_user_settings(const ConfigDict& config_dict);
 
 }  // namespace ini

@@ -4,7 +4,7 @@ namespace platform {
 
 // The codes are the system's (winerror.h); spelt out here so that pure code
 // can name a failure without the Win32 headers.
-std::string FileError::kind() const {
+std::string Error::kind() const {
     switch (code) {
     case 2: return "FileNotFound";
     case 3: return "PathNotFound";
@@ -18,6 +18,7 @@ std::string FileError::kind() const {
     case 123:
     case 161: return "InvalidName";
     case 206: return "PathTooLong";
+    case 336: return "IsADirectory";
     default: return "OSError";
     }
 }

@@ -6,35 +6,31 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
+
 namespace platform {
 
-struct FileError {
-    unsigned long code = 0;  // the system error code
-    std::string text;        // the system's own description of it
-    // Another program holds the file (sharing or lock violation) or access
-    // was denied: the callers tell this apart from every other failure.
-    bool refused = false;
-    // Short identifier of the kind of failure, for log lines: "SharingViolation",
-    // "LockViolation", "AccessDenied", "FileNotFound", "PathNotFound",
-    // "AlreadyExists", "DiskFull", "InvalidName", "PathTooLong", or "OSError"
-    // for every other code.
-    std::string kind() const;
-};
+using FileError = Error;
 
 // An entry of that name is there, file or folder alike; one that cannot be
 // examined counts as absent.
 bool path_exists(std::string_view path);
 bool is_directory(std::string_view path);
 
-// The whole file as bytes.
-std::optional<FileError> read_file(std::string_view path, std::string& bytes);
+// The whole file as bytes. A folder of that name fails with
+// ERROR_DIRECTORY_NOT_SUPPORTED rather than the access denial the system
+// gives for it, which would read as a refusal.
+Result<std::string> read_file(std::string_view path);
 
 // Writes a new file beside the target, then swaps it in, so a failure at any
-// point leaves the old content whole. Does not create folders.
-std::optional<FileError> write_file_atomic(std::string_view path, std::string_view bytes);
+// point leaves the old content whole. Does not create folders. A read-only
+// target is refused with ERROR_ACCESS_DENIED and left as it is.
+Result<void> write_file_atomic(std::string_view path, std::string_view bytes);
 
-// Creates the folder with every missing parent; an existing folder is fine.
-std::optional<FileError> create_directories(std::string_view path);
+// Creates the folder with every missing parent; an existing folder is fine. A
+// file where one of the folders should be fails with ERROR_ALREADY_EXISTS and
+// a text that names it.
+Result<void> create_directories(std::string_view path);
 
 // The system's description of an error code (FormatMessageW, in the user's
 // language, only the trailing line break trimmed); "错误代码 0x" and eight hex

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/handles.h"
+#include "platform/path_root.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -19,19 +20,17 @@ std::optional<std::size_t>& write_fault() {
     return fault;
 }
 
-FileError file_error(DWORD code) {
-    FileError e;
-    e.code = code;
-    e.text = error_text(code);
-    e.refused = code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION ||
-                code == ERROR_ACCESS_DENIED;
-    return e;
-}
+FileError file_error(DWORD code) { return system_error(code); }
 
 FileError last_file_error() { return file_error(GetLastError()); }
 
+// ERROR_DIRECTORY_NOT_SUPPORTED; mingw-w64's headers lack the name.
+constexpr DWORD directory_not_supported = 336;
+
 // The absolute form of a path, so that a later change of the current folder
-// cannot send the temporary file and the swap to different places.
+// cannot send the temporary file and the swap to different places; in its
+// long form, so that no path is held to the old 260-character limit (the
+// temporary file beside a target is some 20 characters longer still).
 std::optional<std::wstring> full_path(std::wstring_view path, DWORD& error) {
     const std::wstring in(path);
     std::wstring out;
@@ -42,7 +41,7 @@ std::optional<std::wstring> full_path(std::wstring_view path, DWORD& error) {
         if (n == 0) break;
         if (n < size) {
             out.resize(n);
-            return out;
+            return long_path_form(std::wstring_view(out));
         }
         size = n;
     }
@@ -51,16 +50,28 @@ std::optional<std::wstring> full_path(std::wstring_view path, DWORD& error) {
     return std::nullopt;
 }
 
+// The path as the file functions take it at any length; one that has no full
+// form (an empty one) as it is, for the system to refuse.
+std::wstring win_path(std::string_view path) {
+    DWORD ignored = 0;
+    std::wstring wide = to_wide(path);
+    if (wide.empty()) return wide;
+    auto full = full_path(wide, ignored);
+    return full ? std::move(*full) : wide;
+}
+
 bool is_dir_w(const std::wstring& p) {
     const DWORD a = GetFileAttributesW(p.c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// A root ("C:\", "\\?\C:\", "\\?\UNC\server\share\") is its own parent and
+// keeps its separator.
 std::wstring parent_of(const std::wstring& p) {
+    const std::size_t root = path_root_length(std::wstring_view(p));
     const auto pos = p.find_last_of(L"\\/");
-    if (pos == std::wstring::npos) return p;
-    // "C:\x" climbs to "C:\", which keeps its separator.
-    if (pos == 2 && p[1] == L':') return p.substr(0, 3);
+    if (pos == std::wstring::npos || p.size() <= root) return p;
+    if (pos < root) return p.substr(0, root);
     return p.substr(0, pos);
 }
 
@@ -102,37 +113,42 @@ bool write_all(HANDLE h, std::string_view bytes, DWORD& error) {
 }  // namespace
 
 bool path_exists(std::string_view path) {
-    return GetFileAttributesW(to_wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(win_path(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool is_directory(std::string_view path) { return is_dir_w(to_wide(path)); }
+bool is_directory(std::string_view path) { return is_dir_w(win_path(path)); }
 
-std::optional<FileError> read_file(std::string_view path, std::string& bytes) {
-    bytes.clear();
-    unique_file f(CreateFileW(to_wide(path).c_str(), GENERIC_READ,
+Result<std::string> read_file(std::string_view path) {
+    unique_file f(CreateFileW(win_path(path).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!f) return last_file_error();
+    if (!f) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_ACCESS_DENIED && is_directory(path)) return file_error(directory_not_supported);
+        return file_error(code);
+    }
+    std::string bytes;
     LARGE_INTEGER size{};
     if (GetFileSizeEx(f.get(), &size) && size.QuadPart > 0)
         bytes.reserve(static_cast<std::size_t>(size.QuadPart));
     char buffer[64 * 1024];
     for (;;) {
         DWORD got = 0;
-        if (!ReadFile(f.get(), buffer, sizeof buffer, &got, nullptr)) {
-            const FileError e = last_file_error();
-            bytes.clear();
-            return e;
-        }
-        if (got == 0) return std::nullopt;
+        if (!ReadFile(f.get(), buffer, sizeof buffer, &got, nullptr)) return last_file_error();
+        if (got == 0) return bytes;
         bytes.append(buffer, got);
     }
 }
 
-std::optional<FileError> write_file_atomic(std::string_view path, std::string_view bytes) {
+Result<void> write_file_atomic(std::string_view path, std::string_view bytes) {
     DWORD code = 0;
     const auto target = full_path(to_wide(path), code);
     if (!target) return file_error(code);
+    // Windows refuses to swap onto a read-only file; Wine replaces it and
+    // drops the attribute. Refused here on both, before anything is made.
+    const DWORD attributes = GetFileAttributesW(target->c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        return file_error(ERROR_ACCESS_DENIED);
 
     std::wstring temp;
     HANDLE h = INVALID_HANDLE_VALUE;
@@ -148,7 +164,7 @@ std::optional<FileError> write_file_atomic(std::string_view path, std::string_vi
     if (h == INVALID_HANDLE_VALUE) return file_error(code);
     unique_file file(h);
 
-    auto abandon = [&](DWORD error) {
+    auto abandon = [&](DWORD error) -> Result<void> {
         file.reset();
         DeleteFileW(temp.c_str());
         return file_error(error);
@@ -159,15 +175,16 @@ std::optional<FileError> write_file_atomic(std::string_view path, std::string_vi
     if (!MoveFileExW(temp.c_str(), target->c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return abandon(GetLastError());
-    return std::nullopt;
+    return {};
 }
 
-std::optional<FileError> create_directories(std::string_view path) {
+Result<void> create_directories(std::string_view path) {
     DWORD code = 0;
     auto full = full_path(to_wide(path), code);
     if (!full) return file_error(code);
     std::wstring dir = *full;
-    while (dir.size() > 3 && (dir.back() == L'\\' || dir.back() == L'/')) dir.pop_back();
+    const std::size_t root = path_root_length(std::wstring_view(dir));
+    while (dir.size() > root && (dir.back() == L'\\' || dir.back() == L'/')) dir.pop_back();
 
     // Climb to the nearest folder that exists, then create downwards.
     std::vector<std::wstring> missing;
@@ -182,9 +199,26 @@ std::optional<FileError> create_directories(std::string_view path) {
         code = GetLastError();
         // Made meanwhile by someone else: as good as made here.
         if (code == ERROR_ALREADY_EXISTS && is_dir_w(*it)) continue;
+        // The system's text ("the file already exists") does not say that
+        // the entry in the way is a file where a folder belongs.
+        if ((code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) &&
+            GetFileAttributesW(it->c_str()) != INVALID_FILE_ATTRIBUTES) {
+            FileError e = file_error(code);
+            e.text = "“" + to_utf8(ordinary_path_form(std::wstring_view(*it))) + "” 是一个文件，这里需要的是文件夹";
+            return e;
+        }
         return file_error(code);
     }
-    return std::nullopt;
+    return {};
+}
+
+Error system_error(unsigned long code) {
+    Error e;
+    e.code = code;
+    e.text = error_text(code);
+    e.refused = code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION ||
+                code == ERROR_ACCESS_DENIED;
+    return e;
 }
 
 std::string error_text(unsigned long code) {

@@ -2,16 +2,14 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace platform {
 
-struct ProcessError {
-    unsigned long code = 0;
-    std::string text;  // the system's own description
-};
+using ProcessError = Error;
 
 // A started process; owns its handle. Movable, not copyable.
 class Process {
@@ -28,11 +26,12 @@ public:
     // counts as exited.
     bool has_exited() const;
     // The system's forced termination.
-    std::optional<ProcessError> terminate();
+    Result<void> terminate();
     // The same forced termination issued again, not awaited, nothing reported.
     void kill();
-    enum class WaitResult { ended, timed_out, failed };
-    WaitResult wait(unsigned long timeout_ms, ProcessError* error = nullptr);
+    enum class WaitResult { ended, timed_out };
+    // Ended or timed out; a failure of the wait itself is the error.
+    Result<WaitResult> wait(unsigned long timeout_ms);
 
     struct Impl;
 private:
@@ -46,14 +45,9 @@ struct StartOptions {
     bool new_console = false; // CREATE_NEW_CONSOLE
 };
 
-struct StartResult {
-    std::optional<Process> process;
-    ProcessError error;  // meaningful when process is empty
-};
-
 // program is the executable that is started (never searched for); args is the
 // whole argument list, args[0] included, joined by the C runtime convention.
-StartResult start_process(const std::string& program, const std::vector<std::string>& args,
+Result<Process> start_process(const std::string& program, const std::vector<std::string>& args,
                           const StartOptions& options);
 
 struct RunResult {
@@ -64,9 +58,7 @@ struct RunResult {
 
 // Runs without a window until it ends, both output pipes drained at once.
 // Line breaks in the outputs come back as line feeds.
-std::optional<RunResult> run_to_completion(const std::string& program,
-                                           const std::vector<std::string>& args,
-                                           ProcessError* error);
+Result<RunResult> run_to_completion(const std::string& program, const std::vector<std::string>& args);
 
 // Full path of a program in the system folder (GetSystemDirectoryW), so a
 // program of the same name in the tool's folder or the current folder is

@@ -16,12 +16,9 @@
 namespace platform {
 namespace {
 
-ProcessError last_error() {
-    const DWORD code = GetLastError();
-    return {code, error_text(code)};
-}
+Error last_error() { return system_error(GetLastError()); }
 
-ProcessError error_of(DWORD code) { return {code, error_text(code)}; }
+Error error_of(DWORD code) { return system_error(code); }
 
 // CreateProcessW may write into the command line, so it gets its own buffer.
 std::wstring writable_command_line(const std::vector<std::string>& args) {
@@ -71,40 +68,35 @@ bool Process::has_exited() const {
     return WaitForSingleObject(impl_->process.get(), 0) != WAIT_TIMEOUT;
 }
 
-std::optional<ProcessError> Process::terminate() {
+Result<void> Process::terminate() {
     if (!valid()) return error_of(ERROR_INVALID_HANDLE);
-    if (TerminateProcess(impl_->process.get(), 1)) return std::nullopt;
-    const ProcessError e = last_error();
+    if (TerminateProcess(impl_->process.get(), 1)) return {};
+    Error e = last_error();
     // A process that ended by itself a moment ago refuses termination with
     // "access denied"; it is gone, which is what the caller wanted.
     DWORD code = 0;
     if (e.code == ERROR_ACCESS_DENIED && GetExitCodeProcess(impl_->process.get(), &code) &&
         code != STILL_ACTIVE)
-        return std::nullopt;
+        return {};
     return e;
 }
 
 void Process::kill() { (void)terminate(); }
 
-Process::WaitResult Process::wait(unsigned long timeout_ms, ProcessError* error) {
-    if (!valid()) {
-        if (error) *error = error_of(ERROR_INVALID_HANDLE);
-        return WaitResult::failed;
-    }
+Result<Process::WaitResult> Process::wait(unsigned long timeout_ms) {
+    if (!valid()) return error_of(ERROR_INVALID_HANDLE);
     switch (WaitForSingleObject(impl_->process.get(), timeout_ms)) {
     case WAIT_OBJECT_0:
         return WaitResult::ended;
     case WAIT_TIMEOUT:
         return WaitResult::timed_out;
     default:
-        if (error) *error = last_error();
-        return WaitResult::failed;
+        return last_error();
     }
 }
 
-StartResult start_process(const std::string& program, const std::vector<std::string>& args,
-                          const StartOptions& options) {
-    StartResult result;
+Result<Process> start_process(const std::string& program, const std::vector<std::string>& args,
+                              const StartOptions& options) {
     const std::wstring app = to_wide(program);
     const std::wstring dir = to_wide(options.working_dir);
     STARTUPINFOW si{};
@@ -112,13 +104,10 @@ StartResult start_process(const std::string& program, const std::vector<std::str
     PROCESS_INFORMATION pi{};
     DWORD flags = CREATE_UNICODE_ENVIRONMENT;
     if (options.new_console) flags |= CREATE_NEW_CONSOLE;
-    if (!create_process(app, args, FALSE, flags, dir.empty() ? nullptr : dir.c_str(), &si, &pi)) {
-        result.error = last_error();
-        return result;
-    }
+    if (!create_process(app, args, FALSE, flags, dir.empty() ? nullptr : dir.c_str(), &si, &pi))
+        return last_error();
     CloseHandle(pi.hThread);
-    result.process = ProcessStarter::make(pi.hProcess, pi.dwProcessId);
-    return result;
+    return ProcessStarter::make(pi.hProcess, pi.dwProcessId);
 }
 
 namespace {
@@ -188,20 +177,14 @@ bool make_pipe(unique_handle& read_end, unique_handle& write_end) {
 
 }  // namespace
 
-std::optional<RunResult> run_to_completion(const std::string& program,
-                                           const std::vector<std::string>& args,
-                                           ProcessError* error) {
-    auto fail = [&](ProcessError e) -> std::optional<RunResult> {
-        if (error) *error = std::move(e);
-        return std::nullopt;
-    };
+Result<RunResult> run_to_completion(const std::string& program, const std::vector<std::string>& args) {
     Drain out, err;
     unique_handle out_write, err_write;
-    if (!make_pipe(out.pipe, out_write) || !make_pipe(err.pipe, err_write)) return fail(last_error());
+    if (!make_pipe(out.pipe, out_write) || !make_pipe(err.pipe, err_write)) return last_error();
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     unique_file nul(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
                            OPEN_EXISTING, 0, nullptr));
-    if (!nul) return fail(last_error());
+    if (!nul) return last_error();
 
     // Hand the child exactly these three handles, nothing else that happens
     // to be inheritable.
@@ -227,13 +210,13 @@ std::optional<RunResult> run_to_completion(const std::string& program,
     DWORD flags = CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT;
     if (have_list) flags |= EXTENDED_STARTUPINFO_PRESENT;
     const BOOL started = create_process(app, args, TRUE, flags, nullptr, &si.StartupInfo, &pi);
-    const ProcessError start_error = started ? ProcessError{} : last_error();
+    const Error start_error = started ? Error{} : last_error();
     if (have_list) DeleteProcThreadAttributeList(attrs);
     // Our copies of the child's ends go now, so the pipes end when the child does.
     nul.reset();
     out_write.reset();
     err_write.reset();
-    if (!started) return fail(start_error);
+    if (!started) return start_error;
     CloseHandle(pi.hThread);
     unique_handle process(pi.hProcess);
 
@@ -245,15 +228,15 @@ std::optional<RunResult> run_to_completion(const std::string& program,
         TerminateProcess(process.get(), 1);
         out.join();
         err.join();
-        return fail(error_of(ERROR_NOT_ENOUGH_MEMORY));
+        return error_of(ERROR_NOT_ENOUGH_MEMORY);
     }
     out.join();
     err.join();
-    if (WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0) return fail(last_error());
+    if (WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0) return last_error();
     DWORD code = 0;
-    if (!GetExitCodeProcess(process.get(), &code)) return fail(last_error());
-    if (out.error) return fail(error_of(out.error));
-    if (err.error) return fail(error_of(err.error));
+    if (!GetExitCodeProcess(process.get(), &code)) return last_error();
+    if (out.error) return error_of(out.error);
+    if (err.error) return error_of(err.error);
 
     RunResult r;
     r.exit_code = code;

@@ -35,16 +35,15 @@ void install_certs() {
         const std::string certutil = platform::system_program("certutil.exe");
         for (const Cert& cert : certs) {
             const std::vector<std::string> args{"certutil", "-addstore", "-f", "Root", cert.path};
-            platform::ProcessError error;
-            const auto result = platform::run_to_completion(certutil, args, &error);
-            if (!result) {
-                platform::show_error("错误", "安装证书时出错: " + error.text);
+            const auto result = platform::run_to_completion(certutil, args);
+            if (result.failed()) {
+                platform::show_error("错误", "安装证书时出错: " + result.error().text);
                 return;
             }
-            if (result->exit_code == 0)
+            if (result.value().exit_code == 0)
                 app::log(std::string(cert.name) + " 证书安装成功");
             else
-                app::log(std::string(cert.name) + " 安装失败: " + result->err);
+                app::log(std::string(cert.name) + " 安装失败: " + result.value().err);
         }
     } catch (const std::exception& e) {
         platform::show_error("错误", std::string("安装证书时出错: ") + e.what());

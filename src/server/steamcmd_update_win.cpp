@@ -41,11 +41,11 @@ void update_server() {
         options.working_dir = paths.steamcmd_base_dir;
         options.new_console = true;
         auto started = platform::start_process(paths.steamcmd_exe, args, options);
-        if (!started.process) {
-            report_failure(started.error.text);
+        if (started.failed()) {
+            report_failure(started.error().text);
             return;
         }
-        check_update(std::make_shared<platform::Process>(std::move(*started.process)));
+        check_update(std::make_shared<platform::Process>(std::move(started).value()));
     } catch (const std::exception& e) {
         report_failure(e.what());
     }

@@ -24,8 +24,8 @@ void check_process();
 // For tests: replaces the stop's wait for the process to end (up to 10 s), so
 // the time-out and a failed wait can be shown without waiting 10 seconds. An
 // empty function restores the real wait; returns the one in place.
-using StopWait = std::function<platform::Process::WaitResult(
-    platform::Process& process, unsigned long timeout_ms, platform::ProcessError* error)>;
+using StopWait =
+    std::function<platform::Result<platform::Process::WaitResult>(platform::Process& process, unsigned long timeout_ms)>;
 StopWait set_stop_wait(StopWait wait);
 
 }  // namespace server

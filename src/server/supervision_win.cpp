@@ -27,9 +27,9 @@ StopWait& stop_wait_seam() {
     return seam;
 }
 
-platform::Process::WaitResult wait_for_end(platform::Process& p, platform::ProcessError* error) {
-    if (const auto& seam = stop_wait_seam()) return seam(p, STOP_WAIT_MS, error);
-    return p.wait(STOP_WAIT_MS, error);
+platform::Result<platform::Process::WaitResult> wait_for_end(platform::Process& p) {
+    if (const auto& seam = stop_wait_seam()) return seam(p, STOP_WAIT_MS);
+    return p.wait(STOP_WAIT_MS);
 }
 
 bool server_running() { return process_handle && !process_handle->has_exited(); }
@@ -61,11 +61,11 @@ void start_server() {
         options.working_dir = app::paths().server_work_dir;
         options.new_console = true;
         auto started = platform::start_process(args.front(), args, options);
-        if (!started.process) {
-            report_start_failure(started.error.text);
+        if (started.failed()) {
+            report_start_failure(started.error().text);
             return;
         }
-        process_handle = std::move(started.process);
+        process_handle = std::move(started).value();
         app::log("服务器进程已启动 (PID: " + platform::decimal(process_handle->id()) + ")");
         check_process();
     } catch (const std::exception& e) {
@@ -89,22 +89,18 @@ void stop_server() {
             app::log("服务器未在运行");
             return;
         }
-        if (const auto error = process_handle->terminate()) {
-            app::log("停止服务器失败：" + error->text);
+        if (const auto terminated = process_handle->terminate(); terminated.failed()) {
+            app::log("停止服务器失败：" + terminated.error().text);
             return;
         }
-        platform::ProcessError error;
-        switch (wait_for_end(*process_handle, &error)) {
-        case platform::Process::WaitResult::ended:
+        const auto waited = wait_for_end(*process_handle);
+        if (waited.failed()) {
+            app::log("停止服务器失败：" + waited.error().text);
+        } else if (waited.value() == platform::Process::WaitResult::ended) {
             app::log("服务器已停止");
-            break;
-        case platform::Process::WaitResult::timed_out:
+        } else {
             process_handle->kill();
             app::log("服务器已被强制终止");
-            break;
-        case platform::Process::WaitResult::failed:
-            app::log("停止服务器失败：" + error.text);
-            break;
         }
     } catch (const std::exception& e) {
         app::log(std::string("停止服务器失败：") + e.what());

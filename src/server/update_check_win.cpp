@@ -21,30 +21,30 @@ bool& checking() {
 }
 
 struct Run {
-    std::optional<platform::RunResult> result;
-    platform::ProcessError error;
+    std::optional<platform::Result<platform::RunResult>> result;
 };
 
 std::optional<std::string> read_installed(std::string& why) {
     std::string path = app_manifest_path();
-    std::string text;
-    auto e = platform::read_file(path, text);
-    if (e && (e->kind() == "FileNotFound" || e->kind() == "PathNotFound")) {
+    auto text = platform::read_file(path);
+    const auto missing = [&] {
+        return text.failed() && (text.error().kind() == "FileNotFound" || text.error().kind() == "PathNotFound");
+    };
+    if (missing()) {
         // SteamCMD keeps the manifest with a forced install folder there.
         const std::string beside = app::join_path(app::join_path(app::paths().server_dir, "steamapps"),
                                                   "appmanifest_" + std::string(SERVER_APP_ID) + ".acf");
         if (platform::path_exists(beside)) {
             path = beside;
-            e = platform::read_file(path, text);
+            text = platform::read_file(path);
         }
     }
-    if (e) {
-        why = e->kind() == "FileNotFound" || e->kind() == "PathNotFound"
-                  ? "未找到已安装版本的记录 " + path + "，请先点击“下载/更新”下载服务器"
-                  : "无法读取 " + path + "：" + e->text;
+    if (text.failed()) {
+        why = missing() ? "未找到已安装版本的记录 " + path + "，请先点击“下载/更新”下载服务器"
+                        : "无法读取 " + path + "：" + text.error().text;
         return std::nullopt;
     }
-    auto id = installed_build_id(text);
+    auto id = installed_build_id(text.value());
     if (!id) why = path + " 中没有可读的版本号";
     return id;
 }
@@ -84,16 +84,17 @@ static void check(bool user, std::function<void(std::optional<UpdateCheck>)> don
     checking() = true;
     auto run = std::make_shared<Run>();
     platform::run_in_background(
-        [run, exe] { run->result = platform::run_to_completion(exe, app_info_args(exe), &run->error); },
+        [run, exe] { run->result = platform::run_to_completion(exe, app_info_args(exe)); },
         [run, installed, done, fail] {
             checking() = false;
-            if (!run->result) {
-                fail("无法运行 SteamCMD：" + run->error.text);
+            const auto& result = *run->result;
+            if (result.failed()) {
+                fail("无法运行 SteamCMD：" + result.error().text);
                 return;
             }
-            const auto available = public_build_id(run->result->out);
+            const auto available = public_build_id(result.value().out);
             if (!available) {
-                fail("SteamCMD 没有给出公开版本号（退出代码 " + platform::decimal(run->result->exit_code) + "）");
+                fail("SteamCMD 没有给出公开版本号（退出代码 " + platform::decimal(result.value().exit_code) + "）");
                 return;
             }
             UpdateCheck check = compare_builds(*installed, *available);
@@ -119,15 +120,16 @@ void run_update_to_end(std::function<void(bool ok)> done) {
     app::log("执行命令：" + log_form(args));
     auto run = std::make_shared<Run>();
     platform::run_in_background(
-        [run, args] { run->result = platform::run_to_completion(args.front(), args, &run->error); },
+        [run, args] { run->result = platform::run_to_completion(args.front(), args); },
         [run, done] {
-            if (!run->result) {
-                app::log("服务器更新失败：" + run->error.text);
+            const auto& result = *run->result;
+            if (result.failed()) {
+                app::log("服务器更新失败：" + result.error().text);
                 if (done) done(false);
                 return;
             }
-            if (run->result->exit_code != 0) {
-                app::log("服务器更新失败（退出代码 " + platform::decimal(run->result->exit_code) + "）");
+            if (result.value().exit_code != 0) {
+                app::log("服务器更新失败（退出代码 " + platform::decimal(result.value().exit_code) + "）");
                 if (done) done(false);
                 return;
             }

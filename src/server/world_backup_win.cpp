@@ -97,8 +97,8 @@ void start_copy(BackupReason reason, std::function<void(bool)> finish) {
         finish(false);
         return;
     }
-    if (auto e = platform::create_directories(job->root)) {
-        report_failure(reason, "备份存档失败：无法创建文件夹 " + job->root + "：" + e->text);
+    if (const auto made = platform::create_directories(job->root); made.failed()) {
+        report_failure(reason, "备份存档失败：无法创建文件夹 " + job->root + "：" + made.error().text);
         finish(false);
         return;
     }

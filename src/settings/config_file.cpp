@@ -1,6 +1,10 @@
 #include "settings/config_file.h"
 
 #include <array>
+#include <charconv>
+#include <limits>
+#include <string>
+#include <system_error>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -31,6 +35,70 @@ std::optional<std::string> member_text(const nlohmann::json& value) {
     if (value.is_string()) return value.get<std::string>();
     if (value.is_number()) return value.dump();
     return std::nullopt;
+}
+
+// Whether a JSON number beyond double range is too large (not too small):
+// the decimal exponent of its first significant digit is above zero.
+bool too_large(std::string_view number) {
+    if (number.starts_with('-')) number.remove_prefix(1);
+    const auto e = number.find_first_of("eE");
+    const std::string_view mantissa = number.substr(0, e);
+    long long exponent = 0;
+    if (e != std::string_view::npos) {
+        std::string_view digits = number.substr(e + 1);
+        const bool negative = digits.starts_with('-');
+        if (digits.starts_with('+') || negative) digits.remove_prefix(1);
+        const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), exponent);
+        if (r.ec == std::errc::result_out_of_range) return !negative;
+        if (negative) exponent = -exponent;
+    }
+    const auto point = mantissa.find('.');
+    const std::string_view whole = mantissa.substr(0, point);
+    const auto lead = whole.find_first_not_of('0');
+    if (lead != std::string_view::npos)
+        return exponent + static_cast<long long>(whole.size() - lead) - 1 > 0;
+    // Only zeros before the point: the value is below 1 before its exponent.
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view{} : mantissa.substr(point + 1);
+    const auto first = fraction.find_first_not_of('0');
+    if (first == std::string_view::npos) return false;
+    return exponent - static_cast<long long>(first) - 1 > 0;
+}
+
+// The JSON text with every number too large for a double replaced by null,
+// which the reader would otherwise refuse for the whole document; the member
+// then counts as one that is not text. Strings are left as they are.
+std::string without_overflowing_numbers(std::string_view text) {
+    std::string out;
+    std::size_t copied = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\') ++i;
+            else if (c == '"') in_string = false;
+            continue;
+        }
+        if (c == '"') {
+            in_string = true;
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9')) continue;
+        std::size_t end = i;
+        while (end < text.size() && std::string_view("+-.0123456789eE").find(text[end]) != std::string_view::npos)
+            ++end;
+        const std::string_view number = text.substr(i, end - i);
+        double value = 0;
+        const auto r = std::from_chars(number.data(), number.data() + number.size(), value);
+        if (r.ec == std::errc::result_out_of_range && r.ptr == number.data() + number.size() && too_large(number)) {
+            out.append(text.substr(copied, i - copied));
+            out += "null";
+            copied = end;
+        }
+        i = end - 1;
+    }
+    if (copied == 0) return std::string(text);
+    out.append(text.substr(copied));
+    return out;
 }
 
 void append_json_string(std::string& out, std::string_view text) {
@@ -76,9 +144,10 @@ LoadedConfig parse_config_text(std::string_view bytes) {
         !platform::is_valid_utf8(bytes)) {
         return loaded_from(DEFAULT_CONFIG);
     }
-    // Whole input, no comments: trailing text other than JSON white space and
-    // numbers beyond double range both make the document unusable.
-    const auto doc = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    // Whole input, no comments: trailing text other than JSON white space
+    // makes the document unusable.
+    const std::string text = without_overflowing_numbers(bytes);
+    const auto doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) return loaded_from(DEFAULT_CONFIG);
 
     LoadedConfig loaded;

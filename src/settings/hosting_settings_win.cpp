@@ -8,21 +8,23 @@ namespace settings {
 std::string quorvane_json_path() { return app::join_path(app::join_path(app::paths().APP_DIR, "utils"), "quorvane.json"); }
 
 HostingSettings load_hosting_settings() {
-    std::string bytes;
-    if (platform::read_file(quorvane_json_path(), bytes)) return {};
-    return hosting_from_file_text(bytes);
+    const auto bytes = platform::read_file(quorvane_json_path());
+    if (bytes.failed()) return {};
+    return hosting_from_file_text(bytes.value());
 }
 
 std::optional<std::string> save_hosting_settings(const HostingSettings& s) {
     const std::string path = quorvane_json_path();
     std::string old;
-    if (const auto e = platform::read_file(path, old)) {
-        if (e->kind() != "FileNotFound") return "无法读取 " + path + "：" + e->text;
-        old.clear();
+    if (auto read = platform::read_file(path); read.ok()) {
+        old = std::move(read.value());
+    } else if (read.error().kind() != "FileNotFound") {
+        return "无法读取 " + path + "：" + read.error().text;
     }
     const auto text = file_text_with_hosting(old, s);
     if (!text) return path + " 不是有效的 JSON，未覆盖它；请修正或删除该文件";
-    if (const auto e = platform::write_file_atomic(path, *text)) return "无法写入 " + path + "：" + e->text;
+    if (const auto written = platform::write_file_atomic(path, *text); written.failed())
+        return "无法写入 " + path + "：" + written.error().text;
     return std::nullopt;
 }
 

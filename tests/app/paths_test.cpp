@@ -25,6 +25,18 @@ TEST(GetAppDir, ChoosesByWhichConfigExists) {
          {R"(D:\srv\tools\bin\utils\Game.ini)", R"(D:\srv\tools\bin\utils\app.ico)"}, R"(D:\srv)"},
         {"climb stops at the drive root", R"(D:\x\tool.exe)", {}, R"(D:\)"},
         {"exe in the drive root", R"(D:\tool.exe)", {}, R"(D:\)"},
+        {"network share: the climb stops at the share", R"(\\server\share\x\tool.exe)", {},
+         R"(\\server\share\)"},
+        {"network share, exe in the share itself", R"(\\server\share\tool.exe)", {}, R"(\\server\share\)"},
+        {"network share, deeper", R"(\\nas\游戏 共享\a\b\bin\tool.exe)", {}, R"(\\nas\游戏 共享\a)"},
+        {"network share with utils config", R"(\\server\share\tool.exe)",
+         {R"(\\server\share\utils\config.json)"}, R"(\\server\share\)"},
+        {"long drive path: the climb stops at the drive", R"(\\?\C:\x\tool.exe)", {}, R"(\\?\C:\)"},
+        {"long drive path, deeper", R"(\\?\C:\srv\tools\bin\tool.exe)", {}, R"(\\?\C:\srv)"},
+        {"long share path: the climb stops at the share", R"(\\?\UNC\server\share\x\tool.exe)", {},
+         R"(\\?\UNC\server\share\)"},
+        {"long share path, deeper", R"(\\?\UNC\server\share\srv\tools\bin\tool.exe)", {},
+         R"(\\?\UNC\server\share\srv)"},
         {"Chinese and blanks in the path", R"(C:\服务器 工具\程序\bin\tool.exe)",
          {R"(C:\服务器 工具\程序\bin\utils\config.json)"}, R"(C:\服务器 工具\程序\bin)"},
     };
@@ -38,6 +50,41 @@ TEST(MakePaths, DriveRootIsNotFollowedByASecondSeparator) {
     const auto p = app::make_paths(R"(D:\)");
     EXPECT_EQ(p.CONFIG_FILE, R"(D:\utils\config.json)");
     EXPECT_EQ(p.steamcmd_exe, R"(D:\steamcmd\steamcmd.exe)");
+}
+
+TEST(ParentPath, RootsAreTheirOwnParent) {
+    struct Case {
+        const char* path;
+        const char* parent;
+    };
+    const Case cases[] = {
+        {R"(D:\)", R"(D:\)"},
+        {R"(D:)", R"(D:\)"},
+        {R"(D:\x)", R"(D:\)"},
+        {R"(\\server\share\)", R"(\\server\share\)"},
+        {R"(\\server\share)", R"(\\server\share\)"},
+        {R"(\\server\share\x)", R"(\\server\share\)"},
+        {R"(\\server\share\x\)", R"(\\server\share\)"},
+        {R"(\\server\share\x\y)", R"(\\server\share\x)"},
+        {R"(\\?\C:\)", R"(\\?\C:\)"},
+        {R"(\\?\C:)", R"(\\?\C:\)"},
+        {R"(\\?\C:\x)", R"(\\?\C:\)"},
+        {R"(\\?\C:\x\y)", R"(\\?\C:\x)"},
+        {R"(\\?\UNC\server\share\)", R"(\\?\UNC\server\share\)"},
+        {R"(\\?\UNC\server\share)", R"(\\?\UNC\server\share\)"},
+        {R"(\\?\UNC\server\share\x)", R"(\\?\UNC\server\share\)"},
+        {R"(\\?\unc\server\share\x\y)", R"(\\?\unc\server\share\x)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(app::parent_path(c.path), c.parent) << c.path;
+}
+
+TEST(MakePaths, RootsAreNotFollowedByASecondSeparator) {
+    for (const char* root : {R"(\\server\share\)", R"(\\?\C:\)", R"(\\?\UNC\server\share\)"}) {
+        const auto p = app::make_paths(root);
+        EXPECT_EQ(p.CONFIG_FILE, std::string(root) + R"(utils\config.json)");
+        EXPECT_EQ(p.server_work_dir,
+                  std::string(root) + R"(steamcmd\steamapps\common\ARK Survival Ascended Dedicated Server\ShooterGame)");
+    }
 }
 
 TEST(MakePaths, WholeTable) {

@@ -290,7 +290,7 @@ TEST_F(MainWindow, TheIconFileIsUsedWhenItIsAnIcon) {
         SCOPED_TRACE(c.what);
         DeleteFileW(quorvane_test::w(paths.ico_path).c_str());
         if (c.file) {
-            ASSERT_FALSE(platform::write_file_atomic(paths.ico_path, *c.file));
+            ASSERT_TRUE(platform::write_file_atomic(paths.ico_path, *c.file).ok());
         }
         app::Shell& s = open();
         EXPECT_TRUE(IsWindowVisible(s.root.hwnd()));

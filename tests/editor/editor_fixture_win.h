@@ -33,10 +33,12 @@ struct SeenDialog {
 };
 
 inline std::string fixture(const std::string& name) {
-    std::string bytes;
-    if (platform::read_file(std::string(QUORVANE_FIXTURE_DIR "/editor/") + name, bytes))
+    auto bytes = platform::read_file(std::string(QUORVANE_FIXTURE_DIR "/editor/") + name);
+    if (bytes.failed()) {
         ADD_FAILURE() << "missing fixture " << name;
-    return bytes;
+        return {};
+    }
+    return std::move(bytes).value();
 }
 
 class EditorWindow : public ::testing::Test {
@@ -70,12 +72,12 @@ protected:
     static void put(const std::string& path, const std::string& bytes) {
         const std::wstring p = quorvane_test::w(path);
         quorvane_test::make_dirs(p.substr(0, p.find_last_of(L'\\')));
-        ASSERT_FALSE(platform::write_file_atomic(path, bytes)) << path;
+        ASSERT_TRUE(platform::write_file_atomic(path, bytes).ok()) << path;
     }
     static std::string read(const std::string& path) {
-        std::string bytes;
-        if (platform::read_file(path, bytes)) return "<unreadable>";
-        return bytes;
+        auto bytes = platform::read_file(path);
+        if (bytes.failed()) return "<unreadable>";
+        return std::move(bytes).value();
     }
 
     static void pump(std::chrono::milliseconds d = 30ms) {

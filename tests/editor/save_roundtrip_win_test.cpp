@@ -21,6 +21,33 @@ TEST_F(SaveRoundTrip, GameIniSavedWithoutEdits) {
     EXPECT_EQ(log_lines().back(), "游戏配置保存：更新了 19 个配置项");
 }
 
+// A file named Config where the server's configuration folder should begin:
+// the working copy is saved, and the dialog says so and why the server copy
+// is not.
+TEST_F(SaveRoundTrip, AFileWhereTheServerFolderShouldBe) {
+    put(paths.GAME_INI_PATH, fixture("game_spellings.ini"));
+    const std::string config = paths.target_dir.substr(0, paths.target_dir.rfind('\\'));
+    put(config, "not a folder");
+    open();
+    select(1);
+    click(*editor::game_tab().save_button);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].kind, platform::DialogKind::warning);
+    EXPECT_EQ(dialogs[0].text.rfind("游戏配置已保存到 utils\\Game.ini（更新了 19 个配置项），但服务器配置目录中的 Game.ini "
+                                    "未能保存：\n",
+                                    0),
+              0u)
+        << dialogs[0].text;
+    EXPECT_NE(dialogs[0].text.find("“" + config + "” 是一个文件"), std::string::npos) << dialogs[0].text;
+    EXPECT_EQ(read(paths.GAME_INI_PATH), fixture("game_spellings.expected.ini"));
+    EXPECT_EQ(read(config), "not a folder");
+    const auto lines = log_lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2].rfind("同步到服务器目录失败：“" + config + "” 是一个文件", 0), 0u)
+        << lines[lines.size() - 2];
+    EXPECT_EQ(lines.back(), "游戏配置保存：更新了 19 个配置项");
+}
+
 TEST_F(SaveRoundTrip, GameUserSettingsSavedWithoutEdits) {
     put(paths.GAME_USER_SETTINGS_PATH, fixture("user_settings.ini"));
     open();

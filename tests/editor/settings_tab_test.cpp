@@ -140,6 +140,22 @@ TEST(SaveOutcome, TheThreeResultsOfTheWriter) {
     EXPECT_EQ(saved_user.log_line, "用户设置保存：更新了 83 个配置项");
 }
 
+TEST(SaveOutcome, WorkingCopySavedButNotTheServerCopy) {
+    const platform::Error why{183, "“D:\\srv\\Saved\\Config” 是一个文件，这里需要的是文件夹", false};
+    const SaveOutcome game = save_outcome(ini::SaveResult(ini::Saved{5, why}), GAME_TAB_TEXTS);
+    EXPECT_EQ(game.dialog.kind, platform::DialogKind::warning);
+    EXPECT_EQ(game.dialog.title, "警告");
+    EXPECT_EQ(game.dialog.text,
+              "游戏配置已保存到 utils\\Game.ini（更新了 5 个配置项），但服务器配置目录中的 Game.ini 未能保存：\n" +
+                  why.text + "\n\n服务器读取的仍是旧的配置。解决这个问题后请再保存一次。");
+    EXPECT_EQ(game.log_line, "游戏配置保存：更新了 5 个配置项");
+    const SaveOutcome user = save_outcome(ini::SaveResult(ini::Saved{0, why}), USER_SETTINGS_TAB_TEXTS);
+    EXPECT_EQ(user.dialog.text.rfind("用户设置已保存到 utils\\GameUserSettings.ini（更新了 0 个配置项），"
+                                     "但服务器配置目录中的 GameUserSettings.ini 未能保存：\n",
+                                     0),
+              0u);
+}
+
 TEST(NotepadTexts, MissingFileAndFailedStart) {
     const DialogSpec d = missing_file_dialog(GAME_TAB_TEXTS, "D:\\s\\Game.ini", "D:\\utils\\Game.ini");
     EXPECT_EQ(d.title, "错误");

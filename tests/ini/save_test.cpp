@@ -19,7 +19,7 @@ namespace {
 using ini::ConfigDict;
 using ini::SaveTarget;
 using ini::WholeNumber;
-using platform::FileError;
+using FileError = platform::Error;
 using ::testing::ElementsAre;
 using namespace std::string_literals;
 
@@ -31,6 +31,7 @@ const FileError sharing{32, "The process cannot access the file because it is be
 const FileError denied{5, "Access is denied.", true};
 const FileError disk_full{112, "There is not enough space on the disk.", false};
 const FileError no_path{3, "The system cannot find the path specified.", false};
+const FileError locked{33, "The process cannot access the file because another process has locked a portion of the file.", true};
 
 // Files in memory, with a failure to give for chosen operations.
 struct FakeDisk {
@@ -43,22 +44,21 @@ struct FakeDisk {
     ini::SaveFiles ops() {
         ini::SaveFiles f;
         f.exists = [this](std::string_view p) { return files.count(std::string(p)) > 0; };
-        f.read = [this](std::string_view p, std::string& bytes) -> std::optional<FileError> {
+        f.read = [this](std::string_view p) -> platform::Result<std::string> {
             if (auto it = read_fails.find(std::string(p)); it != read_fails.end()) return it->second;
-            bytes = files.at(std::string(p));
-            return std::nullopt;
+            return files.at(std::string(p));
         };
-        f.write = [this](std::string_view p, std::string_view bytes) -> std::optional<FileError> {
+        f.write = [this](std::string_view p, std::string_view bytes) -> platform::Result<void> {
             writes.emplace_back(p);
             if (throw_on_mirror && p == S) throw std::bad_alloc();
             if (auto it = write_fails.find(std::string(p)); it != write_fails.end()) return it->second;
             files[std::string(p)] = std::string(bytes);
-            return std::nullopt;
+            return {};
         };
-        f.create_directories = [this](std::string_view p) -> std::optional<FileError> {
+        f.create_directories = [this](std::string_view p) -> platform::Result<void> {
             if (auto it = mkdir_fails.find(std::string(p)); it != mkdir_fails.end()) return it->second;
             folders.emplace(p);
-            return std::nullopt;
+            return {};
         };
         return f;
     }
@@ -72,9 +72,11 @@ protected:
     }
     void TearDown() override { app::set_log_sink(previous_); }
 
-    long long save_game(const ConfigDict& d = dict()) { return ini::save_all({"Game.ini", W, S, true}, d, disk_.ops()); }
+    long long save_game(const ConfigDict& d = dict()) {
+        return ini::save_count(ini::save_all({"Game.ini", W, S, true}, d, disk_.ops()));
+    }
     long long save_user(const ConfigDict& d = dict()) {
-        return ini::save_all({"GameUserSettings.ini", W, S, false}, d, disk_.ops());
+        return ini::save_count(ini::save_all({"GameUserSettings.ini", W, S, false}, d, disk_.ops()));
     }
     static ConfigDict dict() { return {{"KillXPMultiplier", 1.0}, {"Missing", WholeNumber{"2"}}}; }
 
@@ -85,7 +87,10 @@ protected:
 };
 
 TEST_F(Save, GameIniLogsEveryStep) {
-    EXPECT_EQ(1, save_game());
+    const auto result = ini::save_all({"Game.ini", W, S, true}, dict(), disk_.ops());
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(1, result.value().count);
+    EXPECT_TRUE(result.value().server_copy.ok());
     EXPECT_THAT(log_, ElementsAre("开始保存游戏配置...", "Game.ini 路径: "s + W, "成功读取 Game.ini，准备更新 1 个配置项",
                                   "尝试写入 Game.ini...", "已更新 Game.ini：1 个配置项", "已同步到服务器配置目录"));
     EXPECT_EQ(rewritten, disk_.files[W]);
@@ -127,7 +132,9 @@ TEST_F(Save, ReadFailures) {
     };
     const Case cases[] = {
         {"held by another program: told apart like a refused write", sharing, "", -1, sharing.text},
-        {"access denied", denied, "", -1, denied.text},
+        {"a part locked by another program", locked, "", -1, locked.text},
+        {"access denied (a folder, or no right to read) is no hold by another program", denied, "", 0,
+         denied.text},
         {"any other read failure", disk_full, "", 0, disk_full.text},
         {"not UTF-8", std::nullopt, "KillXPMultiplier=1\n; \xB7\xFE\xCE\xF1\n", 0, "文件不是有效的 UTF-8 文本"},
     };
@@ -174,17 +181,28 @@ TEST_F(Save, OtherWriteFailureGivesZero) {
     EXPECT_EQ(0u, disk_.files.count(S));
 }
 
+// The working copy is saved either way; the result says why the server copy
+// is not.
 TEST_F(Save, ServerFolderCannotBeCreated) {
     disk_.mkdir_fails[S_DIR] = no_path;
-    EXPECT_EQ(0, save_user());
-    EXPECT_THAT(log_, ElementsAre("已更新 GameUserSettings.ini：1 个配置项", "保存 GameUserSettings.ini 失败："s + no_path.text));
+    const auto result = ini::save_all({"GameUserSettings.ini", W, S, false}, dict(), disk_.ops());
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(1, result.value().count);
+    ASSERT_TRUE(result.value().server_copy.failed());
+    EXPECT_EQ(no_path.text, result.value().server_copy.error().text);
+    EXPECT_EQ(1, ini::save_count(result));
+    EXPECT_THAT(log_, ElementsAre("已更新 GameUserSettings.ini：1 个配置项", "同步到服务器目录失败："s + no_path.text));
     EXPECT_EQ(rewritten, disk_.files[W]);  // the working copy keeps its new content
     EXPECT_EQ(0u, disk_.files.count(S));
 }
 
 TEST_F(Save, MirrorFailureStillCounts) {
     disk_.write_fails[S] = sharing;
-    EXPECT_EQ(1, save_game());
+    const auto result = ini::save_all({"Game.ini", W, S, true}, dict(), disk_.ops());
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(1, result.value().count);
+    ASSERT_TRUE(result.value().server_copy.failed());
+    EXPECT_EQ(sharing.code, result.value().server_copy.error().code);
     EXPECT_EQ("同步到服务器目录失败："s + sharing.text, log_.back());
     EXPECT_EQ(rewritten, disk_.files[W]);
 
@@ -199,8 +217,8 @@ TEST_F(Save, MirrorFailureStillCounts) {
 
 TEST_F(Save, UnexpectedFailureElsewhere) {
     auto ops = disk_.ops();
-    ops.create_directories = [](std::string_view) -> std::optional<FileError> { throw std::runtime_error("boom"); };
-    EXPECT_EQ(0, ini::save_all({"Game.ini", W, S, true}, dict(), ops));
+    ops.create_directories = [](std::string_view) -> platform::Result<void> { throw std::runtime_error("boom"); };
+    EXPECT_EQ(0, ini::save_count(ini::save_all({"Game.ini", W, S, true}, dict(), ops)));
     EXPECT_EQ("保存 Game.ini 失败：boom", log_.back());
 }
 

@@ -67,13 +67,13 @@ TEST(CommandLineWin, CommandLineToArgvWGivesBackThousandsOfRandomLists) {
 std::vector<std::string> child_argv(const std::string& program, const std::vector<std::string>& args,
                                     const TempDir& records) {
     auto started = platform::start_process(program, args, {});
-    if (!started.process) {
-        ADD_FAILURE() << "start failed: " << started.error.text;
+    if (started.failed()) {
+        ADD_FAILURE() << "start failed: " << started.error().text;
         return {};
     }
-    EXPECT_EQ(started.process->wait(20000), platform::Process::WaitResult::ended);
+    EXPECT_EQ(started.value().wait(20000), platform::Process::WaitResult::ended);
     for (const auto& r : read_records(records.path(), "argv_echo"))
-        if (r.pid == started.process->id()) return r.argv;
+        if (r.pid == started.value().id()) return r.argv;
     ADD_FAILURE() << "no record from the child";
     return {};
 }

@@ -12,7 +12,7 @@ TEST(FileErrorKind, ShortNamesForTheCommonCodesAndOSErrorForTheRest) {
     const Case cases[] = {
         {2, "FileNotFound"}, {3, "PathNotFound"},   {5, "AccessDenied"},  {32, "SharingViolation"},
         {33, "LockViolation"}, {80, "AlreadyExists"}, {183, "AlreadyExists"}, {112, "DiskFull"},
-        {39, "DiskFull"},     {123, "InvalidName"},  {206, "PathTooLong"},   {0, "OSError"},
+        {39, "DiskFull"},     {123, "InvalidName"},  {206, "PathTooLong"},   {336, "IsADirectory"}, {0, "OSError"},
         {1, "OSError"},       {0xE0000001, "OSError"},
     };
     for (const auto& c : cases) {

@@ -12,10 +12,9 @@ using namespace quorvane_test;
 
 
 std::string read(const std::string& path) {
-    std::string bytes;
-    const auto e = platform::read_file(path, bytes);
-    EXPECT_FALSE(e) << path << ": " << (e ? e->text : "");
-    return bytes;
+    auto bytes = platform::read_file(path);
+    EXPECT_TRUE(bytes.ok()) << path << ": " << (bytes.failed() ? bytes.error().text : "");
+    return bytes.ok() ? std::move(bytes).value() : std::string();
 }
 
 
@@ -27,8 +26,8 @@ protected:
 
 TEST_F(FilesWin, ExistsAndIsDirectoryTellFilesFoldersAndMissingEntries) {
     const std::string file = dir / "配置 config.json";
-    ASSERT_FALSE(platform::write_file_atomic(file, "{}"));
-    ASSERT_FALSE(platform::create_directories(dir / "utils 工具"));
+    ASSERT_TRUE(platform::write_file_atomic(file, "{}").ok());
+    ASSERT_TRUE(platform::create_directories(dir / "utils 工具").ok());
     struct Case {
         std::string path;
         bool exists, is_dir;
@@ -52,19 +51,19 @@ TEST_F(FilesWin, WriteThenReadGivesBackTheExactBytes) {
     std::string bytes = "\xEF\xBB\xBF[/Script/ShooterGame]\r\nKey=值\r\n";
     bytes += std::string("\0\r\n\xFF", 4);
     bytes += std::string(300000, 'x');  // larger than one read
-    ASSERT_FALSE(platform::write_file_atomic(path, bytes));
+    ASSERT_TRUE(platform::write_file_atomic(path, bytes).ok());
     EXPECT_EQ(read(path), bytes);
 
-    ASSERT_FALSE(platform::write_file_atomic(path, "short"));
+    ASSERT_TRUE(platform::write_file_atomic(path, "short").ok());
     EXPECT_EQ(read(path), "short") << "a shorter new content leaves nothing of the old";
-    ASSERT_FALSE(platform::write_file_atomic(path, ""));
+    ASSERT_TRUE(platform::write_file_atomic(path, "").ok());
     EXPECT_EQ(read(path), "");
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"游戏 Game.ini"}) << "no temporary file left";
 }
 
 TEST_F(FilesWin, ReadSharesWithAWriterButIsRefusedByAnExclusiveHolder) {
     const std::string path = dir / "被占用 held.ini";
-    ASSERT_FALSE(platform::write_file_atomic(path, "content"));
+    ASSERT_TRUE(platform::write_file_atomic(path, "content").ok());
     {
         Holder editor(path, FILE_SHARE_READ | FILE_SHARE_WRITE);
         ASSERT_NE(editor.h, INVALID_HANDLE_VALUE);
@@ -72,68 +71,99 @@ TEST_F(FilesWin, ReadSharesWithAWriterButIsRefusedByAnExclusiveHolder) {
     }
     Holder exclusive(path, 0);
     ASSERT_NE(exclusive.h, INVALID_HANDLE_VALUE);
-    std::string bytes = "stale";
-    const auto e = platform::read_file(path, bytes);
-    ASSERT_TRUE(e);
-    EXPECT_EQ(e->code, 32u);
-    EXPECT_TRUE(e->refused);
-    EXPECT_EQ(e->kind(), "SharingViolation");
-    EXPECT_FALSE(e->text.empty());
+    const auto result = platform::read_file(path);
+    ASSERT_TRUE(result.failed());
+    const platform::Error& e = result.error();
+    EXPECT_EQ(e.code, 32u);
+    EXPECT_TRUE(e.refused);
+    EXPECT_EQ(e.kind(), "SharingViolation");
+    EXPECT_FALSE(e.text.empty());
 }
 
 TEST_F(FilesWin, ReadOfAMissingFileIsAnErrorButNoRefusal) {
-    std::string bytes;
-    const auto e = platform::read_file(dir / "不存在.ini", bytes);
-    ASSERT_TRUE(e);
-    EXPECT_EQ(e->code, 2u);
-    EXPECT_FALSE(e->refused);
-    EXPECT_EQ(e->kind(), "FileNotFound");
+    const auto result = platform::read_file(dir / "不存在.ini");
+    ASSERT_TRUE(result.failed());
+    const platform::Error& e = result.error();
+    EXPECT_EQ(e.code, 2u);
+    EXPECT_FALSE(e.refused);
+    EXPECT_EQ(e.kind(), "FileNotFound");
+}
+
+TEST_F(FilesWin, ReadOfAFolderIsNeitherARefusalNorAHold) {
+    ASSERT_TRUE(platform::create_directories(dir / "文件夹 Game.ini").ok());
+    const auto result = platform::read_file(dir / "文件夹 Game.ini");
+    ASSERT_TRUE(result.failed());
+    const platform::Error& e = result.error();
+    EXPECT_EQ(e.kind(), "IsADirectory") << e.code;
+    EXPECT_FALSE(e.refused);
+    EXPECT_FALSE(e.held());
+    EXPECT_FALSE(e.text.empty());
 }
 
 TEST_F(FilesWin, ASwapOntoAHeldTargetFailsAndLeavesTheOldContentAndNoTemporary) {
     const std::string path = dir / "服务器 server.ini";
-    ASSERT_FALSE(platform::write_file_atomic(path, "old content"));
+    ASSERT_TRUE(platform::write_file_atomic(path, "old content").ok());
     {
         Holder holder(path, 0);
         ASSERT_NE(holder.h, INVALID_HANDLE_VALUE);
-        const auto e = platform::write_file_atomic(path, "new content");
-        ASSERT_TRUE(e);
-        EXPECT_TRUE(e->refused) << e->code << " " << e->text;
-        EXPECT_TRUE(e->kind() == "AccessDenied" || e->kind() == "SharingViolation") << e->kind();
+        const auto result = platform::write_file_atomic(path, "new content");
+        ASSERT_TRUE(result.failed());
+        const platform::Error& e = result.error();
+        EXPECT_TRUE(e.refused) << e.code << " " << e.text;
+        EXPECT_TRUE(e.kind() == "AccessDenied" || e.kind() == "SharingViolation") << e.kind();
     }
     EXPECT_EQ(read(path), "old content");
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"服务器 server.ini"});
 }
 
+TEST_F(FilesWin, ASwapOntoAReadOnlyTargetIsDeniedOnEveryPlatform) {
+    const std::string path = dir / "只读 config.json";
+    ASSERT_TRUE(platform::write_file_atomic(path, "old content").ok());
+    ASSERT_TRUE(SetFileAttributesW(w(path).c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
+    const auto result = platform::write_file_atomic(path, "new content");
+    ASSERT_TRUE(result.failed());
+    const platform::Error& e = result.error();
+    EXPECT_EQ(e.code, 5u);
+    EXPECT_TRUE(e.refused);
+    EXPECT_FALSE(e.held());
+    EXPECT_EQ(e.text, platform::error_text(5));
+    EXPECT_EQ(read(path), "old content");
+    EXPECT_NE(GetFileAttributesW(w(path).c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"只读 config.json"});
+    SetFileAttributesW(w(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(FilesWin, AFailureInTheMiddleOfTheWriteLeavesTheOldFileWhole) {
     const std::string path = dir / "设置 GameUserSettings.ini";
     const std::string old_content(100000, 'o');
-    ASSERT_FALSE(platform::write_file_atomic(path, old_content));
+    ASSERT_TRUE(platform::write_file_atomic(path, old_content).ok());
 
     for (const std::size_t after : {std::size_t{0}, std::size_t{1}, std::size_t{65536}}) {
         platform::set_write_fault(after);
-        const auto e = platform::write_file_atomic(path, std::string(200000, 'n'));
-        ASSERT_TRUE(e) << after;
-        EXPECT_EQ(e->code, 112u);
-        EXPECT_EQ(e->kind(), "DiskFull");
-        EXPECT_FALSE(e->refused);
+        const auto result = platform::write_file_atomic(path, std::string(200000, 'n'));
+        ASSERT_TRUE(result.failed()) << after;
+        const platform::Error& e = result.error();
+        EXPECT_EQ(e.code, 112u);
+        EXPECT_EQ(e.kind(), "DiskFull");
+        EXPECT_FALSE(e.refused);
         EXPECT_EQ(read(path), old_content) << after;
         EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"设置 GameUserSettings.ini"}) << after;
     }
 
     platform::set_write_fault(10);
-    EXPECT_TRUE(platform::write_file_atomic(dir / "新 new.ini", "never complete"));
+    EXPECT_TRUE(platform::write_file_atomic(dir / "新 new.ini", "never complete").failed());
     EXPECT_FALSE(platform::path_exists(dir / "新 new.ini")) << "a new file is not left half-written";
 
     platform::set_write_fault(std::nullopt);
-    ASSERT_FALSE(platform::write_file_atomic(path, "fine again"));
+    ASSERT_TRUE(platform::write_file_atomic(path, "fine again").ok());
     EXPECT_EQ(read(path), "fine again");
 }
 
 TEST_F(FilesWin, WriteNeverCreatesFolders) {
-    const auto e = platform::write_file_atomic(dir / "没有 folder\\Game.ini", "x");
-    ASSERT_TRUE(e);
-    EXPECT_EQ(e->kind(), "PathNotFound");
+    const auto result = platform::write_file_atomic(dir / "没有 folder\\Game.ini", "x");
+    ASSERT_TRUE(result.failed());
+    const platform::Error& e = result.error();
+    EXPECT_EQ(e.kind(), "PathNotFound");
     EXPECT_FALSE(platform::path_exists(dir / "没有 folder"));
 }
 
@@ -142,26 +172,38 @@ TEST_F(FilesWin, WriteToARelativePathLandsInTheCurrentFolder) {
     std::wstring old(n, L'\0');
     old.resize(GetCurrentDirectoryW(n, old.data()));
     ASSERT_TRUE(SetCurrentDirectoryW(w(dir.path()).c_str()));
-    const auto e = platform::write_file_atomic("相对 relative.txt", "here");
+    const auto written = platform::write_file_atomic("相对 relative.txt", "here");
     SetCurrentDirectoryW(old.c_str());
-    ASSERT_FALSE(e);
+    ASSERT_TRUE(written.ok());
     EXPECT_EQ(read(dir / "相对 relative.txt"), "here");
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"相对 relative.txt"});
 }
 
 TEST_F(FilesWin, CreateDirectoriesMakesEveryMissingParent) {
     const std::string deep = dir / "steamcmd\\steamapps\\common\\ARK Survival Ascended Dedicated Server\\配置";
-    ASSERT_FALSE(platform::create_directories(deep));
+    ASSERT_TRUE(platform::create_directories(deep).ok());
     EXPECT_TRUE(platform::is_directory(deep));
-    EXPECT_FALSE(platform::create_directories(deep)) << "an existing folder is fine";
-    EXPECT_FALSE(platform::create_directories(deep + "\\")) << "a trailing separator is fine";
-    EXPECT_FALSE(platform::create_directories(dir.path()));
+    EXPECT_TRUE(platform::create_directories(deep).ok()) << "an existing folder is fine";
+    EXPECT_TRUE(platform::create_directories(deep + "\\").ok()) << "a trailing separator is fine";
+    EXPECT_TRUE(platform::create_directories(dir.path()).ok());
 
-    ASSERT_FALSE(platform::write_file_atomic(dir / "文件 file", "x"));
-    const auto e = platform::create_directories(dir / "文件 file\\sub");
-    ASSERT_TRUE(e) << "a file in the way";
-    EXPECT_FALSE(e->text.empty());
+    ASSERT_TRUE(platform::write_file_atomic(dir / "文件 file", "x").ok());
+    const auto made = platform::create_directories(dir / "文件 file\\sub");
+    ASSERT_TRUE(made.failed()) << "a file in the way";
+    EXPECT_FALSE(made.error().text.empty());
     EXPECT_FALSE(platform::is_directory(dir / "文件 file"));
+}
+
+// The test programs carry the tool's own manifest.
+TEST(Manifest, DeclaresLongPathAware) {
+    const HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    ASSERT_NE(found, nullptr);
+    const HGLOBAL loaded = LoadResource(nullptr, found);
+    ASSERT_NE(loaded, nullptr);
+    const std::string manifest(static_cast<const char*>(LockResource(loaded)), SizeofResource(nullptr, found));
+    EXPECT_NE(manifest.find("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true"
+                            "</longPathAware>"),
+              std::string::npos);
 }
 
 TEST(ErrorText, SystemDescriptionWithoutLineBreakOrAHexFallback) {

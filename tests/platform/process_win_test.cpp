@@ -31,8 +31,8 @@ TEST_F(ProcessWin, StartsTheNamedProgramInItsWorkingFolderWithTheExactArguments)
                                         "-WinLiveMaxPlayers", "", "-mods", "12345,22333"};
 
     auto started = platform::start_process(program, args, {work, true});
-    ASSERT_TRUE(started.process) << started.error.text;
-    Process& p = *started.process;
+    ASSERT_TRUE(started.ok()) << started.error().text;
+    Process& p = started.value();
     EXPECT_TRUE(p.valid());
     EXPECT_NE(p.id(), 0u);
     const auto rec = wait_for_records(dir.path(), "server", 1);
@@ -44,7 +44,7 @@ TEST_F(ProcessWin, StartsTheNamedProgramInItsWorkingFolderWithTheExactArguments)
 
     EXPECT_FALSE(p.has_exited());
     EXPECT_EQ(p.wait(200), Process::WaitResult::timed_out);
-    EXPECT_FALSE(p.terminate());
+    EXPECT_TRUE(p.terminate().ok());
     EXPECT_EQ(p.wait(10000), Process::WaitResult::ended);
     EXPECT_TRUE(p.has_exited());
     EXPECT_FALSE(process_alive(rec[0].pid));
@@ -54,54 +54,56 @@ TEST_F(ProcessWin, TheProgramIsNeverSearchedForAndAMissingOneIsAnError) {
     // args[0] names a program that exists, but the one started is `program`.
     const std::string missing = dir / "没有 missing\\ArkAscendedServer.exe";
     auto started = platform::start_process(missing, {helper_path("argv_echo.exe")}, {});
-    EXPECT_FALSE(started.process);
-    EXPECT_EQ(started.error.code, 3u) << started.error.text;
-    EXPECT_FALSE(started.error.text.empty());
+    ASSERT_TRUE(started.failed());
+    EXPECT_EQ(started.error().code, 3u) << started.error().text;
+    EXPECT_FALSE(started.error().text.empty());
 
     started = platform::start_process(dir / "ArkAscendedServer.exe", {"ArkAscendedServer.exe"}, {});
-    EXPECT_FALSE(started.process);
-    EXPECT_EQ(started.error.code, 2u);
+    ASSERT_TRUE(started.failed());
+    EXPECT_EQ(started.error().code, 2u);
     EXPECT_TRUE(read_records(dir.path(), "argv_echo").empty());
 }
 
 TEST_F(ProcessWin, AProcessThatEndedByItselfIsSeenAsExitedAndCanStillBeTerminated) {
     ScopedEnv life("QUORVANE_STEAMCMD_LIFETIME_MS", "0");
     auto started = platform::start_process(helper_path("steamcmd.exe"), {"steamcmd.exe"}, {"", true});
-    ASSERT_TRUE(started.process);
-    EXPECT_EQ(started.process->wait(10000), Process::WaitResult::ended);
-    EXPECT_TRUE(started.process->has_exited());
-    EXPECT_FALSE(started.process->terminate()) << "ending what has ended is no failure";
-    started.process->kill();
-    EXPECT_EQ(started.process->wait(0), Process::WaitResult::ended);
+    ASSERT_TRUE(started.ok());
+    Process& p = started.value();
+    EXPECT_EQ(p.wait(10000), Process::WaitResult::ended);
+    EXPECT_TRUE(p.has_exited());
+    EXPECT_TRUE(p.terminate().ok()) << "ending what has ended is no failure";
+    p.kill();
+    EXPECT_EQ(p.wait(0), Process::WaitResult::ended);
 }
 
 TEST_F(ProcessWin, KillEndsARunningProcess) {
     auto started = platform::start_process(helper_path("ArkAscendedServer.exe"), {"x"}, {"", true});
-    ASSERT_TRUE(started.process);
+    ASSERT_TRUE(started.ok());
+    Process& p = started.value();
     ASSERT_EQ(wait_for_records(dir.path(), "server", 1).size(), 1u);  // up, so the kill races nothing
-    EXPECT_FALSE(started.process->has_exited());
-    started.process->kill();
-    EXPECT_EQ(started.process->wait(10000), Process::WaitResult::ended);
+    EXPECT_FALSE(p.has_exited());
+    p.kill();
+    EXPECT_EQ(p.wait(10000), Process::WaitResult::ended);
 }
 
 TEST(ProcessEmpty, AnEmptyProcessHasExitedAndItsWaitFails) {
     Process p;
     EXPECT_FALSE(p.valid());
     EXPECT_TRUE(p.has_exited());
-    platform::ProcessError e;
-    EXPECT_EQ(p.wait(0, &e), Process::WaitResult::failed);
-    EXPECT_NE(e.code, 0u);
-    EXPECT_TRUE(p.terminate());
+    const auto waited = p.wait(0);
+    ASSERT_TRUE(waited.failed());
+    EXPECT_NE(waited.error().code, 0u);
+    EXPECT_TRUE(p.terminate().failed());
 }
 
 TEST_F(ProcessWin, RunToCompletionGivesExitCodeAndBothOutputsAsUtf8WithLineFeeds) {
     ScopedEnv code("QUORVANE_CERTUTIL_EXIT_CODE", "-2147024891");  // 0x80070005
     ScopedEnv err("QUORVANE_CERTUTIL_STDERR", quorvane_test::certutil_denied_text() + "lone\rcarriage");
     ScopedEnv out("QUORVANE_CERTUTIL_STDOUT", "Root \"受信任的根证书颁发机构\"\n");
-    platform::ProcessError error;
-    const auto r = platform::run_to_completion(
-        helper_path("certutil.exe"), {"certutil", "-addstore", "-f", "Root", dir / "r2m02.cer"}, &error);
-    ASSERT_TRUE(r) << error.text;
+    const auto run = platform::run_to_completion(
+        helper_path("certutil.exe"), {"certutil", "-addstore", "-f", "Root", dir / "r2m02.cer"});
+    ASSERT_TRUE(run.ok()) << run.error().text;
+    const platform::RunResult* r = &run.value();
     EXPECT_EQ(r->exit_code, 0x80070005u);
     EXPECT_EQ(r->err, quorvane_test::certutil_denied_text() + "lone\ncarriage") << "ACP " << GetACP();
     if (GetACP() == 936) {
@@ -117,9 +119,9 @@ TEST_F(ProcessWin, RunToCompletionDrainsMegabytesOnBothOutputsWithoutDeadlock) {
     const std::size_t bytes = 6 * 1024 * 1024;
     ScopedEnv flood("QUORVANE_CERTUTIL_FLOOD_BYTES", std::to_string(bytes));
     ScopedEnv err("QUORVANE_CERTUTIL_STDERR", "tail\n");
-    platform::ProcessError error;
-    const auto r = platform::run_to_completion(helper_path("certutil.exe"), {"certutil"}, &error);
-    ASSERT_TRUE(r) << error.text;
+    const auto run = platform::run_to_completion(helper_path("certutil.exe"), {"certutil"});
+    ASSERT_TRUE(run.ok()) << run.error().text;
+    const platform::RunResult* r = &run.value();
     EXPECT_EQ(r->exit_code, 0u);
     // Every 64-byte line lost one byte to CR LF becoming LF.
     const std::size_t lines = bytes / 64;
@@ -131,10 +133,10 @@ TEST_F(ProcessWin, RunToCompletionDrainsMegabytesOnBothOutputsWithoutDeadlock) {
 }
 
 TEST_F(ProcessWin, RunToCompletionOfAMissingProgramIsAnError) {
-    platform::ProcessError error;
-    EXPECT_FALSE(platform::run_to_completion(dir / "certutil.exe", {"certutil"}, &error));
-    EXPECT_EQ(error.code, 2u);
-    EXPECT_FALSE(error.text.empty());
+    const auto run = platform::run_to_completion(dir / "certutil.exe", {"certutil"});
+    ASSERT_TRUE(run.failed());
+    EXPECT_EQ(run.error().code, 2u);
+    EXPECT_FALSE(run.error().text.empty());
 }
 
 TEST(SystemProgram, IsInTheSystemFolder) {

@@ -54,12 +54,12 @@ protected:
     void write(const std::string& path, const std::string& bytes) {
         const std::wstring p = w(path);
         make_dirs(p.substr(0, p.find_last_of(L'\\')));
-        ASSERT_FALSE(platform::write_file_atomic(path, bytes)) << path;
+        ASSERT_TRUE(platform::write_file_atomic(path, bytes).ok()) << path;
     }
     std::string read(const std::string& path) {
-        std::string bytes;
-        EXPECT_FALSE(platform::read_file(path, bytes)) << path;
-        return bytes;
+        auto bytes = platform::read_file(path);
+        EXPECT_TRUE(bytes.ok()) << path;
+        return bytes.ok() ? bytes.value() : std::string();
     }
     // A small world: two files at the top, one in a map's folder.
     void make_world() {

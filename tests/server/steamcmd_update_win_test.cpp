@@ -83,8 +83,8 @@ TEST_F(SteamCmdUpdate, TwoRunsWhileTheServerRunsGiveTwoProcessesAndTwoCompletion
     EXPECT_EQ(count(DONE), 2u);
     EXPECT_EQ(dialogs, (std::vector<Dialog>{DONE_DIALOG, DONE_DIALOG}));
 
-    server::process_handle->terminate();
-    server::process_handle->wait(5000);
+    (void)server::process_handle->terminate();
+    (void)server::process_handle->wait(5000);
     platform::pump_for(2300ms);  // the server watcher ends too
     server::process_handle.reset();
 }

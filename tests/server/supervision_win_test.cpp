@@ -58,8 +58,8 @@ protected:
         // so no chain carries over into the next test.
         if (server::process_handle) {
             children.push_back(server::process_handle->id());
-            server::process_handle->terminate();
-            server::process_handle->wait(5000);
+            (void)server::process_handle->terminate();
+            (void)server::process_handle->wait(5000);
             platform::pump_for(2300ms);
         }
         server::process_handle.reset();
@@ -204,16 +204,16 @@ TEST_F(Supervision, StopWhenNothingRuns) {
 TEST_F(Supervision, AServerNotStartedByThisRunDoesNotCount) {
     ASSERT_TRUE(install_server());
     auto other = platform::start_process(paths().server_exe, {paths().server_exe}, {"", true});
-    ASSERT_TRUE(other.process);
-    wait_until_up(other.process->id());
+    ASSERT_TRUE(other.ok());
+    wait_until_up(other.value().id());
     server::stop_server();
     EXPECT_EQ(log, std::vector<std::string>{"服务器未在运行"});
     server::start_server();
     EXPECT_EQ(log.back(), started_line());
-    EXPECT_NE(server::process_handle->id(), other.process->id());
+    EXPECT_NE(server::process_handle->id(), other.value().id());
     EXPECT_TRUE(dialogs.empty());
     wait_until_up(server::process_handle->id());
-    other.process->terminate();
+    (void)other.value().terminate();
 }
 
 TEST_F(Supervision, RestartWhenNothingRunsStartsASecondLaterWithTheFormOfThatMoment) {
@@ -271,7 +271,7 @@ TEST_F(Supervision, AStopThatTimesOutKillsTheProcess) {
     start_and_wait();
     ASSERT_TRUE(running());
     unsigned long asked = 0;
-    server::set_stop_wait([&](Process&, unsigned long ms, platform::ProcessError*) {
+    server::set_stop_wait([&](Process&, unsigned long ms) -> platform::Result<Process::WaitResult> {
         asked = ms;
         return Process::WaitResult::timed_out;
     });
@@ -287,9 +287,8 @@ TEST_F(Supervision, AFailedWaitIsLoggedWithItsDescriptionAndNoDialog) {
     ASSERT_TRUE(install_server());
     start_and_wait();
     ASSERT_TRUE(running());
-    server::set_stop_wait([](Process&, unsigned long, platform::ProcessError* e) {
-        *e = {6, "句柄无效。"};
-        return Process::WaitResult::failed;
+    server::set_stop_wait([](Process&, unsigned long) -> platform::Result<Process::WaitResult> {
+        return platform::Error{6, "句柄无效。", false};
     });
     log.clear();
     server::stop_server();

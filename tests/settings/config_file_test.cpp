@@ -88,6 +88,11 @@ TEST(ParseConfigText, KeepsWhatTheFileHolds) {
     LoadedConfig later;
     later.map = "Ragnarok_WP";
     LoadedConfig nothing;
+    LoadedConfig beyond;
+    beyond.port = "1111";
+    beyond.map = "1e400";
+    LoadedConfig tiny;
+    tiny.port = "0.0";
 
     struct Case {
         const char* what;
@@ -111,6 +116,14 @@ TEST(ParseConfigText, KeepsWhatTheFileHolds) {
         {"JSON white space before and after", " \r\n\t{\"port\":\"27015\"} \t\r\n", only_port},
         {"escapes are decoded", "{\"map\":\"Ragnarok\\u005fWP\"}", later},
         {"LF line breaks", "{\n\"port\": \"27015\"\n}\n", only_port},
+        {"a number beyond double range elsewhere keeps the others", "{\"port\":\"27015\",\"x\":1e400}",
+         only_port},
+        {"numbers beyond double range count as absent, texts of them do not",
+         "{\"port\":\"1111\",\"query_port\":1e400,\"rcon_port\":-1E+400,\"max_players\":" +
+             std::string(400, '9') + ".5,\"mods\":[1e999],\"session_name\":{\"a\":1e400},"
+             "\"map\":\"1e400\"}",
+         beyond},
+        {"a number too small for a double is zero, not absent", "{\"port\":1e-400}", tiny},
     };
     for (const auto& c : cases) EXPECT_EQ(parse_config_text(c.text), c.expected) << c.what;
 }
@@ -139,7 +152,6 @@ TEST(ParseConfigText, AnythingMalformedGivesTheDefaults) {
         {"trailing comma", "{\"port\": \"27015\",}"},
         {"single quotes", "{'port': '27015'}"},
         {"raw control character in a string", "{\"port\": \"27\t015\"}"},
-        {"number beyond double range", "{\"port\": \"27015\", \"x\": 1e400}"},
         {"array at the top", "[" + valid + "]"},
         {"string at the top", "\"27015\""},
         {"number at the top", "27015"},

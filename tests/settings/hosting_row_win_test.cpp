@@ -52,7 +52,7 @@ protected:
                 return true;
             });
         old_sink_ = app::set_log_sink({});
-        ASSERT_FALSE(platform::create_directories(tmp->path() + "\\utils"));
+        ASSERT_TRUE(platform::create_directories(tmp->path() + "\\utils").ok());
     }
     void TearDown() override {
         if (app::has_shell()) app::close_main_window();
@@ -68,9 +68,8 @@ protected:
     }
     std::string json_path() const { return tmp->path() + "\\utils\\quorvane.json"; }
     std::string file() const {
-        std::string bytes;
-        platform::read_file(json_path(), bytes);
-        return bytes;
+        auto bytes = platform::read_file(json_path());
+        return bytes.ok() ? bytes.value() : std::string();
     }
     bool logged_starting(const std::string& prefix) const {
         return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
@@ -100,7 +99,7 @@ TEST_F(HostingRow, OffByDefaultAndNothingWrittenOrLogged) {
 }
 
 TEST_F(HostingRow, TypedTimeAndTheCheckBoxGoToTheFileKeepingItsOtherMembers) {
-    ASSERT_FALSE(platform::write_file_atomic(json_path(), "{\"auto_restart\": true}"));
+    ASSERT_TRUE(platform::write_file_atomic(json_path(), "{\"auto_restart\": true}").ok());
     settings::HostingRow& r = open();
     replace_text(combo_edit(r.restart_time->hwnd()), "5:30");
     auto doc = nlohmann::json::parse(file());
@@ -142,7 +141,7 @@ TEST_F(HostingRow, AnInvalidTimeIsSaidAndPutBack) {
 
 TEST_F(HostingRow, ABrokenFileIsNeitherOverwrittenNorLost) {
     const std::string broken = "{\"hosting\": {\"auto_update\": tru";
-    ASSERT_FALSE(platform::write_file_atomic(json_path(), broken));
+    ASSERT_TRUE(platform::write_file_atomic(json_path(), broken).ok());
     settings::HostingRow& r = open();
     EXPECT_FALSE(r.auto_update->checked()) << "read as the defaults";
     SendMessageW(r.auto_update->hwnd(), BM_CLICK, 0, 0);
@@ -154,8 +153,8 @@ TEST_F(HostingRow, ABrokenFileIsNeitherOverwrittenNorLost) {
 TEST_F(HostingRow, TheBackupButtonCopiesTheWorld) {
     settings::HostingRow& r = open();
     const std::string saved = server::saved_arks_dir() + "\\TheIsland_WP";
-    ASSERT_FALSE(platform::create_directories(saved));
-    ASSERT_FALSE(platform::write_file_atomic(saved + "\\TheIsland_WP.ark", std::string(5000, 'a')));
+    ASSERT_TRUE(platform::create_directories(saved).ok());
+    ASSERT_TRUE(platform::write_file_atomic(saved + "\\TheIsland_WP.ark", std::string(5000, 'a')).ok());
     SendMessageW(r.backup_btn->hwnd(), BM_CLICK, 0, 0);
     ASSERT_TRUE(platform::pump_until([&] { return logged_starting("存档已备份到 "); }, 20s));
     EXPECT_EQ(names_in(tmp->path() + "\\backups\\world").size(), 1u);
@@ -166,8 +165,8 @@ TEST_F(HostingRow, DownloadOrUpdateBacksTheWorldUpFirst) {
     settings::HostingRow& r = open();
     (void)r;
     const std::string saved = server::saved_arks_dir();
-    ASSERT_FALSE(platform::create_directories(saved));
-    ASSERT_FALSE(platform::write_file_atomic(saved + "\\x.ark", "x"));
+    ASSERT_TRUE(platform::create_directories(saved).ok());
+    ASSERT_TRUE(platform::write_file_atomic(saved + "\\x.ark", "x").ok());
     // No SteamCMD: the update ends at its own error, after the backup.
     SendMessageW(settings::server_form().action_buttons[1]->hwnd(), BM_CLICK, 0, 0);
     ASSERT_TRUE(platform::pump_until([&] { return !dialogs.empty(); }, 20s));

@@ -118,7 +118,7 @@ protected:
     std::string utils() const { return *tmp / "utils"; }
     std::string config_file() const { return *tmp / "utils\\config.json"; }
 
-    void with_utils() { ASSERT_FALSE(platform::create_directories(utils())); }
+    void with_utils() { ASSERT_TRUE(platform::create_directories(utils()).ok()); }
     void with_fixture(const std::string& name) {
         with_utils();
         ASSERT_TRUE(CopyFileW(w(fixture_dir + "/" + name).c_str(), w(config_file()).c_str(), FALSE))
@@ -151,10 +151,9 @@ protected:
     }
 
     std::string saved() {
-        std::string bytes;
-        const auto e = platform::read_file(config_file(), bytes);
-        EXPECT_FALSE(e) << (e ? e->text : "");
-        return bytes;
+        auto bytes = platform::read_file(config_file());
+        EXPECT_TRUE(bytes.ok()) << (bytes.failed() ? bytes.error().text : "");
+        return bytes.ok() ? std::move(bytes).value() : std::string();
     }
 
     void press_save() {
@@ -208,7 +207,7 @@ TEST_F(ServerTab, FormShowsWhatTheFileHoldsOrTheDefaults) {
         tmp = std::make_unique<TempDir>();
         if (c.fixture && std::string(c.fixture) == "<dir>") {
             with_utils();
-            ASSERT_FALSE(platform::create_directories(config_file()));
+            ASSERT_TRUE(platform::create_directories(config_file()).ok());
         } else if (c.fixture) {
             with_fixture(c.fixture);
         }
@@ -567,8 +566,7 @@ TEST_F(ServerTab, SaveFailsWithoutTheUtilsFolderAndCreatesNothing) {
 
 TEST_F(ServerTab, FailedSaveLeavesTheOldFileWhole) {
     with_fixture("full.json");
-    std::string before;
-    ASSERT_FALSE(platform::read_file(config_file(), before));
+    const std::string before = saved();
     open();
     type_at_end(field(0), " changed");
 
@@ -603,9 +601,28 @@ TEST_F(ServerTab, FailedSaveLeavesTheOldFileWhole) {
     EXPECT_NE(saved().find("\"session_name\": \"晨曦部落 PvE 服 changed\",\r\n"), std::string::npos);
 }
 
+// Windows refuses to swap onto a read-only file and Wine does not; the tool
+// refuses on both, with the system's access-denied text, and keeps the file.
+TEST_F(ServerTab, SaveOntoAReadOnlyFileIsDeniedAndKeepsIt) {
+    with_fixture("full.json");
+    const std::string before = saved();
+    const std::wstring path = w(config_file());
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    open();
+    type_at_end(field(0), " changed");
+    press_save();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].kind, platform::DialogKind::error);
+    EXPECT_EQ(dialogs[0].text, "保存配置失败：" + platform::error_text(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(saved(), before);
+    EXPECT_NE(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY, 0u) << "the attribute stays";
+    EXPECT_EQ(names_in(utils()).size(), 1u);
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(ServerTab, SaveOntoAFolderNamedConfigJsonFails) {
     with_utils();
-    ASSERT_FALSE(platform::create_directories(config_file()));
+    ASSERT_TRUE(platform::create_directories(config_file()).ok());
     open();
     press_save();
     ASSERT_EQ(dialogs.size(), 1u);
