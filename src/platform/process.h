@@ -62,11 +62,19 @@ struct RunResult {
     std::string err;  // standard error, decoded from the ANSI code page
 };
 
+// The code page a child writes its outputs in. Console programs of the
+// system (certutil among them) write in the OEM code page when their output
+// is a pipe; on a Chinese Windows both are 936, elsewhere they differ.
+enum class OutputCodePage { ansi, oem };
+
 // Runs without a window until it ends, both output pipes drained at once.
-// Line breaks in the outputs come back as line feeds.
+// Line breaks in the outputs come back as line feeds; a byte sequence the code
+// page does not hold becomes a replacement character, and NUL characters are
+// dropped, so the text is always fit for the log.
 std::optional<RunResult> run_to_completion(const std::string& program,
                                            const std::vector<std::string>& args,
-                                           ProcessError* error);
+                                           ProcessError* error,
+                                           OutputCodePage code_page = OutputCodePage::ansi);
 
 // Full path of a program in the system folder (GetSystemDirectoryW), so a
 // program of the same name in the tool's folder or the current folder is

@@ -151,11 +151,12 @@ struct Drain {
     }
 };
 
-// Text in the ANSI code page to UTF-8, every CR LF and lone CR made a LF.
-std::string decode_ansi(const std::string& bytes) {
+// Text in the code page to UTF-8, every CR LF and lone CR made a LF. Without
+// MB_ERR_INVALID_CHARS a broken sequence becomes a replacement character.
+std::string decode_output(const std::string& bytes, OutputCodePage code_page) {
     std::string utf8;
     if (!bytes.empty()) {
-        const UINT cp = GetACP();
+        const UINT cp = code_page == OutputCodePage::oem ? GetOEMCP() : GetACP();
         const int n = MultiByteToWideChar(cp, 0, bytes.data(), static_cast<int>(bytes.size()),
                                           nullptr, 0);
         std::wstring wide(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
@@ -166,6 +167,8 @@ std::string decode_ansi(const std::string& bytes) {
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size(); ++i) {
+        // A NUL would end the line at the first Win32 call that shows it.
+        if (utf8[i] == '\0') continue;
         if (utf8[i] == '\r') {
             out += '\n';
             if (i + 1 < utf8.size() && utf8[i + 1] == '\n') ++i;
@@ -190,7 +193,7 @@ bool make_pipe(unique_handle& read_end, unique_handle& write_end) {
 
 std::optional<RunResult> run_to_completion(const std::string& program,
                                            const std::vector<std::string>& args,
-                                           ProcessError* error) {
+                                           ProcessError* error, OutputCodePage code_page) {
     auto fail = [&](ProcessError e) -> std::optional<RunResult> {
         if (error) *error = std::move(e);
         return std::nullopt;
@@ -257,8 +260,8 @@ std::optional<RunResult> run_to_completion(const std::string& program,
 
     RunResult r;
     r.exit_code = code;
-    r.out = decode_ansi(out.bytes);
-    r.err = decode_ansi(err.bytes);
+    r.out = decode_output(out.bytes, code_page);
+    r.err = decode_output(err.bytes, code_page);
     return r;
 }
 

@@ -11,6 +11,13 @@
 #include "platform/process.h"
 
 namespace server {
+namespace {
+
+// certutil says why in its standard output; its error output, when it
+// writes one, comes first.
+const std::string& reason(const platform::RunResult& r) { return r.err.empty() ? r.out : r.err; }
+
+}  // namespace
 
 void install_certs() {
     const app::AppPaths& paths = app::paths();
@@ -36,7 +43,8 @@ void install_certs() {
         for (const Cert& cert : certs) {
             const std::vector<std::string> args{"certutil", "-addstore", "-f", "Root", cert.path};
             platform::ProcessError error;
-            const auto result = platform::run_to_completion(certutil, args, &error);
+            const auto result =
+                platform::run_to_completion(certutil, args, &error, platform::OutputCodePage::oem);
             if (!result) {
                 platform::show_error("错误", "安装证书时出错: " + error.text);
                 return;
@@ -44,7 +52,7 @@ void install_certs() {
             if (result->exit_code == 0)
                 app::log(std::string(cert.name) + " 证书安装成功");
             else
-                app::log(std::string(cert.name) + " 安装失败: " + result->err);
+                app::log(std::string(cert.name) + " 安装失败: " + reason(*result));
         }
     } catch (const std::exception& e) {
         platform::show_error("错误", std::string("安装证书时出错: ") + e.what());

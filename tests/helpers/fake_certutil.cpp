@@ -1,6 +1,8 @@
 // Stand-in for the certificate utility. Records its argv; writes
-// QUORVANE_CERTUTIL_STDOUT and QUORVANE_CERTUTIL_STDERR in the ANSI code page,
-// each LF written as CR LF as a console program would; with
+// QUORVANE_CERTUTIL_STDOUT and QUORVANE_CERTUTIL_STDERR in the OEM code page,
+// as the real one does into a pipe, each LF written as CR LF as a console
+// program would; QUORVANE_CERTUTIL_STDOUT_HEX, bytes in hexadecimal pairs, goes
+// to the standard output as it is, after the text; with
 // QUORVANE_CERTUTIL_FLOOD_BYTES it first writes that many bytes to both
 // outputs, in turns; ends with QUORVANE_CERTUTIL_EXIT_CODE, or with
 // QUORVANE_CERTUTIL_FAIL_CODE when its last argument contains
@@ -22,19 +24,27 @@ void write_all(HANDLE h, const std::string& bytes) {
     }
 }
 
-std::string ansi_with_crlf(const std::wstring& text) {
+std::string oem_with_crlf(const std::wstring& text) {
     std::wstring crlf;
     for (wchar_t c : text) {
         if (c == L'\n') crlf += L'\r';
         crlf += c;
     }
     if (crlf.empty()) return {};
-    const int n = WideCharToMultiByte(CP_ACP, 0, crlf.data(), static_cast<int>(crlf.size()),
+    const int n = WideCharToMultiByte(CP_OEMCP, 0, crlf.data(), static_cast<int>(crlf.size()),
                                       nullptr, 0, nullptr, nullptr);
     std::string s(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, crlf.data(), static_cast<int>(crlf.size()), s.data(), n, nullptr,
+    WideCharToMultiByte(CP_OEMCP, 0, crlf.data(), static_cast<int>(crlf.size()), s.data(), n, nullptr,
                         nullptr);
     return s;
+}
+
+std::string from_hex(const std::wstring& hex) {
+    auto digit = [](wchar_t c) { return c <= L'9' ? c - L'0' : (c | 0x20) - L'a' + 10; };
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += static_cast<char>(digit(hex[i]) * 16 + digit(hex[i + 1]));
+    return bytes;
 }
 
 // 64 characters a line, CR LF included, so a test can tell lost or doubled bytes.
@@ -61,8 +71,9 @@ int wmain(int argc, wchar_t** argv) {
         write_all(out, flood_chunk(n, 'o'));
         write_all(err, flood_chunk(n, 'e'));
     }
-    write_all(out, ansi_with_crlf(helper::env(L"QUORVANE_CERTUTIL_STDOUT")));
-    write_all(err, ansi_with_crlf(helper::env(L"QUORVANE_CERTUTIL_STDERR")));
+    write_all(out, oem_with_crlf(helper::env(L"QUORVANE_CERTUTIL_STDOUT")));
+    write_all(out, from_hex(helper::env(L"QUORVANE_CERTUTIL_STDOUT_HEX")));
+    write_all(err, oem_with_crlf(helper::env(L"QUORVANE_CERTUTIL_STDERR")));
 
     const std::wstring fail_for = helper::env(L"QUORVANE_CERTUTIL_FAIL_FOR");
     if (!fail_for.empty() && argc > 1 && std::wstring(argv[argc - 1]).find(fail_for) != std::wstring::npos)

@@ -100,7 +100,8 @@ TEST_F(ProcessWin, RunToCompletionGivesExitCodeAndBothOutputsAsUtf8WithLineFeeds
     ScopedEnv out("QUORVANE_CERTUTIL_STDOUT", "Root \"受信任的根证书颁发机构\"\n");
     platform::ProcessError error;
     const auto r = platform::run_to_completion(
-        helper_path("certutil.exe"), {"certutil", "-addstore", "-f", "Root", dir / "r2m02.cer"}, &error);
+        helper_path("certutil.exe"), {"certutil", "-addstore", "-f", "Root", dir / "r2m02.cer"}, &error,
+        platform::OutputCodePage::oem);
     ASSERT_TRUE(r) << error.text;
     EXPECT_EQ(r->exit_code, 0x80070005u);
     EXPECT_EQ(r->err, quorvane_test::certutil_denied_text() + "lone\ncarriage") << "ACP " << GetACP();

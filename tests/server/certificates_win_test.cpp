@@ -1,6 +1,7 @@
 #include "server/certificates.h"
 
 #include "platform/files.h"
+#include "platform/text.h"
 #include "server_test_env.h"
 
 namespace {
@@ -62,6 +63,30 @@ TEST_F(Certificates, WithoutRightsBothFailWithTheUtilitysErrorTextAndSuccessFoll
         << "ACP " << GetACP();
     EXPECT_EQ(dialogs, std::vector<Dialog>{DONE});
     EXPECT_EQ(runs(), both_runs());
+}
+
+TEST_F(Certificates, TheReasonOnStandardOutputIsLoggedInTheOemCodePage) {
+    // The real certutil writes its failure to standard output only.
+    place_both();
+    ScopedEnv code("QUORVANE_CERTUTIL_EXIT_CODE", "-2147024891");
+    ScopedEnv out("QUORVANE_CERTUTIL_STDOUT", certutil_denied_text());
+    server::install_certs();
+    EXPECT_EQ(log, (std::vector<std::string>{"Amazon Root CA 1 安装失败: " + certutil_denied_text(),
+                                             "Amazon RSA 2048 M02 安装失败: " + certutil_denied_text()}))
+        << "ACP " << GetACP() << " OEM " << GetOEMCP();
+}
+
+TEST_F(Certificates, BytesTheCodePageDoesNotHoldAndNulsLeaveAUsableLine) {
+    place_both();
+    ScopedEnv code("QUORVANE_CERTUTIL_EXIT_CODE", "1");
+    // "CertUtil:", NUL, a lead byte with a trail it cannot take, a lone lead byte at the end.
+    ScopedEnv out("QUORVANE_CERTUTIL_STDOUT_HEX", "436572745574696c3a00e9ff2081");
+    server::install_certs();
+    ASSERT_EQ(log.size(), 2u);
+    const std::string prefix = "Amazon Root CA 1 安装失败: CertUtil:";
+    EXPECT_EQ(log[0].rfind(prefix, 0), 0u) << log[0];
+    EXPECT_TRUE(platform::is_valid_utf8(log[0]));
+    EXPECT_EQ(log[0].find('\0'), std::string::npos);
 }
 
 TEST_F(Certificates, BothSucceedAndAgainOnTheNextPress) {
