@@ -76,6 +76,19 @@ std::optional<RunResult> run_to_completion(const std::string& program,
                                            ProcessError* error,
                                            OutputCodePage code_page = OutputCodePage::ansi);
 
+// True when the tool runs with administrator rights (an elevated token).
+bool is_elevated();
+// Tests pretend either answer; an empty optional gives the real one again.
+void set_elevated_for_test(std::optional<bool> elevated);
+
+// Starts program with administrator rights through the system's elevation
+// prompt (ShellExecuteExW "runas"), without a window, and waits until it has
+// ended; gives its exit code. Its outputs cannot be captured. Declining the
+// prompt fails with ERROR_CANCELLED.
+std::optional<unsigned long> run_elevated(const std::string& program,
+                                          const std::vector<std::string>& args,
+                                          ProcessError* error);
+
 // Full path of a program in the system folder (GetSystemDirectoryW), so a
 // program of the same name in the tool's folder or the current folder is
 // never started instead.

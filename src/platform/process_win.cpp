@@ -2,9 +2,11 @@
 
 #include <windows.h>
 #include <objbase.h>
+#include <shellapi.h>
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -324,6 +326,63 @@ void open_in_browser(const std::string& address) {
                                       : E_FAIL;
     shell_execute(nullptr, L"open", a.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     if (SUCCEEDED(com) && co_uninitialize) co_uninitialize();
+}
+
+namespace {
+std::optional<bool> elevated_for_test;
+}  // namespace
+
+bool is_elevated() {
+    if (elevated_for_test) return *elevated_for_test;
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    unique_handle owned(token);
+    TOKEN_ELEVATION elevation{};
+    DWORD size = 0;
+    if (!GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size)) return false;
+    return elevation.TokenIsElevated != 0;
+}
+
+void set_elevated_for_test(std::optional<bool> elevated) { elevated_for_test = elevated; }
+
+std::optional<unsigned long> run_elevated(const std::string& program,
+                                          const std::vector<std::string>& args,
+                                          ProcessError* error) {
+    auto fail = [&](ProcessError e) -> std::optional<unsigned long> {
+        if (error) *error = std::move(e);
+        return std::nullopt;
+    };
+    using ShellExecuteExWFn = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
+    static const auto shell_execute_ex = system_function<ShellExecuteExWFn>(L"shell32.dll", "ShellExecuteExW");
+    if (!shell_execute_ex) return fail(last_error());
+    // The program is named by lpFile; the parameters are the arguments after it.
+    const std::vector<std::string> rest(args.empty() ? args.begin() : args.begin() + 1, args.end());
+    const std::wstring file = to_wide(program);
+    const std::wstring parameters = to_wide(build_command_line(rest));
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = L"runas";
+    info.lpFile = file.c_str();
+    info.lpParameters = parameters.c_str();
+    info.nShow = SW_HIDE;
+    // As for the browser: the shell may hand the verb to a COM handler.
+    using CoInitializeExFn = HRESULT(WINAPI*)(LPVOID, DWORD);
+    using CoUninitializeFn = void(WINAPI*)();
+    static const auto co_initialize = system_function<CoInitializeExFn>(L"ole32.dll", "CoInitializeEx");
+    static const auto co_uninitialize = system_function<CoUninitializeFn>(L"ole32.dll", "CoUninitialize");
+    const HRESULT com = co_initialize ? co_initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)
+                                      : E_FAIL;
+    const BOOL started = shell_execute_ex(&info);
+    const ProcessError start_error = started ? ProcessError{} : last_error();
+    if (SUCCEEDED(com) && co_uninitialize) co_uninitialize();
+    if (!started) return fail(start_error);
+    if (!info.hProcess) return fail(error_of(ERROR_INVALID_HANDLE));
+    unique_handle process(info.hProcess);
+    if (WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0) return fail(last_error());
+    DWORD code = 0;
+    if (!GetExitCodeProcess(process.get(), &code)) return fail(last_error());
+    return code;
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "server/certificates.h"
 
+#include <charconv>
 #include <exception>
 #include <string>
 #include <vector>
@@ -11,11 +12,64 @@
 #include "platform/process.h"
 
 namespace server {
+
 namespace {
+
+constexpr const char* AMAZON_ROOT_CA_URL = "https://www.amazontrust.com/repository/AmazonRootCA1.cer";
+constexpr const char* R2M02_URL = "http://crt.r2m02.amazontrust.com/r2m02.cer";
+
+struct Cert {
+    const std::string& path;
+    const char* name;
+    bool installed = false;
+};
+
+std::string hex_code(unsigned long code) {
+    char buf[16];
+    const auto end = std::to_chars(buf, buf + sizeof buf, code, 16).ptr;
+    return "0x" + std::string(buf, end);
+}
+
+std::string failed_list(const std::vector<Cert>& certs) {
+    std::string text = "以下证书安装失败：";
+    for (const Cert& c : certs)
+        if (!c.installed) text += std::string("\n- ") + c.name;
+    text += "\n\n失败原因见日志。";
+    return text;
+}
+
+bool all_installed(const std::vector<Cert>& certs) {
+    for (const Cert& c : certs)
+        if (!c.installed) return false;
+    return true;
+}
 
 // certutil says why in its standard output; its error output, when it
 // writes one, comes first.
 const std::string& reason(const platform::RunResult& r) { return r.err.empty() ? r.out : r.err; }
+
+// The failed ones again, each through the system's elevation prompt. The
+// output of an elevated program cannot be captured: its exit code is logged.
+void install_elevated(const std::string& certutil, std::vector<Cert>& certs) {
+    for (Cert& cert : certs) {
+        if (cert.installed) continue;
+        const std::vector<std::string> args{"certutil", "-addstore", "-f", "Root", cert.path};
+        platform::ProcessError error;
+        const auto code = platform::run_elevated(certutil, args, &error);
+        if (!code) {
+            // Declined or not started: asking again for the next file would
+            // only repeat the prompt the user just answered.
+            app::log(std::string(cert.name) + " 安装失败: " + error.text);
+            return;
+        }
+        cert.installed = *code == 0;
+        if (cert.installed)
+            app::log(std::string(cert.name) + " 证书安装成功");
+        else
+            app::log(std::string(cert.name) + " 安装失败: 以管理员身份运行的 certutil 退出代码 " +
+                     hex_code(*code));
+    }
+}
 
 }  // namespace
 
@@ -30,17 +84,14 @@ void install_certs() {
                              "- r2m02.cer");
         return;
     }
-    struct Cert {
-        const std::string& path;
-        const char* name;
-    };
-    const Cert certs[] = {{paths.amazon_root_ca, "Amazon Root CA 1"},
-                          {paths.r2m02, "Amazon RSA 2048 M02"}};
+    std::vector<Cert> certs{{paths.amazon_root_ca, "Amazon Root CA 1"},
+                            {paths.r2m02, "Amazon RSA 2048 M02"}};
+    std::string certutil;
     try {
         // certutil runs with administrator rights: the system folder's own,
         // never one that a search by name would find in the tool's folder.
-        const std::string certutil = platform::system_program("certutil.exe");
-        for (const Cert& cert : certs) {
+        certutil = platform::system_program("certutil.exe");
+        for (Cert& cert : certs) {
             const std::vector<std::string> args{"certutil", "-addstore", "-f", "Root", cert.path};
             platform::ProcessError error;
             const auto result =
@@ -49,16 +100,30 @@ void install_certs() {
                 platform::show_error("错误", "安装证书时出错: " + error.text);
                 return;
             }
-            if (result->exit_code == 0)
+            cert.installed = result->exit_code == 0;
+            if (cert.installed)
                 app::log(std::string(cert.name) + " 证书安装成功");
             else
                 app::log(std::string(cert.name) + " 安装失败: " + reason(*result));
+        }
+        if (!all_installed(certs) && !platform::is_elevated()) {
+            if (!platform::ask_yes_no("警告", failed_list(certs) +
+                                                  "\n\n写入系统的根证书需要管理员权限。"
+                                                  "是否以管理员身份再次安装失败的证书？"))
+                return;
+            install_elevated(certutil, certs);
+        } else if (!all_installed(certs)) {
+            platform::show_warning("警告", failed_list(certs));
+            return;
         }
     } catch (const std::exception& e) {
         platform::show_error("错误", std::string("安装证书时出错: ") + e.what());
         return;
     }
-    platform::show_info("成功", "证书安装完成！\n现在可以启动服务器了。");
+    if (all_installed(certs))
+        platform::show_info("成功", "证书安装完成！\n现在可以启动服务器了。");
+    else
+        platform::show_warning("警告", failed_list(certs));
 }
 
 void show_cert_help() {

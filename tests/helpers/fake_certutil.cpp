@@ -6,7 +6,9 @@
 // QUORVANE_CERTUTIL_FLOOD_BYTES it first writes that many bytes to both
 // outputs, in turns; ends with QUORVANE_CERTUTIL_EXIT_CODE, or with
 // QUORVANE_CERTUTIL_FAIL_CODE when its last argument contains
-// QUORVANE_CERTUTIL_FAIL_FOR.
+// QUORVANE_CERTUTIL_FAIL_FOR; with QUORVANE_CERTUTIL_FAIL_RUNS=n only the first
+// n runs (counted by the records already there) fail so, later ones end with
+// QUORVANE_CERTUTIL_LATER_CODE (0 when not set).
 #include "helper_common.h"
 
 #include <algorithm>
@@ -59,8 +61,26 @@ std::string flood_chunk(std::size_t bytes, char tag) {
 
 }  // namespace
 
+// Runs of this stand-in before this one, by the records they left.
+long earlier_runs() {
+    const std::wstring dir = helper::env(L"QUORVANE_RECORD_DIR");
+    if (dir.empty()) return 0;
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW((dir + L"\\certutil-*.rec").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    long n = 0;
+    do ++n;
+    while (FindNextFileW(h, &found));
+    FindClose(h);
+    return n;
+}
+
 int wmain(int argc, wchar_t** argv) {
+    const long before = earlier_runs();
     helper::write_record(L"certutil", argc, argv);
+    const long fail_runs = helper::env_number(L"QUORVANE_CERTUTIL_FAIL_RUNS", -1);
+    if (fail_runs >= 0 && before >= fail_runs)
+        return static_cast<int>(helper::env_number(L"QUORVANE_CERTUTIL_LATER_CODE", 0));
     const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
 

@@ -138,6 +138,27 @@ TEST_F(ProcessWin, RunToCompletionOfAMissingProgramIsAnError) {
     EXPECT_FALSE(error.text.empty());
 }
 
+TEST_F(ProcessWin, RunElevatedGivesTheExitCodeAndTheArgumentsAfterTheProgram) {
+    // Under Wine the "runas" verb starts the program without a prompt.
+    ScopedEnv code("QUORVANE_CERTUTIL_EXIT_CODE", "-2147024891");
+    const std::vector<std::string> args{"certutil", "-addstore", "-f", "Root", dir / "a b\\r2m02.cer"};
+    platform::ProcessError error;
+    const auto r = platform::run_elevated(helper_path("certutil.exe"), args, &error);
+    ASSERT_TRUE(r) << error.text;
+    EXPECT_EQ(*r, 0x80070005u);
+    const auto rec = read_records(dir.path(), "certutil");
+    ASSERT_EQ(rec.size(), 1u);
+    EXPECT_EQ(std::vector<std::string>(rec[0].argv.begin() + 1, rec[0].argv.end()),
+              std::vector<std::string>(args.begin() + 1, args.end()));
+}
+
+TEST_F(ProcessWin, RunElevatedOfAMissingProgramIsAnError) {
+    platform::ProcessError error;
+    EXPECT_FALSE(platform::run_elevated(dir / "certutil.exe", {"certutil"}, &error));
+    EXPECT_NE(error.code, 0u);
+    EXPECT_FALSE(error.text.empty());
+}
+
 TEST(SystemProgram, IsInTheSystemFolder) {
     EXPECT_EQ(platform::system_program("certutil.exe"), system_dir() + "\\certutil.exe");
     EXPECT_EQ(platform::system_program("notepad.exe"), system_dir() + "\\notepad.exe");
