@@ -77,11 +77,16 @@ void install_certs() {
     const app::AppPaths& paths = app::paths();
     if (!platform::path_exists(paths.amazon_root_ca) || !platform::path_exists(paths.r2m02)) {
         platform::show_error("错误",
-                             "请先将证书文件放到 utils\\certs 文件夹中！\n"
-                             "\n"
-                             "需要以下文件：\n"
-                             "- AmazonRootCA1.cer\n"
-                             "- r2m02.cer");
+                             std::string("请先将证书文件放到 utils\\certs 文件夹中！\n"
+                                         "\n"
+                                         "需要以下文件：\n"
+                                         "- AmazonRootCA1.cer\n"
+                                         "  下载地址：") +
+                                 AMAZON_ROOT_CA_URL +
+                                 "\n"
+                                 "- r2m02.cer\n"
+                                 "  下载地址：" +
+                                 R2M02_URL);
         return;
     }
     std::vector<Cert> certs{{paths.amazon_root_ca, "Amazon Root CA 1"},
@@ -137,13 +142,19 @@ void show_cert_help() {
                         "\n"
                         "需要安装的证书：\n"
                         "1. Amazon Root CA 1 - Amazon的根证书\n"
-                        "2. Amazon RSA 2048 M02 - AWS服务的证书\n"
-                        "\n"
-                        "安装方法：\n"
-                        "\n"
-                        "点击\"安装证书\"按钮，一键自动安装\n"
-                        "\n"
-                        "注意：需要管理员权限来安装证书。");
+                        "   下载地址：" +
+                            std::string(AMAZON_ROOT_CA_URL) +
+                            "\n"
+                            "2. Amazon RSA 2048 M02 - AWS服务的证书\n"
+                            "   下载地址：" +
+                            R2M02_URL +
+                            "\n"
+                            "\n"
+                            "安装方法：\n"
+                            "\n"
+                            "下载上面两个文件，放到 utils\\certs 文件夹中，然后点击\"安装证书\"按钮，一键自动安装\n"
+                            "\n"
+                            "注意：需要管理员权限来安装证书；没有时会提示以管理员身份安装。");
 }
 
 }  // namespace server

@@ -11,7 +11,9 @@ using namespace quorvane_test;
 using platform::DialogKind;
 
 const Dialog MISSING{DialogKind::error, "错误",
-                     "请先将证书文件放到 utils\\certs 文件夹中！\n\n需要以下文件：\n- AmazonRootCA1.cer\n- r2m02.cer"};
+                     "请先将证书文件放到 utils\\certs 文件夹中！\n\n需要以下文件：\n"
+                     "- AmazonRootCA1.cer\n  下载地址：https://www.amazontrust.com/repository/AmazonRootCA1.cer\n"
+                     "- r2m02.cer\n  下载地址：http://crt.r2m02.amazontrust.com/r2m02.cer"};
 const Dialog DONE{DialogKind::info, "成功", "证书安装完成！\n现在可以启动服务器了。"};
 
 const std::string BOTH_FAILED = "以下证书安装失败：\n- Amazon Root CA 1\n- Amazon RSA 2048 M02\n\n失败原因见日志。";
@@ -214,7 +216,7 @@ TEST_F(Certificates, AUtilityThatCannotBeRunEndsTheSequenceWithTheErrorDialog) {
     EXPECT_TRUE(log.empty());
 }
 
-TEST(CertificateHelp, ShowsTheSixteenLineText) {
+TEST(CertificateHelp, ShowsTheHelpWithWhereToGetTheFiles) {
     std::vector<Dialog> dialogs;
     auto old = platform::set_dialog_handler(
         [&](platform::DialogKind k, const std::string& t, const std::string& x) {
@@ -233,13 +235,15 @@ TEST(CertificateHelp, ShowsTheSixteenLineText) {
         "",
         "需要安装的证书：",
         "1. Amazon Root CA 1 - Amazon的根证书",
+        "   下载地址：https://www.amazontrust.com/repository/AmazonRootCA1.cer",
         "2. Amazon RSA 2048 M02 - AWS服务的证书",
+        "   下载地址：http://crt.r2m02.amazontrust.com/r2m02.cer",
         "",
         "安装方法：",
         "",
-        "点击\"安装证书\"按钮，一键自动安装",
+        "下载上面两个文件，放到 utils\\certs 文件夹中，然后点击\"安装证书\"按钮，一键自动安装",
         "",
-        "注意：需要管理员权限来安装证书。",
+        "注意：需要管理员权限来安装证书；没有时会提示以管理员身份安装。",
     };
     std::string text = lines[0];
     for (std::size_t i = 1; i < std::size(lines); ++i) text += "\n" + lines[i];
