@@ -5,15 +5,10 @@
 #include <utility>
 
 #include "ini/number_text.h"
+#include "platform/unicode_case.h"
 
 namespace editor {
 namespace {
-
-std::string ascii_lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 ini::IniValue as_value(const ini::Default& d) {
     if (const bool* b = std::get_if<bool>(&d)) return *b;
@@ -39,7 +34,14 @@ std::string on_off_start_text(const ini::IniValue& value) {
     if (const bool* b = std::get_if<bool>(&value)) return *b ? "true" : "false";
     // A number: its decimal text with at least one digit after the point.
     if (const double* d = std::get_if<double>(&value)) return ini::value_text(*d);
-    return ascii_lower(std::get<std::string>(value));
+    return platform::to_lower_unicode(std::get<std::string>(value));
+}
+
+bool reads_as_true(std::string_view start_text) {
+    // What the game itself takes for true; a number 1 in the file arrives as 1.0.
+    for (std::string_view t : {"true", "yes", "on", "1", "1.0"})
+        if (start_text == t) return true;
+    return false;
 }
 
 double numeric_start(const ini::IniValue& value, double default_value) {
@@ -59,6 +61,7 @@ GameConfigRow::GameConfigRow(std::string key_, std::string label_, ini::Default 
     if (is_bool) {
         var_ = on_off_start_text(start);
         bool_value_ = var_;
+        true_pressed_ = reads_as_true(var_);
         return;
     }
     const double d = numeric_default();
@@ -82,12 +85,14 @@ void GameConfigRow::show_pressed(bool t) {
 
 void GameConfigRow::set_true() {
     bool_value_ = "true";
+    true_pressed_ = true;
     show_pressed(true);
     edited_by_user();
 }
 
 void GameConfigRow::set_false() {
     bool_value_ = "false";
+    true_pressed_ = false;
     show_pressed(false);
     edited_by_user();
 }
@@ -149,6 +154,7 @@ void GameConfigRow::entry_changed(std::string text) {
 void GameConfigRow::reset_to_default() {
     if (const bool* b = std::get_if<bool>(&default_val)) {
         bool_value_ = *b ? "true" : "false";
+        true_pressed_ = *b;
         show_pressed(*b);
         return;
     }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ini/catalogue.h"
@@ -65,7 +66,9 @@ public:
 
     // State, for the windows built later and for tests.
     const std::string& bool_value() const { return bool_value_; }
-    bool true_pressed() const { return bool_value_ == "true"; }
+    // Which button shows pressed: until one is used, the one for what the
+    // game reads the starting text as, while get_value keeps that text.
+    bool true_pressed() const { return true_pressed_; }
     double slider_max() const { return slider_max_; }
     double slider_position() const { return slider_position_; }
     const std::string& value_label_text() const { return value_label_; }
@@ -87,6 +90,7 @@ private:
 
     std::string var_;
     std::string bool_value_;
+    bool true_pressed_ = false;
     double slider_max_ = 100;
     double slider_position_ = 0;
     std::string value_label_;
@@ -103,6 +107,9 @@ double slider_max_for(double default_value);
 std::optional<double> slider_position_for(double x, double max);
 // The text an on/off row starts from, in lower case.
 std::string on_off_start_text(const ini::IniValue& value);
+// True for a starting text the game reads as true: "true", "yes", "on", "1"
+// and "1.0" (the text of the number 1).
+bool reads_as_true(std::string_view start_text);
 // The number a numeric row starts from.
 double numeric_start(const ini::IniValue& value, double default_value);
 

@@ -56,9 +56,28 @@ struct RunResult {
     std::string err;  // standard error, decoded from the ANSI code page
 };
 
+// The code page a child writes its outputs in. Console programs of the
+// system (certutil among them) write in the OEM code page when their output
+// is a pipe; on a Chinese Windows both are 936, elsewhere they differ.
+enum class OutputCodePage { ansi, oem };
+
 // Runs without a window until it ends, both output pipes drained at once.
-// Line breaks in the outputs come back as line feeds.
-Result<RunResult> run_to_completion(const std::string& program, const std::vector<std::string>& args);
+// Line breaks in the outputs come back as line feeds; a byte sequence the code
+// page does not hold becomes a replacement character, and NUL characters are
+// dropped, so the text is always fit for the log.
+Result<RunResult> run_to_completion(const std::string& program, const std::vector<std::string>& args,
+                                    OutputCodePage code_page = OutputCodePage::ansi);
+
+// True when the tool runs with administrator rights (an elevated token).
+bool is_elevated();
+// Tests pretend either answer; an empty optional gives the real one again.
+void set_elevated_for_test(std::optional<bool> elevated);
+
+// Starts program with administrator rights through the system's elevation
+// prompt (ShellExecuteExW "runas"), without a window, and waits until it has
+// ended; gives its exit code. Its outputs cannot be captured. Declining the
+// prompt fails with ERROR_CANCELLED.
+Result<unsigned long> run_elevated(const std::string& program, const std::vector<std::string>& args);
 
 // Full path of a program in the system folder (GetSystemDirectoryW), so a
 // program of the same name in the tool's folder or the current folder is

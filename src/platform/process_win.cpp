@@ -2,9 +2,11 @@
 
 #include <windows.h>
 #include <objbase.h>
+#include <shellapi.h>
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -140,11 +142,12 @@ struct Drain {
     }
 };
 
-// Text in the ANSI code page to UTF-8, every CR LF and lone CR made a LF.
-std::string decode_ansi(const std::string& bytes) {
+// Text in the code page to UTF-8, every CR LF and lone CR made a LF. Without
+// MB_ERR_INVALID_CHARS a broken sequence becomes a replacement character.
+std::string decode_output(const std::string& bytes, OutputCodePage code_page) {
     std::string utf8;
     if (!bytes.empty()) {
-        const UINT cp = GetACP();
+        const UINT cp = code_page == OutputCodePage::oem ? GetOEMCP() : GetACP();
         const int n = MultiByteToWideChar(cp, 0, bytes.data(), static_cast<int>(bytes.size()),
                                           nullptr, 0);
         std::wstring wide(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
@@ -155,6 +158,8 @@ std::string decode_ansi(const std::string& bytes) {
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size(); ++i) {
+        // A NUL would end the line at the first Win32 call that shows it.
+        if (utf8[i] == '\0') continue;
         if (utf8[i] == '\r') {
             out += '\n';
             if (i + 1 < utf8.size() && utf8[i + 1] == '\n') ++i;
@@ -177,7 +182,8 @@ bool make_pipe(unique_handle& read_end, unique_handle& write_end) {
 
 }  // namespace
 
-Result<RunResult> run_to_completion(const std::string& program, const std::vector<std::string>& args) {
+Result<RunResult> run_to_completion(const std::string& program, const std::vector<std::string>& args,
+                                    OutputCodePage code_page) {
     Drain out, err;
     unique_handle out_write, err_write;
     if (!make_pipe(out.pipe, out_write) || !make_pipe(err.pipe, err_write)) return last_error();
@@ -240,8 +246,8 @@ Result<RunResult> run_to_completion(const std::string& program, const std::vecto
 
     RunResult r;
     r.exit_code = code;
-    r.out = decode_ansi(out.bytes);
-    r.err = decode_ansi(err.bytes);
+    r.out = decode_output(out.bytes, code_page);
+    r.err = decode_output(err.bytes, code_page);
     return r;
 }
 
@@ -304,6 +310,57 @@ void open_in_browser(const std::string& address) {
                                       : E_FAIL;
     shell_execute(nullptr, L"open", a.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     if (SUCCEEDED(com) && co_uninitialize) co_uninitialize();
+}
+
+namespace {
+std::optional<bool> elevated_for_test;
+}  // namespace
+
+bool is_elevated() {
+    if (elevated_for_test) return *elevated_for_test;
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    unique_handle owned(token);
+    TOKEN_ELEVATION elevation{};
+    DWORD size = 0;
+    if (!GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size)) return false;
+    return elevation.TokenIsElevated != 0;
+}
+
+void set_elevated_for_test(std::optional<bool> elevated) { elevated_for_test = elevated; }
+
+Result<unsigned long> run_elevated(const std::string& program, const std::vector<std::string>& args) {
+    using ShellExecuteExWFn = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
+    static const auto shell_execute_ex = system_function<ShellExecuteExWFn>(L"shell32.dll", "ShellExecuteExW");
+    if (!shell_execute_ex) return last_error();
+    // The program is named by lpFile; the parameters are the arguments after it.
+    const std::vector<std::string> rest(args.empty() ? args.begin() : args.begin() + 1, args.end());
+    const std::wstring file = to_wide(program);
+    const std::wstring parameters = to_wide(build_command_line(rest));
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = L"runas";
+    info.lpFile = file.c_str();
+    info.lpParameters = parameters.c_str();
+    info.nShow = SW_HIDE;
+    // As for the browser: the shell may hand the verb to a COM handler.
+    using CoInitializeExFn = HRESULT(WINAPI*)(LPVOID, DWORD);
+    using CoUninitializeFn = void(WINAPI*)();
+    static const auto co_initialize = system_function<CoInitializeExFn>(L"ole32.dll", "CoInitializeEx");
+    static const auto co_uninitialize = system_function<CoUninitializeFn>(L"ole32.dll", "CoUninitialize");
+    const HRESULT com = co_initialize ? co_initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)
+                                      : E_FAIL;
+    const BOOL started = shell_execute_ex(&info);
+    const Error start_error = started ? Error{} : last_error();
+    if (SUCCEEDED(com) && co_uninitialize) co_uninitialize();
+    if (!started) return start_error;
+    if (!info.hProcess) return error_of(ERROR_INVALID_HANDLE);
+    unique_handle process(info.hProcess);
+    if (WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0) return last_error();
+    DWORD code = 0;
+    if (!GetExitCodeProcess(process.get(), &code)) return last_error();
+    return code;
 }
 
 }  // namespace platform

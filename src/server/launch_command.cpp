@@ -1,5 +1,7 @@
 #include "server/launch_command.h"
 
+#include "platform/unicode_space.h"
+
 namespace server {
 namespace {
 
@@ -32,7 +34,7 @@ std::vector<std::string> args_with(const settings::LauncherConfig& c, const std:
                                   "-busycors"};
     if (!c.mods.empty()) {
         args.emplace_back("-mods");
-        args.push_back(c.mods);
+        args.push_back(clean_mod_ids(c.mods));
     }
     return args;
 }
@@ -54,6 +56,22 @@ std::string start_cmd_log_form(const settings::LauncherConfig& config,
     return log_form(args_with(config, server_exe,
                               map_params(config, masked(config.server_password),
                                          masked(config.admin_password))));
+}
+
+std::string clean_mod_ids(std::string_view mods) {
+    // A Chinese input method gives the full-width comma; the server splits
+    // on "," only and takes "123，456" or " 456" for ids it does not know.
+    constexpr std::string_view full_width_comma = "\xEF\xBC\x8C";  // U+FF0C
+    std::string out;
+    for (;;) {
+        const std::size_t ascii = mods.find(',');
+        const std::size_t wide = mods.find(full_width_comma);
+        const std::size_t cut = ascii < wide ? ascii : wide;
+        out += platform::trim_unicode_space(mods.substr(0, cut));
+        if (cut == std::string_view::npos) return out;
+        out += ',';
+        mods.remove_prefix(cut + (cut == ascii ? 1 : full_width_comma.size()));
+    }
 }
 
 std::string log_form(const std::vector<std::string>& args) {

@@ -14,9 +14,14 @@ namespace server {
 inline constexpr std::string_view PASSWORD_MASK = "********";
 
 // server_exe, the "?"-joined map parameter, the fixed switches, and "-mods"
-// with the mod ids when there are any. Values go in exactly as given.
+// with the mod ids (clean_mod_ids) when there are any. Other values go in
+// exactly as given.
 std::vector<std::string> build_start_cmd(const settings::LauncherConfig& config,
                                          const std::string& server_exe);
+
+// The mod ids as the server reads them: full-width commas made ",", white
+// space around each id dropped; everything else as typed.
+std::string clean_mod_ids(std::string_view mods);
 
 // The same arguments joined with single blanks, unquoted, with each non-empty
 // password replaced by PASSWORD_MASK. For the log only.

@@ -211,13 +211,23 @@ TEST(OnOffRow, StartTextAndPressedButton) {
         {"default false", false, std::nullopt, "false", false},
         {"file true", false, ini::IniValue{true}, "true", true},
         {"file false", true, ini::IniValue{false}, "false", false},
-        {"file 1 read as the number 1", true, ini::IniValue{1.0}, "1.0", false},
+        {"file 1 read as the number 1: the game reads it as true", false, ini::IniValue{1.0}, "1.0",
+         true},
+        {"file 0", true, ini::IniValue{0.0}, "0.0", false},
         {"file 300", false, ini::IniValue{300.0}, "300.0", false},
         {"file 0.5", false, ini::IniValue{0.5}, "0.5", false},
-        {"text in capitals", false, ini::IniValue{std::string("YES")}, "yes", false},
+        {"yes in capitals", false, ini::IniValue{std::string("YES")}, "yes", true},
+        {"On in mixed case", false, ini::IniValue{std::string("On")}, "on", true},
         {"text TRUE kept by a reader would still be true", false, ini::IniValue{std::string("TRUE")},
          "true", true},
+        {"no, off and words near true are false", true, ini::IniValue{std::string("Yes please")},
+         "yes please", false},
+        {"off", true, ini::IniValue{std::string("OFF")}, "off", false},
         {"empty text", true, ini::IniValue{std::string()}, "", false},
+        {"letters beyond ASCII are lowered too", true, ini::IniValue{std::string("ÄÖ ÉTÉ ΔΣ Ж")},
+         "äö été δσ ж", false},
+        {"full-width letters are not the word yes", false, ini::IniValue{std::string("ＹＥＳ")},
+         "ｙｅｓ", false},
     };
     for (const auto& c : cases) {
         GameConfigRow row("bK", "标签", c.def, c.current);
@@ -237,7 +247,11 @@ TEST(OnOffRow, ButtonsAndReset) {
     auto view = std::make_unique<RecordingView>();
     auto* v = view.get();
     row.attach_view(std::move(view));
+    // Saved untouched, the row writes the text it started from.
     EXPECT_EQ(row.get_value(), "1.0");
+    EXPECT_EQ(v->pressed, 1);
+    row.set_false();
+    EXPECT_EQ(v->pressed, 0);
     row.set_true();
     EXPECT_EQ(row.get_value(), "true");
     EXPECT_EQ(v->pressed, 1);

@@ -122,11 +122,11 @@ TEST_F(Rows, OnOffRowsShowOneButtonPressed) {
     auto& tab = editor::game_tab();
     expand(section(tab, "战利品"));
     expand(section(tab, "其他设置"));
-    auto& loot = row(tab, "bDisableLootCrates");  // file value 1: the number 1
+    auto& loot = row(tab, "bDisableLootCrates");  // file value 1: the number 1, true to the game
     auto& lw = windows(loot);
     EXPECT_EQ(loot.get_value(), "1.0");
-    EXPECT_FALSE(lw.true_button->pressed());
-    EXPECT_TRUE(lw.false_button->pressed());
+    EXPECT_TRUE(lw.true_button->pressed());
+    EXPECT_FALSE(lw.false_button->pressed());
 
     auto& corpse = row(tab, "bUseCorpseLocator");  // FALSE in the file, default true
     auto& cw = windows(corpse);

@@ -1,10 +1,14 @@
 // Stand-in for the certificate utility. Records its argv; writes
-// QUORVANE_CERTUTIL_STDOUT and QUORVANE_CERTUTIL_STDERR in the ANSI code page,
-// each LF written as CR LF as a console program would; with
+// QUORVANE_CERTUTIL_STDOUT and QUORVANE_CERTUTIL_STDERR in the OEM code page,
+// as the real one does into a pipe, each LF written as CR LF as a console
+// program would; QUORVANE_CERTUTIL_STDOUT_HEX, bytes in hexadecimal pairs, goes
+// to the standard output as it is, after the text; with
 // QUORVANE_CERTUTIL_FLOOD_BYTES it first writes that many bytes to both
 // outputs, in turns; ends with QUORVANE_CERTUTIL_EXIT_CODE, or with
 // QUORVANE_CERTUTIL_FAIL_CODE when its last argument contains
-// QUORVANE_CERTUTIL_FAIL_FOR.
+// QUORVANE_CERTUTIL_FAIL_FOR; with QUORVANE_CERTUTIL_FAIL_RUNS=n only the first
+// n runs (counted by the records already there) fail so, later ones end with
+// QUORVANE_CERTUTIL_LATER_CODE (0 when not set).
 #include "helper_common.h"
 
 #include <algorithm>
@@ -22,19 +26,27 @@ void write_all(HANDLE h, const std::string& bytes) {
     }
 }
 
-std::string ansi_with_crlf(const std::wstring& text) {
+std::string oem_with_crlf(const std::wstring& text) {
     std::wstring crlf;
     for (wchar_t c : text) {
         if (c == L'\n') crlf += L'\r';
         crlf += c;
     }
     if (crlf.empty()) return {};
-    const int n = WideCharToMultiByte(CP_ACP, 0, crlf.data(), static_cast<int>(crlf.size()),
+    const int n = WideCharToMultiByte(CP_OEMCP, 0, crlf.data(), static_cast<int>(crlf.size()),
                                       nullptr, 0, nullptr, nullptr);
     std::string s(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, crlf.data(), static_cast<int>(crlf.size()), s.data(), n, nullptr,
+    WideCharToMultiByte(CP_OEMCP, 0, crlf.data(), static_cast<int>(crlf.size()), s.data(), n, nullptr,
                         nullptr);
     return s;
+}
+
+std::string from_hex(const std::wstring& hex) {
+    auto digit = [](wchar_t c) { return c <= L'9' ? c - L'0' : (c | 0x20) - L'a' + 10; };
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += static_cast<char>(digit(hex[i]) * 16 + digit(hex[i + 1]));
+    return bytes;
 }
 
 // 64 characters a line, CR LF included, so a test can tell lost or doubled bytes.
@@ -49,8 +61,26 @@ std::string flood_chunk(std::size_t bytes, char tag) {
 
 }  // namespace
 
+// Runs of this stand-in before this one, by the records they left.
+long earlier_runs() {
+    const std::wstring dir = helper::env(L"QUORVANE_RECORD_DIR");
+    if (dir.empty()) return 0;
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW((dir + L"\\certutil-*.rec").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    long n = 0;
+    do ++n;
+    while (FindNextFileW(h, &found));
+    FindClose(h);
+    return n;
+}
+
 int wmain(int argc, wchar_t** argv) {
+    const long before = earlier_runs();
     helper::write_record(L"certutil", argc, argv);
+    const long fail_runs = helper::env_number(L"QUORVANE_CERTUTIL_FAIL_RUNS", -1);
+    if (fail_runs >= 0 && before >= fail_runs)
+        return static_cast<int>(helper::env_number(L"QUORVANE_CERTUTIL_LATER_CODE", 0));
     const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
 
@@ -61,8 +91,9 @@ int wmain(int argc, wchar_t** argv) {
         write_all(out, flood_chunk(n, 'o'));
         write_all(err, flood_chunk(n, 'e'));
     }
-    write_all(out, ansi_with_crlf(helper::env(L"QUORVANE_CERTUTIL_STDOUT")));
-    write_all(err, ansi_with_crlf(helper::env(L"QUORVANE_CERTUTIL_STDERR")));
+    write_all(out, oem_with_crlf(helper::env(L"QUORVANE_CERTUTIL_STDOUT")));
+    write_all(out, from_hex(helper::env(L"QUORVANE_CERTUTIL_STDOUT_HEX")));
+    write_all(err, oem_with_crlf(helper::env(L"QUORVANE_CERTUTIL_STDERR")));
 
     const std::wstring fail_for = helper::env(L"QUORVANE_CERTUTIL_FAIL_FOR");
     if (!fail_for.empty() && argc > 1 && std::wstring(argv[argc - 1]).find(fail_for) != std::wstring::npos)

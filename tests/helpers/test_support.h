@@ -171,7 +171,7 @@ private:
 };
 
 // What the certificate utility writes to its error output when access is
-// denied, in text this run's ANSI code page can hold (the stand-in writes it
+// denied, in text this run's OEM and ANSI code pages both hold (the stand-in writes it
 // with LF line breaks).
 inline std::string certutil_denied_text() {
     if (GetACP() == 936)

@@ -101,7 +101,8 @@ TEST_F(ProcessWin, RunToCompletionGivesExitCodeAndBothOutputsAsUtf8WithLineFeeds
     ScopedEnv err("QUORVANE_CERTUTIL_STDERR", quorvane_test::certutil_denied_text() + "lone\rcarriage");
     ScopedEnv out("QUORVANE_CERTUTIL_STDOUT", "Root \"受信任的根证书颁发机构\"\n");
     const auto run = platform::run_to_completion(
-        helper_path("certutil.exe"), {"certutil", "-addstore", "-f", "Root", dir / "r2m02.cer"});
+        helper_path("certutil.exe"), {"certutil", "-addstore", "-f", "Root", dir / "r2m02.cer"},
+        platform::OutputCodePage::oem);
     ASSERT_TRUE(run.ok()) << run.error().text;
     const platform::RunResult* r = &run.value();
     EXPECT_EQ(r->exit_code, 0x80070005u);
@@ -137,6 +138,26 @@ TEST_F(ProcessWin, RunToCompletionOfAMissingProgramIsAnError) {
     ASSERT_TRUE(run.failed());
     EXPECT_EQ(run.error().code, 2u);
     EXPECT_FALSE(run.error().text.empty());
+}
+
+TEST_F(ProcessWin, RunElevatedGivesTheExitCodeAndTheArgumentsAfterTheProgram) {
+    // Under Wine the "runas" verb starts the program without a prompt.
+    ScopedEnv code("QUORVANE_CERTUTIL_EXIT_CODE", "-2147024891");
+    const std::vector<std::string> args{"certutil", "-addstore", "-f", "Root", dir / "a b\\r2m02.cer"};
+    const auto r = platform::run_elevated(helper_path("certutil.exe"), args);
+    ASSERT_TRUE(r.ok()) << r.error().text;
+    EXPECT_EQ(r.value(), 0x80070005u);
+    const auto rec = read_records(dir.path(), "certutil");
+    ASSERT_EQ(rec.size(), 1u);
+    EXPECT_EQ(std::vector<std::string>(rec[0].argv.begin() + 1, rec[0].argv.end()),
+              std::vector<std::string>(args.begin() + 1, args.end()));
+}
+
+TEST_F(ProcessWin, RunElevatedOfAMissingProgramIsAnError) {
+    const auto r = platform::run_elevated(dir / "certutil.exe", {"certutil"});
+    ASSERT_TRUE(r.failed());
+    EXPECT_NE(r.error().code, 0u);
+    EXPECT_FALSE(r.error().text.empty());
 }
 
 TEST(SystemProgram, IsInTheSystemFolder) {

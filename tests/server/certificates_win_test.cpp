@@ -1,6 +1,8 @@
 #include "server/certificates.h"
 
 #include "platform/files.h"
+#include "platform/process.h"
+#include "platform/text.h"
 #include "server_test_env.h"
 
 namespace {
@@ -9,14 +11,30 @@ using namespace quorvane_test;
 using platform::DialogKind;
 
 const Dialog MISSING{DialogKind::error, "错误",
-                     "请先将证书文件放到 utils\\certs 文件夹中！\n\n需要以下文件：\n- AmazonRootCA1.cer\n- r2m02.cer"};
+                     "请先将证书文件放到 utils\\certs 文件夹中！\n\n需要以下文件：\n"
+                     "- AmazonRootCA1.cer\n  下载地址：https://www.amazontrust.com/repository/AmazonRootCA1.cer\n"
+                     "- r2m02.cer\n  下载地址：http://crt.r2m02.amazontrust.com/r2m02.cer"};
 const Dialog DONE{DialogKind::info, "成功", "证书安装完成！\n现在可以启动服务器了。"};
+
+const std::string BOTH_FAILED = "以下证书安装失败：\n- Amazon Root CA 1\n- Amazon RSA 2048 M02\n\n失败原因见日志。";
+const std::string OFFER = "\n\n写入系统的根证书需要管理员权限。是否以管理员身份再次安装失败的证书？";
 
 class Certificates : public ServerTestEnv {
 protected:
     void SetUp() override {
         ServerTestEnv::SetUp();
         if (!certutil.active()) GTEST_SKIP() << "stand-ins replace system programs only under Wine";
+        // As the tool usually runs: without administrator rights.
+        platform::set_elevated_for_test(false);
+        platform::set_dialog_handler(
+            [this](platform::DialogKind kind, const std::string& title, const std::string& text) {
+                dialogs.push_back({kind, title, text});
+                return answer;
+            });
+    }
+    void TearDown() override {
+        platform::set_elevated_for_test(std::nullopt);
+        ServerTestEnv::TearDown();
     }
     void place(const std::string& path) {
         make_dirs(w(paths().cert_dir));
@@ -39,6 +57,7 @@ protected:
     }
 
     SystemStandIn certutil{"certutil.exe"};
+    bool answer = false;  // to the offer of administrator rights
 };
 
 TEST_F(Certificates, AMissingFileGivesTheFiveLineErrorAndRunsNothing) {
@@ -51,7 +70,7 @@ TEST_F(Certificates, AMissingFileGivesTheFiveLineErrorAndRunsNothing) {
     EXPECT_TRUE(runs().empty());
 }
 
-TEST_F(Certificates, WithoutRightsBothFailWithTheUtilitysErrorTextAndSuccessFollows) {
+TEST_F(Certificates, WithoutRightsBothFailWithTheUtilitysErrorTextAndAdministratorRightsAreOffered) {
     place_both();
     ScopedEnv code("QUORVANE_CERTUTIL_EXIT_CODE", "-2147024891");
     ScopedEnv err("QUORVANE_CERTUTIL_STDERR", certutil_denied_text());
@@ -60,8 +79,81 @@ TEST_F(Certificates, WithoutRightsBothFailWithTheUtilitysErrorTextAndSuccessFoll
     EXPECT_EQ(log, (std::vector<std::string>{"Amazon Root CA 1 安装失败: " + certutil_denied_text(),
                                              "Amazon RSA 2048 M02 安装失败: " + certutil_denied_text()}))
         << "ACP " << GetACP();
-    EXPECT_EQ(dialogs, std::vector<Dialog>{DONE});
+    // Declined: no "成功", nothing more is run.
+    EXPECT_EQ(dialogs, (std::vector<Dialog>{{DialogKind::yes_no, "警告", BOTH_FAILED + OFFER}}));
     EXPECT_EQ(runs(), both_runs());
+}
+
+TEST_F(Certificates, TheReasonOnStandardOutputIsLoggedInTheOemCodePage) {
+    // The real certutil writes its failure to standard output only.
+    place_both();
+    platform::set_elevated_for_test(true);
+    ScopedEnv code("QUORVANE_CERTUTIL_EXIT_CODE", "-2147024891");
+    ScopedEnv out("QUORVANE_CERTUTIL_STDOUT", certutil_denied_text());
+    server::install_certs();
+    EXPECT_EQ(log, (std::vector<std::string>{"Amazon Root CA 1 安装失败: " + certutil_denied_text(),
+                                             "Amazon RSA 2048 M02 安装失败: " + certutil_denied_text()}))
+        << "ACP " << GetACP() << " OEM " << GetOEMCP();
+    // Elevated already: a warning, no offer.
+    EXPECT_EQ(dialogs, (std::vector<Dialog>{{DialogKind::warning, "警告", BOTH_FAILED}}));
+}
+
+TEST_F(Certificates, BytesTheCodePageDoesNotHoldAndNulsLeaveAUsableLine) {
+    place_both();
+    platform::set_elevated_for_test(true);
+    ScopedEnv code("QUORVANE_CERTUTIL_EXIT_CODE", "1");
+    // "CertUtil:", NUL, a lead byte with a trail it cannot take, a lone lead byte at the end.
+    ScopedEnv out("QUORVANE_CERTUTIL_STDOUT_HEX", "436572745574696c3a00e9ff2081");
+    server::install_certs();
+    ASSERT_EQ(log.size(), 2u);
+    const std::string prefix = "Amazon Root CA 1 安装失败: CertUtil:";
+    EXPECT_EQ(log[0].rfind(prefix, 0), 0u) << log[0];
+    EXPECT_TRUE(platform::is_valid_utf8(log[0]));
+    EXPECT_EQ(log[0].find('\0'), std::string::npos);
+}
+
+TEST_F(Certificates, AcceptedAdministratorRightsRunTheFailedOnesAgainAndLogTheirExitCodes) {
+    struct Case {
+        const char* what;
+        const char* elevated_code;
+        std::vector<std::string> elevated_lines;
+        Dialog last;
+    };
+    const std::string denied = "以管理员身份运行的 certutil 退出代码 0x80070005";
+    const Case cases[] = {
+        {"both succeed elevated", "0",
+         {"Amazon Root CA 1 证书安装成功", "Amazon RSA 2048 M02 证书安装成功"}, DONE},
+        {"both fail elevated too", "-2147024891",
+         {"Amazon Root CA 1 安装失败: " + denied, "Amazon RSA 2048 M02 安装失败: " + denied},
+         {DialogKind::warning, "警告", BOTH_FAILED}},
+    };
+    place_both();
+    answer = true;
+    for (const auto& c : cases) {
+        const std::size_t earlier = runs().size();
+        log.clear();
+        dialogs.clear();
+        ScopedEnv code("QUORVANE_CERTUTIL_EXIT_CODE", "-2147024891");
+        ScopedEnv fail_runs("QUORVANE_CERTUTIL_FAIL_RUNS", std::to_string(earlier + 2));
+        ScopedEnv later("QUORVANE_CERTUTIL_LATER_CODE", c.elevated_code);
+        server::install_certs();
+        std::vector<std::string> expected{"Amazon Root CA 1 安装失败: ", "Amazon RSA 2048 M02 安装失败: "};
+        expected.insert(expected.end(), c.elevated_lines.begin(), c.elevated_lines.end());
+        EXPECT_EQ(log, expected) << c.what;
+        EXPECT_EQ(dialogs, (std::vector<Dialog>{{DialogKind::yes_no, "警告", BOTH_FAILED + OFFER}, c.last}))
+            << c.what;
+        // Both files again, through the shell, which names the program by its path.
+        auto twice = both_runs();
+        for (auto run : both_runs()) {
+            run[0] = platform::system_program("certutil.exe");
+            twice.push_back(run);
+        }
+        const auto all = runs();
+        ASSERT_EQ(all.size(), earlier + 4) << c.what;
+        EXPECT_EQ(std::vector<std::vector<std::string>>(all.begin() + static_cast<long>(earlier), all.end()),
+                  twice)
+            << c.what;
+    }
 }
 
 TEST_F(Certificates, BothSucceedAndAgainOnTheNextPress) {
@@ -81,7 +173,8 @@ TEST_F(Certificates, OneFailsWithEmptyErrorOutputAndTheOtherIsStillInstalled) {
     server::install_certs();
     EXPECT_EQ(log, (std::vector<std::string>{"Amazon Root CA 1 安装失败: ",
                                              "Amazon RSA 2048 M02 证书安装成功"}));
-    EXPECT_EQ(dialogs, std::vector<Dialog>{DONE});
+    EXPECT_EQ(dialogs, (std::vector<Dialog>{{DialogKind::yes_no, "警告",
+                                             "以下证书安装失败：\n- Amazon Root CA 1\n\n失败原因见日志。" + OFFER}}));
 }
 
 TEST_F(Certificates, MegabytesOnBothOutputsAreReadToTheEnd) {
@@ -95,7 +188,7 @@ TEST_F(Certificates, MegabytesOnBothOutputsAreReadToTheEnd) {
     ASSERT_EQ(log[0].rfind(prefix, 0), 0u);
     EXPECT_EQ(log[0].size(), prefix.size() + bytes - bytes / 64) << "every CR LF became LF";
     EXPECT_EQ(log[0].find_first_not_of("e\n", prefix.size()), std::string::npos);
-    EXPECT_EQ(dialogs, std::vector<Dialog>{DONE});
+    EXPECT_EQ(dialogs, (std::vector<Dialog>{{DialogKind::yes_no, "警告", BOTH_FAILED + OFFER}}));
 }
 
 TEST_F(Certificates, TheSystemFoldersUtilityRunsNotOneInTheCurrentFolder) {
@@ -123,7 +216,7 @@ TEST_F(Certificates, AUtilityThatCannotBeRunEndsTheSequenceWithTheErrorDialog) {
     EXPECT_TRUE(log.empty());
 }
 
-TEST(CertificateHelp, ShowsTheSixteenLineText) {
+TEST(CertificateHelp, ShowsTheHelpWithWhereToGetTheFiles) {
     std::vector<Dialog> dialogs;
     auto old = platform::set_dialog_handler(
         [&](platform::DialogKind k, const std::string& t, const std::string& x) {
@@ -142,13 +235,15 @@ TEST(CertificateHelp, ShowsTheSixteenLineText) {
         "",
         "需要安装的证书：",
         "1. Amazon Root CA 1 - Amazon的根证书",
+        "   下载地址：https://www.amazontrust.com/repository/AmazonRootCA1.cer",
         "2. Amazon RSA 2048 M02 - AWS服务的证书",
+        "   下载地址：http://crt.r2m02.amazontrust.com/r2m02.cer",
         "",
         "安装方法：",
         "",
-        "点击\"安装证书\"按钮，一键自动安装",
+        "下载上面两个文件，放到 utils\\certs 文件夹中，然后点击\"安装证书\"按钮，一键自动安装",
         "",
-        "注意：需要管理员权限来安装证书。",
+        "注意：需要管理员权限来安装证书；没有时会提示以管理员身份安装。",
     };
     std::string text = lines[0];
     for (std::size_t i = 1; i < std::size(lines); ++i) text += "\n" + lines[i];

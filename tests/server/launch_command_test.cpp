@@ -38,6 +38,35 @@ TEST(BuildStartCmd, EmptySessionNameLeavesTheKeysSideBySide) {
               std::string::npos);
 }
 
+TEST(BuildStartCmd, ModIdsTypedWithAChineseCommaOrBlanksReachTheServerCleaned) {
+    struct Case {
+        const char* what;
+        std::string typed, sent;
+    };
+    const Case cases[] = {
+        {"full-width comma", "123，456", "123,456"},
+        {"blank after the comma", "123, 456", "123,456"},
+        {"blanks, tab and U+3000 around each id", "123 ，\t456\u3000,　789", "123,456,789"},
+        {"three ids, mixed commas", "1，2,3", "1,2,3"},
+        {"one id stays as it is", "12345", "12345"},
+        {"a blank inside an id stays", "12 34,56", "12 34,56"},
+        {"an empty id stays", "123,,456", "123,,456"},
+        {"a trailing full-width comma", "123，", "123,"},
+        {"the enumeration comma is not a comma", "123、456", "123、456"},
+        {"a broken byte stays", "12\xEF,3", "12\xEF,3"},
+    };
+    for (const auto& t : cases) {
+        auto c = DEFAULT_CONFIG;
+        c.mods = t.typed;
+        const auto args = server::build_start_cmd(c, exe);
+        ASSERT_EQ(args.size(), 9u) << t.what;
+        EXPECT_EQ(args[7], "-mods") << t.what;
+        EXPECT_EQ(args[8], t.sent) << t.what;
+        const std::string log = server::start_cmd_log_form(c, exe);
+        EXPECT_EQ(log.substr(log.size() - t.sent.size() - 6), "-mods " + t.sent) << t.what;
+    }
+}
+
 TEST(StartCmdLogForm, MasksOnlyNonEmptyPasswords) {
     struct Case {
         const char* what;
