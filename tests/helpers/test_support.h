@@ -283,6 +283,16 @@ inline bool process_alive(unsigned long pid) {
     return alive;
 }
 
+// Waits (without an event loop) until a process by id has ended; true when
+// it has (or was gone already).
+inline bool wait_for_exit(unsigned long pid, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (!h) return true;
+    const bool ended = WaitForSingleObject(h, static_cast<DWORD>(limit.count())) == WAIT_OBJECT_0;
+    CloseHandle(h);
+    return ended;
+}
+
 // Wine leaves the console host of a console child behind when the child is
 // terminated while its console is still being set up; that host keeps the
 // test's output open and ctest would wait for it. The tests wait for a child
