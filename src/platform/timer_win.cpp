@@ -21,6 +21,7 @@ struct Queue {
     HWND window = nullptr;
     // The time of a test's ManualClock, while there is one.
     std::optional<clock::time_point> manual_now;
+    bool armed = false;
 };
 
 Queue& queue() {
@@ -35,21 +36,28 @@ clock::time_point now() {
 
 constexpr UINT_PTR kTimerId = 1;
 
+void disarm() {
+    Queue& q = queue();
+    KillTimer(q.window, kTimerId);
+    q.armed = false;
+}
+
 void rearm() {
     Queue& q = queue();
     if (!q.window) return;
-    KillTimer(q.window, kTimerId);
+    disarm();
     if (q.due.empty()) return;
     // Under a test's clock the queue looks at that time at every tick; the
     // clock moves only in advance(), which pumps the loop.
     auto wait = q.manual_now ? 0
                              : std::chrono::ceil<std::chrono::milliseconds>(q.due.begin()->first.first - now()).count();
-    SetTimer(q.window, kTimerId, static_cast<UINT>(wait < USER_TIMER_MINIMUM ? USER_TIMER_MINIMUM : wait), nullptr);
+    q.armed = SetTimer(q.window, kTimerId, static_cast<UINT>(wait < USER_TIMER_MINIMUM ? USER_TIMER_MINIMUM : wait),
+                       nullptr) != 0;
 }
 
 void run_due() {
     Queue& q = queue();
-    KillTimer(q.window, kTimerId);
+    disarm();
     const auto until = now();
     while (!q.due.empty() && q.due.begin()->first.first <= until) {
         auto fn = std::move(q.due.begin()->second);
@@ -123,6 +131,8 @@ void ManualClock::advance(std::chrono::milliseconds by) {
         const auto at = q.due.begin()->first.first;
         if (at > *q.manual_now) q.manual_now = at;
         const auto fired = [&] { return q.due.empty() || q.due.begin()->first.first > *q.manual_now; };
+        // The tick an armed Win32 timer would give, without its 10 ms wait.
+        if (q.armed) PostMessageW(q.window, WM_TIMER, kTimerId, 0);
         // A timer that never fires (the Win32 timer not armed) ends the
         // advance instead of hanging the test; the test then sees the missing
         // effect.
