@@ -57,11 +57,14 @@ void rearm() {
 
 void run_due() {
     Queue& q = queue();
-    disarm();
     const auto until = now();
     while (!q.due.empty() && q.due.begin()->first.first <= until) {
         auto fn = std::move(q.due.begin()->second);
         q.due.erase(q.due.begin());
+        // Armed for the rest before the callback runs: one that shows a dialog
+        // runs a nested message loop, and that loop must keep serving the
+        // queue (the server watcher, another SteamCMD's completion).
+        rearm();
         try {
             if (fn) fn();
         } catch (...) {

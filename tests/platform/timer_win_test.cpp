@@ -66,4 +66,34 @@ TEST(ManualClock, AfterItTheQueueRunsOnTheSystemsTimeAgain) {
     EXPECT_TRUE(pump_until([&] { return ran.size() == 2; }, 3000ms));
 }
 
+// A callback that runs a nested message loop, as a dialog does: the timers
+// that fall due meanwhile still fire inside it.
+TEST(Timers, FireInsideTheNestedLoopOfAnotherTimersCallback) {
+    std::vector<std::string> ran;
+    bool inner_ran_inside = false;
+    after(0, [&] {
+        ran.push_back("shows a dialog");
+        inner_ran_inside = pump_until([&] { return ran.size() == 3; }, 3000ms);
+    });
+    after(0, [&] { ran.push_back("due with it"); });
+    after(50, [&] { ran.push_back("due later"); });
+    EXPECT_TRUE(pump_until([&] { return ran.size() == 3; }, 5000ms));
+    EXPECT_TRUE(inner_ran_inside);
+    EXPECT_EQ(ran, (std::vector<std::string>{"shows a dialog", "due with it", "due later"}));
+}
+
+TEST(ManualClock, TimersFireInsideTheNestedLoopOfAnotherTimersCallback) {
+    ManualClock clock;
+    std::vector<std::string> ran;
+    after(1000, [&] {
+        ran.push_back("shows a dialog at 1000");
+        clock.advance(2500ms);
+        ran.push_back("dialog closed");
+    });
+    after(2000, [&] { ran.push_back("2000"); });
+    after(3000, [&] { ran.push_back("3000"); });
+    clock.advance(1000ms);
+    EXPECT_EQ(ran, (std::vector<std::string>{"shows a dialog at 1000", "2000", "3000", "dialog closed"}));
+}
+
 }  // namespace

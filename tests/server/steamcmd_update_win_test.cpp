@@ -121,6 +121,39 @@ TEST_F(SteamCmdUpdate, TwoRunsWhileTheServerRunsGiveTwoProcessesAndTwoCompletion
     server::process_handle.reset();
 }
 
+TEST_F(SteamCmdUpdate, TheServerWatcherKeepsPollingWhileTheCompletionBoxIsOpen) {
+    ASSERT_TRUE(install_steamcmd());
+    ASSERT_TRUE(install_helper("ArkAscendedServer.exe", paths().server_exe));
+    server::process_handle.reset();
+    server::start_server();
+    ASSERT_TRUE(server::process_handle && !server::process_handle->has_exited());
+    const unsigned long server_pid = server::process_handle->id();
+    // SteamCMD's watcher looks half-way between the server watcher's polls.
+    clock->advance(1000ms);
+    server::update_server();
+    started_and_ended();
+
+    // The box stays open for 2.5 s, running its own message loop, and the
+    // server exits meanwhile.
+    bool noticed_while_open = false;
+    auto previous = platform::set_dialog_handler(
+        [&](DialogKind kind, const std::string& title, const std::string& text) {
+            dialogs.push_back({kind, title, text});
+            if (title == "完成") {
+                end_process(server_pid);
+                clock->advance(2500ms);
+                noticed_while_open = count("服务器进程已退出") == 1;
+            }
+            return true;
+        });
+    clock->advance(2000ms);  // SteamCMD's watcher sees it ended
+    platform::set_dialog_handler(previous);
+    EXPECT_EQ(dialogs, std::vector<Dialog>{DONE_DIALOG});
+    EXPECT_TRUE(noticed_while_open) << "the server watcher stalled under the box";
+    EXPECT_EQ(count("服务器进程已退出"), 1u);
+    server::process_handle.reset();
+}
+
 TEST_F(SteamCmdUpdate, ClosingSteamCmdEarlyStillReportsCompletion) {
     ASSERT_TRUE(install_steamcmd());
     ScopedEnv life("QUORVANE_STEAMCMD_LIFETIME_MS", "600000");
