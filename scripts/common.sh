@@ -8,6 +8,9 @@ Q_PACKAGES="cmake ninja-build g++ g++-mingw-w64-x86-64-posix mingw-w64-tools
   clang-14 libclang-rt-14-dev wine wine64 xvfb x11-apps imagemagick
   fonts-noto-cjk x11-utils zip unzip"
 
+# The version, as project(... VERSION ...) in CMakeLists.txt sets it.
+q_version() { sed -n 's/^project(Quorvane VERSION \([0-9.]*\).*/\1/p' "$Q_ROOT/CMakeLists.txt"; }
+
 q_say() { printf '== %s\n' "$*"; }
 
 # Installs what is missing, quietly; nothing when all is there.

@@ -20,6 +20,7 @@
 #include "platform/event_loop.h"
 #include "platform/files.h"
 #include "platform/timer.h"
+#include "quorvane_version.h"
 
 using namespace std::chrono_literals;
 
@@ -76,7 +77,7 @@ protected:
 
 TEST_F(MainWindow, ComesUpWithItsTitleSizeTabsAndAnEmptyLog) {
     app::Shell& s = open();
-    EXPECT_EQ(s.root.title(), "Quorvane v1.0.0");
+    EXPECT_EQ(s.root.title(), "Quorvane v" QUORVANE_VERSION);
     RECT rc;
     GetClientRect(s.root.hwnd(), &rc);
     EXPECT_EQ(rc.right, s.root.scale(900));
