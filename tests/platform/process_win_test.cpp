@@ -4,6 +4,7 @@
 
 #include "../helpers/test_support.h"
 #include "platform/command_line.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -56,11 +57,12 @@ TEST_F(ProcessWin, TheProgramIsNeverSearchedForAndAMissingOneIsAnError) {
     auto started = platform::start_process(missing, {helper_path("argv_echo.exe")}, {});
     EXPECT_FALSE(started.process);
     EXPECT_EQ(started.error.code, 3u) << started.error.text;
-    EXPECT_FALSE(started.error.text.empty());
+    EXPECT_EQ(started.error.text, platform::error_text(3)) << "the system's text in this run's locale";
 
     started = platform::start_process(dir / "ArkAscendedServer.exe", {"ArkAscendedServer.exe"}, {});
     EXPECT_FALSE(started.process);
     EXPECT_EQ(started.error.code, 2u);
+    EXPECT_EQ(started.error.text, platform::error_text(2));
     EXPECT_TRUE(read_records(dir.path(), "argv_echo").empty());
 }
 
@@ -134,7 +136,7 @@ TEST_F(ProcessWin, RunToCompletionOfAMissingProgramIsAnError) {
     platform::ProcessError error;
     EXPECT_FALSE(platform::run_to_completion(dir / "certutil.exe", {"certutil"}, &error));
     EXPECT_EQ(error.code, 2u);
-    EXPECT_FALSE(error.text.empty());
+    EXPECT_EQ(error.text, platform::error_text(2));
 }
 
 TEST(SystemProgram, IsInTheSystemFolder) {
