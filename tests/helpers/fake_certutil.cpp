@@ -1,6 +1,8 @@
 // Stand-in for the certificate utility. Records its argv; writes
 // QUORVANE_CERTUTIL_STDOUT and QUORVANE_CERTUTIL_STDERR in the ANSI code page,
-// each LF written as CR LF as a console program would; with
+// each LF written as CR LF as a console program would, then the bytes that
+// QUORVANE_CERTUTIL_STDOUT_HEX and QUORVANE_CERTUTIL_STDERR_HEX spell in hex,
+// as they are; with
 // QUORVANE_CERTUTIL_FLOOD_BYTES it first writes that many bytes to both
 // outputs, in turns; ends with QUORVANE_CERTUTIL_EXIT_CODE, or with
 // QUORVANE_CERTUTIL_FAIL_CODE when its last argument contains
@@ -47,6 +49,23 @@ std::string flood_chunk(std::size_t bytes, char tag) {
     return out;
 }
 
+// "d6a4" -> the bytes D6 A4; stops at the first character that is no hex digit.
+std::string from_hex(const std::wstring& hex) {
+    const auto digit = [](wchar_t c) -> int {
+        if (c >= L'0' && c <= L'9') return c - L'0';
+        if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+        if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+        return -1;
+    };
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        const int hi = digit(hex[i]), lo = digit(hex[i + 1]);
+        if (hi < 0 || lo < 0) break;
+        bytes += static_cast<char>(hi * 16 + lo);
+    }
+    return bytes;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -63,6 +82,8 @@ int wmain(int argc, wchar_t** argv) {
     }
     write_all(out, ansi_with_crlf(helper::env(L"QUORVANE_CERTUTIL_STDOUT")));
     write_all(err, ansi_with_crlf(helper::env(L"QUORVANE_CERTUTIL_STDERR")));
+    write_all(out, from_hex(helper::env(L"QUORVANE_CERTUTIL_STDOUT_HEX")));
+    write_all(err, from_hex(helper::env(L"QUORVANE_CERTUTIL_STDERR_HEX")));
 
     const std::wstring fail_for = helper::env(L"QUORVANE_CERTUTIL_FAIL_FOR");
     if (!fail_for.empty() && argc > 1 && std::wstring(argv[argc - 1]).find(fail_for) != std::wstring::npos)

@@ -5,6 +5,7 @@
 #include "../helpers/test_support.h"
 #include "platform/command_line.h"
 #include "platform/files.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -113,6 +114,42 @@ TEST_F(ProcessWin, RunToCompletionGivesExitCodeAndBothOutputsAsUtf8WithLineFeeds
     ASSERT_EQ(rec.size(), 1u);
     EXPECT_EQ(rec[0].argv,
               (std::vector<std::string>{"certutil", "-addstore", "-f", "Root", dir / "r2m02.cer"}));
+}
+
+// Bytes as another program writes them in the ANSI code page, written as
+// they are: on a Chinese Windows (code page 936) GBK, which is no UTF-8.
+TEST_F(ProcessWin, RunToCompletionDecodesBothOutputsFromTheAnsiCodePage) {
+    struct Case {
+        unsigned code_page;
+        std::string hex;
+        std::string text;
+    };
+    const Case cases[] = {
+        {936,
+         "436572745574696c3a20bedcbef8b7c3cecaa1a30d0ad6a4cae9d2d1ccedbcd3b5bdb4e6b4a2a1a30d0a",
+         "CertUtil: 拒绝访问。\n证书已添加到存储。\n"},
+        {1252, "416363e873207265667573e92e0d0a", "Accès refusé.\n"},
+    };
+    const auto bytes_of = [](const std::string& hex) {
+        std::string b;
+        for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+            b += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        return b;
+    };
+    bool ran = false;
+    for (const auto& c : cases) {
+        if (c.code_page != GetACP()) continue;
+        ran = true;
+        ASSERT_FALSE(platform::is_valid_utf8(bytes_of(c.hex))) << "the case shows a decoding";
+        ScopedEnv out("QUORVANE_CERTUTIL_STDOUT_HEX", c.hex);
+        ScopedEnv err("QUORVANE_CERTUTIL_STDERR_HEX", c.hex);
+        platform::ProcessError error;
+        const auto r = platform::run_to_completion(helper_path("certutil.exe"), {"certutil"}, &error);
+        ASSERT_TRUE(r) << error.text;
+        EXPECT_EQ(r->out, c.text);
+        EXPECT_EQ(r->err, c.text);
+    }
+    if (!ran) GTEST_SKIP() << "no case for code page " << GetACP();
 }
 
 TEST_F(ProcessWin, RunToCompletionDrainsMegabytesOnBothOutputsWithoutDeadlock) {
