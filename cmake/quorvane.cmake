@@ -16,14 +16,15 @@ quorvane_native_path(QUORVANE_FIXTURE_DIR_NATIVE ${CMAKE_SOURCE_DIR}/tests/fixtu
 quorvane_native_path(QUORVANE_HELPER_DIR_NATIVE ${CMAKE_BINARY_DIR}/helpers)
 quorvane_native_path(QUORVANE_SOURCE_DIR_NATIVE ${CMAKE_SOURCE_DIR})
 
-# quorvane_test(name SOURCES ... LIBS ... [DESKTOP] [BESIDE filter])
+# quorvane_test(name SOURCES ... LIBS ... [SERIAL] [BESIDE filter])
 # One ctest entry per test program; each writes its GoogleTest XML report so the
-# test script can add up the cases. DESKTOP for programs that show real windows:
+# test script can add up the cases. SERIAL for programs that show real windows:
 # focus and the foreground window are shared by the whole display, so they run
-# one at a time; the others run beside them. BESIDE names (as a GoogleTest
-# filter) the suites of a DESKTOP program that show no window.
+# one at a time (they share a lock on the desktop); programs that show no
+# window run beside them. BESIDE names (as a GoogleTest filter) the suites of a
+# SERIAL program that show no window.
 function(quorvane_test name)
-  cmake_parse_arguments(T "DESKTOP" "BESIDE" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "BESIDE" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
   # Backslashes doubled: these become C string literals.
@@ -37,16 +38,16 @@ function(quorvane_test name)
   if(T_BESIDE)
     # The suites that show no window run as an entry of their own beside the
     # desktop programs.
-    quorvane_test_entry(${name} ${name} "-${T_BESIDE}" ${T_DESKTOP})
+    quorvane_test_entry(${name} ${name} "-${T_BESIDE}" ${T_SERIAL})
     quorvane_test_entry(${name}_beside ${name} "${T_BESIDE}" FALSE)
   else()
-    quorvane_test_entry(${name} ${name} "" ${T_DESKTOP})
+    quorvane_test_entry(${name} ${name} "" ${T_SERIAL})
   endif()
 endfunction()
 
 # One ctest entry: a test program, or the part of it a GoogleTest filter
 # picks, with its own XML report.
-function(quorvane_test_entry entry program filter desktop)
+function(quorvane_test_entry entry program filter serial)
   quorvane_native_path(xml "${QUORVANE_RESULTS_DIR}/${entry}.xml")
   set(args --gtest_output=xml:${xml})
   if(filter)
@@ -54,7 +55,7 @@ function(quorvane_test_entry entry program filter desktop)
   endif()
   add_test(NAME ${entry} COMMAND ${program} ${args})
   set_tests_properties(${entry} PROPERTIES TIMEOUT 600)
-  if(desktop)
+  if(serial)
     set_tests_properties(${entry} PROPERTIES RESOURCE_LOCK desktop)
   endif()
 endfunction()
@@ -111,15 +112,15 @@ function(quorvane_subsystem_tests name)
   endif()
   if(WIN32 AND win)
     if(T_NO_SHOWN_WINDOWS)
-      set(desktop "")
+      set(serial "")
     else()
-      set(desktop DESKTOP)
+      set(serial SERIAL)
     endif()
     set(beside "")
     if(T_BESIDE)
       set(beside BESIDE "${T_BESIDE}")
     endif()
-    quorvane_test(${name}_win_tests ${desktop} ${beside} SOURCES ${win} ${CMAKE_SOURCE_DIR}/res/test_manifest.rc
+    quorvane_test(${name}_win_tests ${serial} ${beside} SOURCES ${win} ${CMAKE_SOURCE_DIR}/res/test_manifest.rc
                   LIBS quorvane_${name}_win ${T_LIBS})
     if(TARGET quorvane_test_helpers)
       add_dependencies(${name}_win_tests quorvane_test_helpers)
