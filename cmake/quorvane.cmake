@@ -16,12 +16,15 @@ quorvane_native_path(QUORVANE_FIXTURE_DIR_NATIVE ${CMAKE_SOURCE_DIR}/tests/fixtu
 quorvane_native_path(QUORVANE_HELPER_DIR_NATIVE ${CMAKE_BINARY_DIR}/helpers)
 quorvane_native_path(QUORVANE_SOURCE_DIR_NATIVE ${CMAKE_SOURCE_DIR})
 
-# quorvane_test(name SOURCES ... LIBS ... [SERIAL])
+# quorvane_test(name SOURCES ... LIBS ... [SERIAL] [BESIDE filter])
 # One ctest entry per test program; each writes its GoogleTest XML report so the
-# test script can add up the cases. SERIAL for programs that drive real windows
-# (focus and the foreground window are shared by the whole display).
+# test script can add up the cases. SERIAL for programs that show real windows:
+# focus and the foreground window are shared by the whole display, so they run
+# one at a time (they share a lock on the desktop); programs that show no
+# window run beside them. BESIDE names (as a GoogleTest filter) the suites of a
+# SERIAL program that show no window.
 function(quorvane_test name)
-  cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "BESIDE" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
   # Backslashes doubled: these become C string literals.
@@ -32,11 +35,28 @@ function(quorvane_test name)
     QUORVANE_FIXTURE_DIR="${lit_FIXTURE_DIR}"
     QUORVANE_HELPER_DIR="${lit_HELPER_DIR}"
     QUORVANE_SOURCE_DIR="${lit_SOURCE_DIR}")
-  quorvane_native_path(xml "${QUORVANE_RESULTS_DIR}/${name}.xml")
-  add_test(NAME ${name} COMMAND ${name} --gtest_output=xml:${xml})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
-  if(T_SERIAL)
-    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  if(T_BESIDE)
+    # The suites that show no window run as an entry of their own beside the
+    # desktop programs.
+    quorvane_test_entry(${name} ${name} "-${T_BESIDE}" ${T_SERIAL})
+    quorvane_test_entry(${name}_beside ${name} "${T_BESIDE}" FALSE)
+  else()
+    quorvane_test_entry(${name} ${name} "" ${T_SERIAL})
+  endif()
+endfunction()
+
+# One ctest entry: a test program, or the part of it a GoogleTest filter
+# picks, with its own XML report.
+function(quorvane_test_entry entry program filter serial)
+  quorvane_native_path(xml "${QUORVANE_RESULTS_DIR}/${entry}.xml")
+  set(args --gtest_output=xml:${xml})
+  if(filter)
+    list(APPEND args --gtest_filter=${filter})
+  endif()
+  add_test(NAME ${entry} COMMAND ${program} ${args})
+  set_tests_properties(${entry} PROPERTIES TIMEOUT 600)
+  if(serial)
+    set_tests_properties(${entry} PROPERTIES RESOURCE_LOCK desktop)
   endif()
 endfunction()
 
@@ -75,12 +95,13 @@ function(quorvane_subsystem name)
   endif()
 endfunction()
 
-# quorvane_subsystem_tests(name)
+# quorvane_subsystem_tests(name [NO_SHOWN_WINDOWS] [BESIDE filter])
 # tests/<name>/*_test.cpp: pure tests, program <name>_tests, built and run in
 # both presets. *_win_test.cpp: tests of windows, files and processes, program
-# <name>_win_tests, Windows only, run one program at a time.
+# <name>_win_tests, Windows only, run one such program at a time unless it
+# shows no window (NO_SHOWN_WINDOWS); BESIDE as for quorvane_test.
 function(quorvane_subsystem_tests name)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "NO_SHOWN_WINDOWS" "BESIDE" "LIBS" ${ARGN})
   file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   set(core ${all})
   list(FILTER core EXCLUDE REGEX "_win_test\\.cpp$")
@@ -94,7 +115,16 @@ function(quorvane_subsystem_tests name)
     set_source_files_properties(${CMAKE_SOURCE_DIR}/res/test_manifest.rc ${CMAKE_SOURCE_DIR}/res/quorvane.rc
       DIRECTORY ${CMAKE_SOURCE_DIR}/src/app ${CMAKE_CURRENT_SOURCE_DIR}
       PROPERTIES OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/res/quorvane.manifest)
-    quorvane_test(${name}_win_tests SERIAL SOURCES ${win} ${CMAKE_SOURCE_DIR}/res/test_manifest.rc
+    if(T_NO_SHOWN_WINDOWS)
+      set(serial "")
+    else()
+      set(serial SERIAL)
+    endif()
+    set(beside "")
+    if(T_BESIDE)
+      set(beside BESIDE "${T_BESIDE}")
+    endif()
+    quorvane_test(${name}_win_tests ${serial} ${beside} SOURCES ${win} ${CMAKE_SOURCE_DIR}/res/test_manifest.rc
                   LIBS quorvane_${name}_win ${T_LIBS})
     if(TARGET quorvane_test_helpers)
       add_dependencies(${name}_win_tests quorvane_test_helpers)

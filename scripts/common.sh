@@ -8,6 +8,9 @@ Q_PACKAGES="cmake ninja-build g++ g++-mingw-w64-x86-64-posix mingw-w64-tools
   clang-14 libclang-rt-14-dev wine wine64 xvfb x11-apps imagemagick
   fonts-noto-cjk x11-utils zip unzip"
 
+# The version, as project(... VERSION ...) in CMakeLists.txt sets it.
+q_version() { sed -n 's/^project(Quorvane VERSION \([0-9.]*\).*/\1/p' "$Q_ROOT/CMakeLists.txt"; }
+
 q_say() { printf '== %s\n' "$*"; }
 
 # Installs what is missing, quietly; nothing when all is there.
@@ -97,6 +100,28 @@ q_wine_prefix() {
 q_wine_warm() {
   wineserver -p </dev/null >/dev/null 2>&1 || true
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
+
+# The locale of a Chinese Windows for the Wine processes started after this:
+# code page 936 (GetACP and GetOEMCP), Chinese system texts and message-box
+# buttons. Debian does not generate zh_CN.UTF-8 on these machines, so LOCPATH
+# points at build/locale, whose zh_CN.UTF-8 is a link to the C.UTF-8 locale;
+# the machine's own locales stay as they are.
+q_chinese_locale() {
+  local c dir="$Q_ROOT/build/locale"
+  for c in /usr/lib/locale/C.utf8 /usr/lib/locale/C.UTF-8 ""; do
+    [ -n "$c" ] && [ -d "$c" ] && break
+  done
+  if [ -z "$c" ]; then
+    echo "no C.UTF-8 locale in /usr/lib/locale to stand in for zh_CN.UTF-8" >&2
+    return 1
+  fi
+  mkdir -p "$dir"
+  ln -sfn "$c" "$dir/zh_CN.UTF-8"
+  export LOCPATH="$dir"
+  # This shell itself cannot switch (it reads LOCPATH only at its start); the
+  # programs it starts can.
+  export LC_ALL=zh_CN.UTF-8 2>/dev/null
 }
 
 q_cleanup() {

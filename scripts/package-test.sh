@@ -4,12 +4,13 @@
 # Wine from there. Needs the Wine prefix and display that ./test set up.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/common.sh
 cmake --build --preset windows --target release_zip package_check >/dev/null
-zip=build/windows/package/quorvane-1.0.0-win64.zip
+zip=build/windows/package/quorvane-$(q_version)-win64.zip
 unzip -l "$zip"
 root=$(mktemp -d "/tmp/quorvane 包 测试.XXXXXX")
 unzip -q "$zip" -d "$root/解压 后"
-dir="$root/解压 后/quorvane-1.0.0-win64"
+dir="$root/解压 后/quorvane-$(q_version)-win64"
 results=build/windows/test-results
 mkdir -p "$results"
 status=0

@@ -8,12 +8,12 @@ cd "$(dirname "$0")/.."
 cmake --build --preset windows --target release_zip >/dev/null
 trap 'q_cleanup; rm -rf "$root"' EXIT
 root=$(mktemp -d)
-unzip -q build/windows/package/quorvane-1.0.0-win64.zip -d "$root"
+unzip -q build/windows/package/quorvane-$(q_version)-win64.zip -d "$root"
 Q_FORCE_XVFB=1 q_start_xvfb
 q_wine_prefix "$Q_ROOT/build/wineprefix"
-wine "$root/quorvane-1.0.0-win64/quorvane.exe" </dev/null >/dev/null 2>&1 &
+wine "$root/quorvane-$(q_version)-win64/quorvane.exe" </dev/null >/dev/null 2>&1 &
 tool=$!
-win=$(q_wait_window "Quorvane v1.0.0") || { echo "the window did not come up" >&2; exit 1; }
+win=$(q_wait_window "Quorvane v$(q_version)") || { echo "the window did not come up" >&2; exit 1; }
 sleep 2
 mkdir -p docs
 # The X window holds Wine's own frame around the 900 x 700 client area (96 DPI);

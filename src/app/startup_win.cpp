@@ -13,6 +13,7 @@
 #include "platform/event_loop.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "quorvane_version.h"
 #include "settings/config_file.h"
 #include "server/hosting_hooks.h"
 #include "server/supervision.h"
@@ -123,7 +124,7 @@ Shell& build(const AppPaths& table) {
 }  // namespace
 
 Shell::Shell()
-    : root("Quorvane v1.0.0", 900, 700),
+    : root("Quorvane v" QUORVANE_VERSION, 900, 700),
       notebook(root),
       title_frame(root),
       link_label(title_frame, "Made by Velmaris"),

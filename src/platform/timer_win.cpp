@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "platform/timer.h"
@@ -18,6 +19,9 @@ struct Queue {
     std::multimap<std::pair<clock::time_point, unsigned long long>, std::function<void()>> due;
     unsigned long long next_seq = 0;
     HWND window = nullptr;
+    // The time of a test's ManualClock, while there is one.
+    std::optional<clock::time_point> manual_now;
+    bool armed = false;
 };
 
 Queue& queue() {
@@ -25,24 +29,42 @@ Queue& queue() {
     return q;
 }
 
+clock::time_point now() {
+    const Queue& q = queue();
+    return q.manual_now ? *q.manual_now : clock::now();
+}
+
 constexpr UINT_PTR kTimerId = 1;
+
+void disarm() {
+    Queue& q = queue();
+    KillTimer(q.window, kTimerId);
+    q.armed = false;
+}
 
 void rearm() {
     Queue& q = queue();
     if (!q.window) return;
-    KillTimer(q.window, kTimerId);
+    disarm();
     if (q.due.empty()) return;
-    auto wait = std::chrono::ceil<std::chrono::milliseconds>(q.due.begin()->first.first - clock::now()).count();
-    SetTimer(q.window, kTimerId, static_cast<UINT>(wait < USER_TIMER_MINIMUM ? USER_TIMER_MINIMUM : wait), nullptr);
+    // Under a test's clock the queue looks at that time at every tick; the
+    // clock moves only in advance(), which pumps the loop.
+    auto wait = q.manual_now ? 0
+                             : std::chrono::ceil<std::chrono::milliseconds>(q.due.begin()->first.first - now()).count();
+    q.armed = SetTimer(q.window, kTimerId, static_cast<UINT>(wait < USER_TIMER_MINIMUM ? USER_TIMER_MINIMUM : wait),
+                       nullptr) != 0;
 }
 
 void run_due() {
     Queue& q = queue();
-    KillTimer(q.window, kTimerId);
-    auto now = clock::now();
-    while (!q.due.empty() && q.due.begin()->first.first <= now) {
+    const auto until = now();
+    while (!q.due.empty() && q.due.begin()->first.first <= until) {
         auto fn = std::move(q.due.begin()->second);
         q.due.erase(q.due.begin());
+        // Armed for the rest before the callback runs: one that shows a dialog
+        // runs a nested message loop, and that loop must keep serving the
+        // queue (the server watcher, another SteamCMD's completion).
+        rearm();
         try {
             if (fn) fn();
         } catch (...) {
@@ -82,8 +104,45 @@ HWND timer_window() {
 void after(unsigned delay_ms, std::function<void()> fn) {
     Queue& q = queue();
     if (!timer_window()) return;
-    q.due.emplace(std::make_pair(clock::now() + std::chrono::milliseconds(delay_ms), q.next_seq++), std::move(fn));
+    q.due.emplace(std::make_pair(now() + std::chrono::milliseconds(delay_ms), q.next_seq++), std::move(fn));
     rearm();
+}
+
+std::optional<std::chrono::milliseconds> next_timer_due() {
+    const Queue& q = queue();
+    if (q.due.empty()) return std::nullopt;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(q.due.begin()->first.first - now());
+    return left.count() < 0 ? std::chrono::milliseconds(0) : left;
+}
+
+ManualClock::ManualClock() {
+    Queue& q = queue();
+    q.manual_now = clock::now();
+    rearm();
+}
+
+ManualClock::~ManualClock() {
+    Queue& q = queue();
+    q.manual_now.reset();
+    rearm();
+}
+
+void ManualClock::advance(std::chrono::milliseconds by) {
+    Queue& q = queue();
+    const auto target = *q.manual_now + by;
+    while (!q.due.empty() && q.due.begin()->first.first <= target) {
+        const auto at = q.due.begin()->first.first;
+        if (at > *q.manual_now) q.manual_now = at;
+        const auto fired = [&] { return q.due.empty() || q.due.begin()->first.first > *q.manual_now; };
+        // The tick an armed Win32 timer would give, without its 10 ms wait.
+        if (q.armed) PostMessageW(q.window, WM_TIMER, kTimerId, 0);
+        // A timer that never fires (the Win32 timer not armed) ends the
+        // advance instead of hanging the test; the test then sees the missing
+        // effect.
+        if (!pump_until(fired, std::chrono::seconds(5))) break;
+    }
+    // An advance nested in a callback may have moved the time further.
+    if (target > *q.manual_now) q.manual_now = target;
 }
 
 }  // namespace platform

@@ -21,6 +21,7 @@
 #include "platform/event_loop.h"
 #include "platform/files.h"
 #include "platform/timer.h"
+#include "quorvane_version.h"
 
 using namespace std::chrono_literals;
 
@@ -65,7 +66,7 @@ protected:
     app::Shell& open() {
         app::Shell& s = app::open_main_window(paths);
         SetForegroundWindow(s.root.hwnd());
-        platform::pump_for(20ms);
+        quorvane_test::pump_until_idle();
         return s;
     }
     static app::Shell& shell() { return app::shell(); }
@@ -77,7 +78,7 @@ protected:
 
 TEST_F(MainWindow, ComesUpWithItsTitleSizeTabsAndAnEmptyLog) {
     app::Shell& s = open();
-    EXPECT_EQ(s.root.title(), "Quorvane v1.0.0");
+    EXPECT_EQ(s.root.title(), "Quorvane v" QUORVANE_VERSION);
     RECT rc;
     GetClientRect(s.root.hwnd(), &rc);
     EXPECT_EQ(rc.right, s.root.scale(900));
@@ -127,7 +128,7 @@ TEST_F(MainWindow, ResizingChangesOnlyTheNotebooksHeight) {
         SCOPED_TRACE(delta);
         SetWindowPos(root, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top + delta,
                      SWP_NOMOVE | SWP_NOZORDER);
-        platform::pump_for(20ms);
+        quorvane_test::pump_until_idle();
         const auto after = snapshot();
         EXPECT_EQ(height_of(after[0]), height_of(before[0]) + delta) << "the notebook takes the change";
         ASSERT_GE(height_of(after[0]), s.notebook.natural_size().h) << "still tall enough";
@@ -191,7 +192,7 @@ TEST_F(MainWindow, TheUserCannotChangeTheLog) {
     // Typing through the event loop, as keys arrive.
     PostMessageW(log_hwnd(), WM_KEYDOWN, 'A', 0);
     PostMessageW(log_hwnd(), WM_CHAR, 'a', 0);
-    platform::pump_for(20ms);
+    quorvane_test::pump_until_idle();
     EXPECT_EQ(log_text(), before);
     app::log("之后");
     EXPECT_EQ(log_text(), before + "之后\n");
@@ -216,7 +217,7 @@ TEST_F(MainWindow, ALongMessageWrapsAndTheWholeSessionIsKept) {
     while (command.size() < 1500) command += "?SessionName=很长的名字";
     const int lines = line_count();
     app::log(command);
-    platform::pump_for(20ms);
+    quorvane_test::pump_until_idle();
     EXPECT_GE(line_count(), lines + 3) << "one message, several visual lines";
     const RECT after = quorvane_test::window_rect(log_hwnd(), shell().root.hwnd());
     EXPECT_EQ(after.right - after.left, before.right - before.left);
@@ -255,7 +256,7 @@ TEST_F(MainWindow, EveryTabChangeReachesTheHandlerInOrder) {
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 0, 2, 1}));
     EXPECT_TRUE(s.game_scroll_frame.is_visible_on_screen());
     EXPECT_FALSE(s.usersettings_scroll_frame.is_visible_on_screen());
-    platform::pump_for(150ms);  // whatever the handler scheduled runs without harm
+    quorvane_test::pump_until_idle();  // whatever the handler scheduled runs without harm
 }
 
 TEST_F(MainWindow, TabMovesFromTheStripIntoThePageAndShiftTabBack) {

@@ -80,8 +80,10 @@ protected:
         return std::move(bytes).value();
     }
 
-    static void pump(std::chrono::milliseconds d = 30ms) {
-        platform::pump_for(d);
+    // Waits until every message the last action caused, and the layout it
+    // deferred, has been handled.
+    static void pump() {
+        EXPECT_TRUE(quorvane_test::pump_until_idle()) << "the interface did not come to rest";
         platform::flush_layout();
     }
 
@@ -93,7 +95,7 @@ protected:
             editor::SettingsTab& tab = index == 1 ? editor::game_tab() : editor::usersettings_tab();
             EXPECT_TRUE(platform::pump_until([&] { return tab.canvas && tab.canvas->is_managed(); }, 3000ms));
         }
-        pump(150ms);
+        pump();
     }
 
     static void press_left(platform::NativeWindow h, int x = 3, int y = 3) {
@@ -111,7 +113,7 @@ protected:
     }
     static void type(platform::Entry& entry, const std::string& text) {
         SendMessageW(entry.hwnd(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(quorvane_test::w(text).c_str()));
-        pump(10ms);
+        pump();
     }
     // A wheel turn with the pointer over the window.
     static void wheel(platform::NativeWindow h, int delta) {
@@ -119,7 +121,7 @@ protected:
         GetWindowRect(h, &r);
         PostMessageW(h, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(delta))),
                      MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-        pump(60ms);
+        pump();
     }
 
     static editor::CollapsibleFrame& section(editor::SettingsTab& tab, const std::string& title) {

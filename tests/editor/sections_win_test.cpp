@@ -89,12 +89,12 @@ TEST_F(Sections, ScrollRegionFollowsTheContent) {
     auto& tab = editor::game_tab();
     const int before = tab.canvas->scroll_region().h;
     press_left(tab.sections[5]->title_label);  // 18 rows
-    pump(200ms);
+    pump();
     const int grown = tab.canvas->scroll_region().h;
     EXPECT_EQ(grown, before + tab.sections[5]->content_frame.geometry().h);
     EXPECT_EQ(tab.canvas->scroll_region(), tab.canvas->content_bbox());
     press_left(tab.sections[5]->title_label);
-    pump(200ms);
+    pump();
     EXPECT_EQ(tab.canvas->scroll_region().h, before);
 }
 

@@ -91,7 +91,7 @@ TEST_F(Tabs, WheelScrollsTheSelectedTabsCanvasByWholeNotches) {
     select(1);
     for (auto* tab : {&editor::game_tab(), &editor::usersettings_tab()})
         for (auto& s : tab->sections) expand(*s);
-    pump(200ms);
+    pump();
     auto& game = editor::game_tab();
     auto& user = editor::usersettings_tab();
     const int unit = game.canvas->geometry().h / 10;
@@ -370,7 +370,7 @@ TEST_F(Notepad, WithNeitherCopyTheErrorNamesBothPaths) {
                                    paths.GAME_USER_SETTINGS_SERVER_PATH + "\n项目路径：" +
                                    paths.GAME_USER_SETTINGS_PATH);
     EXPECT_TRUE(log_lines().empty());
-    pump(300ms);
+    pump();
     EXPECT_TRUE(quorvane_test::read_records(records.path(), "notepad").empty());
 }
 

@@ -1,8 +1,8 @@
 // Stand-in for the certificate utility. Records its argv; writes
 // QUORVANE_CERTUTIL_STDOUT and QUORVANE_CERTUTIL_STDERR in the OEM code page,
 // as the real one does into a pipe, each LF written as CR LF as a console
-// program would; QUORVANE_CERTUTIL_STDOUT_HEX, bytes in hexadecimal pairs, goes
-// to the standard output as it is, after the text; with
+// program would, then the bytes that QUORVANE_CERTUTIL_STDOUT_HEX and
+// QUORVANE_CERTUTIL_STDERR_HEX spell in hex, as they are; with
 // QUORVANE_CERTUTIL_FLOOD_BYTES it first writes that many bytes to both
 // outputs, in turns; ends with QUORVANE_CERTUTIL_EXIT_CODE, or with
 // QUORVANE_CERTUTIL_FAIL_CODE when its last argument contains
@@ -41,14 +41,6 @@ std::string oem_with_crlf(const std::wstring& text) {
     return s;
 }
 
-std::string from_hex(const std::wstring& hex) {
-    auto digit = [](wchar_t c) { return c <= L'9' ? c - L'0' : (c | 0x20) - L'a' + 10; };
-    std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes += static_cast<char>(digit(hex[i]) * 16 + digit(hex[i + 1]));
-    return bytes;
-}
-
 // 64 characters a line, CR LF included, so a test can tell lost or doubled bytes.
 std::string flood_chunk(std::size_t bytes, char tag) {
     std::string line(62, tag);
@@ -57,6 +49,23 @@ std::string flood_chunk(std::size_t bytes, char tag) {
     while (out.size() + line.size() <= bytes) out += line;
     out.append(bytes - out.size(), tag);
     return out;
+}
+
+// "d6a4" -> the bytes D6 A4; stops at the first character that is no hex digit.
+std::string from_hex(const std::wstring& hex) {
+    const auto digit = [](wchar_t c) -> int {
+        if (c >= L'0' && c <= L'9') return c - L'0';
+        if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+        if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+        return -1;
+    };
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        const int hi = digit(hex[i]), lo = digit(hex[i + 1]);
+        if (hi < 0 || lo < 0) break;
+        bytes += static_cast<char>(hi * 16 + lo);
+    }
+    return bytes;
 }
 
 }  // namespace
@@ -92,8 +101,9 @@ int wmain(int argc, wchar_t** argv) {
         write_all(err, flood_chunk(n, 'e'));
     }
     write_all(out, oem_with_crlf(helper::env(L"QUORVANE_CERTUTIL_STDOUT")));
-    write_all(out, from_hex(helper::env(L"QUORVANE_CERTUTIL_STDOUT_HEX")));
     write_all(err, oem_with_crlf(helper::env(L"QUORVANE_CERTUTIL_STDERR")));
+    write_all(out, from_hex(helper::env(L"QUORVANE_CERTUTIL_STDOUT_HEX")));
+    write_all(err, from_hex(helper::env(L"QUORVANE_CERTUTIL_STDERR_HEX")));
 
     const std::wstring fail_for = helper::env(L"QUORVANE_CERTUTIL_FAIL_FOR");
     if (!fail_for.empty() && argc > 1 && std::wstring(argv[argc - 1]).find(fail_for) != std::wstring::npos)

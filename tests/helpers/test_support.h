@@ -283,6 +283,31 @@ inline bool process_alive(unsigned long pid) {
     return alive;
 }
 
+// Waits (without an event loop) until a process by id has ended; true when
+// it has (or was gone already).
+inline bool wait_for_exit(unsigned long pid, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (!h) return true;
+    const bool ended = WaitForSingleObject(h, static_cast<DWORD>(limit.count())) == WAIT_OBJECT_0;
+    CloseHandle(h);
+    return ended;
+}
+
+// Runs the event loop until the interface has nothing left to do: no message
+// waiting and no timer due within `soon` (the tool's short deferrals, such as
+// a layout 100 ms after a click); a poll further out is not waited for.
+// False when it is still busy at the limit.
+inline bool pump_until_idle(std::chrono::milliseconds soon = std::chrono::milliseconds(250),
+                            std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    return platform::pump_until(
+        [&] {
+            if (HIWORD(GetQueueStatus(QS_ALLINPUT)) != 0) return false;
+            const auto next = platform::next_timer_due();
+            return !next || *next > soon;
+        },
+        limit);
+}
+
 // Wine leaves the console host of a console child behind when the child is
 // terminated while its console is still being set up; that host keeps the
 // test's output open and ctest would wait for it. The tests wait for a child
@@ -400,7 +425,7 @@ inline void press_tab(bool shift) {
     keys[VK_SHIFT] = shift ? 0x80 : 0;
     SetKeyboardState(keys);
     PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 0);
-    platform::pump_for(std::chrono::milliseconds(20));
+    pump_until_idle();
     keys[VK_SHIFT] = 0;
     SetKeyboardState(keys);
 }

@@ -120,8 +120,9 @@ TEST_F(IniFiles, WorkingCopyHeldByAnotherProgram) {
         DWORD share;
         std::string last_line;
     };
+    // System texts as this run's locale gives them.
     const Case cases[] = {
-        {"held without sharing", 0, "读取 Game.ini 失败："},
+        {"held without sharing", 0, "读取 Game.ini 失败：" + platform::error_text(ERROR_SHARING_VIOLATION)},
         {"held, sharing reading only", FILE_SHARE_READ, "错误类型: "},
     };
     for (const auto& c : cases) {
@@ -141,7 +142,8 @@ TEST_F(IniFiles, WorkingCopyHeldByAnotherProgram) {
     }
     // The write-failure lines of the refused swap.
     EXPECT_EQ(6u, log_.size());
-    EXPECT_THAT(log_[4], StartsWith("写入 Game.ini 失败："));
+    EXPECT_THAT(log_[4], ::testing::AnyOf("写入 Game.ini 失败：" + platform::error_text(ERROR_ACCESS_DENIED),
+                                          "写入 Game.ini 失败：" + platform::error_text(ERROR_SHARING_VIOLATION)));
     EXPECT_THAT(log_[5], ::testing::AnyOf("错误类型: AccessDenied", "错误类型: SharingViolation"));
 }
 
@@ -183,8 +185,9 @@ TEST_F(IniFiles, ServerCopyHeldByTheServer) {
         EXPECT_EQ(1, ini::save_count(ini::save_all_game_ini(dict())));
     }
     EXPECT_EQ("已更新 Game.ini：1 个配置项", log_[log_.size() - 2]);
-    EXPECT_THAT(log_.back(), StartsWith("同步到服务器目录失败："));
-    EXPECT_GT(log_.back().size(), std::string("同步到服务器目录失败：").size());
+    EXPECT_THAT(log_.back(),
+                ::testing::AnyOf("同步到服务器目录失败：" + platform::error_text(ERROR_ACCESS_DENIED),
+                                 "同步到服务器目录失败：" + platform::error_text(ERROR_SHARING_VIOLATION)));
     EXPECT_EQ(new_w, read(p().GAME_INI_PATH));
     EXPECT_EQ(old_s, read(p().GAME_INI_SERVER_PATH));
     EXPECT_THAT(names_in(p().target_dir), ElementsAre("Game.ini"));
@@ -198,7 +201,7 @@ TEST_F(IniFiles, WriteFailingHalfWayLeavesTheOldContentWhole) {
     auto expected = game_log_until_write();
     EXPECT_EQ(expected, std::vector<std::string>(log_.begin(), log_.begin() + 4));
     ASSERT_EQ(6u, log_.size());
-    EXPECT_THAT(log_[4], StartsWith("写入 Game.ini 失败："));
+    EXPECT_EQ("写入 Game.ini 失败：" + platform::error_text(ERROR_DISK_FULL), log_[4]);
     EXPECT_EQ("错误类型: DiskFull", log_[5]);
     EXPECT_EQ(old_w, read(p().GAME_INI_PATH));
     EXPECT_EQ(old_s, read(p().GAME_INI_SERVER_PATH));
@@ -210,7 +213,7 @@ TEST_F(IniFiles, UserSettingsWriteFailingHalfWay) {
     write(p().GAME_USER_SETTINGS_SERVER_PATH, old_s);
     platform::set_write_fault(5);
     EXPECT_EQ(0, ini::save_count(ini::save_all_game_user_settings({{"MaxPlayers", WholeNumber{std::string(100, '7')}}})));
-    EXPECT_THAT(log_, ElementsAre(StartsWith("写入 GameUserSettings.ini 失败：")));
+    EXPECT_THAT(log_, ElementsAre("写入 GameUserSettings.ini 失败：" + platform::error_text(ERROR_DISK_FULL)));
     EXPECT_EQ("MaxPlayers=1\n", read(p().GAME_USER_SETTINGS_PATH));
     EXPECT_EQ(old_s, read(p().GAME_USER_SETTINGS_SERVER_PATH));
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "quorvane_version.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ protected:
                                    &si, &pi_))
             << GetLastError();
         WaitForInputIdle(pi_.hProcess, 20000);
-        ASSERT_TRUE(wait_for([&] { return (main_ = own_window(L"Quorvane v1.0.0")) != nullptr; }, 20s));
+        ASSERT_TRUE(wait_for([&] { return (main_ = own_window(platform::to_wide("Quorvane v" QUORVANE_VERSION))) != nullptr; }, 20s));
         tabs_ = find_child_class(main_, WC_TABCONTROLW);
         ASSERT_NE(tabs_, nullptr);
     }

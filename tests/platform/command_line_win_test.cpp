@@ -78,18 +78,51 @@ std::vector<std::string> child_argv(const std::string& program, const std::vecto
     return {};
 }
 
+// The same for many lists: the children run a few at a time, each started
+// before the previous ones have ended; a record is read while its process's
+// handle is still open, so no later child can have taken its id.
+std::vector<std::vector<std::string>> children_argv(const std::string& program,
+                                                    const std::vector<std::vector<std::string>>& lists,
+                                                    const TempDir& records) {
+    std::vector<std::vector<std::string>> out(lists.size());
+    constexpr std::size_t side_by_side = 8;
+    for (std::size_t first = 0; first < lists.size(); first += side_by_side) {
+        std::vector<std::pair<std::size_t, platform::Process>> running;
+        for (std::size_t i = first; i < lists.size() && i < first + side_by_side; ++i) {
+            auto started = platform::start_process(program, lists[i], {});
+            if (started.failed()) {
+                ADD_FAILURE() << "start failed: " << started.error().text;
+                continue;
+            }
+            running.emplace_back(i, std::move(started).value());
+        }
+        for (auto& [i, process] : running)
+            EXPECT_EQ(process.wait(20000), platform::Process::WaitResult::ended);
+        const auto recs = read_records(records.path(), "argv_echo");
+        for (auto& [i, process] : running) {
+            for (const auto& r : recs)
+                if (r.pid == process.id()) out[i] = r.argv;
+            if (out[i].empty()) ADD_FAILURE() << "no record from the child";
+        }
+    }
+    return out;
+}
+
 TEST(CommandLineWin, RealChildReceivesExactlyTheArgumentList) {
     TempDir records;
     ScopedEnv env("QUORVANE_RECORD_DIR", records.path());
     const std::string program = helper_path("argv_echo.exe");
-    for (const auto& c : command_line_cases()) {
-        auto args = c.args;
-        args[0] = program;
-        EXPECT_EQ(child_argv(program, args, records), args) << c.what;
-    }
-    for (auto args : random_lists(150, 7)) {
-        args[0] = program;
-        ASSERT_EQ(child_argv(program, args, records), args) << platform::build_command_line(args);
+    std::vector<std::vector<std::string>> lists;
+    for (const auto& c : command_line_cases()) lists.push_back(c.args);
+    const std::size_t table = lists.size();
+    for (auto& args : random_lists(150, 7)) lists.push_back(std::move(args));
+    for (auto& args : lists) args[0] = program;
+    const auto got = children_argv(program, lists, records);
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        if (i < table)
+            EXPECT_EQ(got[i], lists[i]) << command_line_cases()[i].what;
+        else
+            ASSERT_EQ(got[i], lists[i]) << platform::build_command_line(lists[i]);
     }
 }
 

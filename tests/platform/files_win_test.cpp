@@ -77,7 +77,7 @@ TEST_F(FilesWin, ReadSharesWithAWriterButIsRefusedByAnExclusiveHolder) {
     EXPECT_EQ(e.code, 32u);
     EXPECT_TRUE(e.refused);
     EXPECT_EQ(e.kind(), "SharingViolation");
-    EXPECT_FALSE(e.text.empty());
+    EXPECT_EQ(e.text, platform::error_text(32));
 }
 
 TEST_F(FilesWin, ReadOfAMissingFileIsAnErrorButNoRefusal) {

@@ -4,6 +4,8 @@
 
 #include "../helpers/test_support.h"
 #include "platform/command_line.h"
+#include "platform/files.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -56,11 +58,12 @@ TEST_F(ProcessWin, TheProgramIsNeverSearchedForAndAMissingOneIsAnError) {
     auto started = platform::start_process(missing, {helper_path("argv_echo.exe")}, {});
     ASSERT_TRUE(started.failed());
     EXPECT_EQ(started.error().code, 3u) << started.error().text;
-    EXPECT_FALSE(started.error().text.empty());
+    EXPECT_EQ(started.error().text, platform::error_text(3)) << "the system's text in this run's locale";
 
     started = platform::start_process(dir / "ArkAscendedServer.exe", {"ArkAscendedServer.exe"}, {});
     ASSERT_TRUE(started.failed());
     EXPECT_EQ(started.error().code, 2u);
+    EXPECT_EQ(started.error().text, platform::error_text(2));
     EXPECT_TRUE(read_records(dir.path(), "argv_echo").empty());
 }
 
@@ -116,6 +119,41 @@ TEST_F(ProcessWin, RunToCompletionGivesExitCodeAndBothOutputsAsUtf8WithLineFeeds
               (std::vector<std::string>{"certutil", "-addstore", "-f", "Root", dir / "r2m02.cer"}));
 }
 
+// Bytes as another program writes them in the ANSI code page, written as
+// they are: on a Chinese Windows (code page 936) GBK, which is no UTF-8.
+TEST_F(ProcessWin, RunToCompletionDecodesBothOutputsFromTheAnsiCodePage) {
+    struct Case {
+        unsigned code_page;
+        std::string hex;
+        std::string text;
+    };
+    const Case cases[] = {
+        {936,
+         "436572745574696c3a20bedcbef8b7c3cecaa1a30d0ad6a4cae9d2d1ccedbcd3b5bdb4e6b4a2a1a30d0a",
+         "CertUtil: 拒绝访问。\n证书已添加到存储。\n"},
+        {1252, "416363e873207265667573e92e0d0a", "Accès refusé.\n"},
+    };
+    const auto bytes_of = [](const std::string& hex) {
+        std::string b;
+        for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+            b += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        return b;
+    };
+    bool ran = false;
+    for (const auto& c : cases) {
+        if (c.code_page != GetACP()) continue;
+        ran = true;
+        ASSERT_FALSE(platform::is_valid_utf8(bytes_of(c.hex))) << "the case shows a decoding";
+        ScopedEnv out("QUORVANE_CERTUTIL_STDOUT_HEX", c.hex);
+        ScopedEnv err("QUORVANE_CERTUTIL_STDERR_HEX", c.hex);
+        const auto r = platform::run_to_completion(helper_path("certutil.exe"), {"certutil"});
+        ASSERT_TRUE(r.ok()) << r.error().text;
+        EXPECT_EQ(r.value().out, c.text);
+        EXPECT_EQ(r.value().err, c.text);
+    }
+    if (!ran) GTEST_SKIP() << "no case for code page " << GetACP();
+}
+
 TEST_F(ProcessWin, RunToCompletionDrainsMegabytesOnBothOutputsWithoutDeadlock) {
     const std::size_t bytes = 6 * 1024 * 1024;
     ScopedEnv flood("QUORVANE_CERTUTIL_FLOOD_BYTES", std::to_string(bytes));
@@ -137,7 +175,7 @@ TEST_F(ProcessWin, RunToCompletionOfAMissingProgramIsAnError) {
     const auto run = platform::run_to_completion(dir / "certutil.exe", {"certutil"});
     ASSERT_TRUE(run.failed());
     EXPECT_EQ(run.error().code, 2u);
-    EXPECT_FALSE(run.error().text.empty());
+    EXPECT_EQ(run.error().text, platform::error_text(2));
 }
 
 TEST_F(ProcessWin, RunElevatedGivesTheExitCodeAndTheArgumentsAfterTheProgram) {

@@ -46,11 +46,11 @@ protected:
     void TearDown() override {
         frame.reset();
         top.reset();
-        pump_for(10ms);
+        quorvane_test::pump_until_idle();
     }
     void settle() {
         flush_layout();
-        pump_for(20ms);
+        quorvane_test::pump_until_idle();
     }
 };
 
@@ -521,7 +521,7 @@ TEST_F(Widgets, TheWheelHookSeesEveryTurnOverTheApplicationAndTheControlStillScr
     auto old = set_wheel_handler([&](int d) { deltas.push_back(d); });
     PostMessageW(p.hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
     PostMessageW(frame->hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, 240), 0);
-    pump_for(30ms);
+    quorvane_test::pump_until_idle();
     EXPECT_EQ(deltas, (std::vector<int>{-120, 240}));
     EXPECT_GT(SendMessageW(p.hwnd(), EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "the panel scrolled itself too";
     set_wheel_handler(old);

@@ -1,5 +1,7 @@
 #include "server/steamcmd_update.h"
 
+#include <optional>
+
 #include "platform/command_line.h"
 #include "server/supervision.h"
 #include "server_test_env.h"
@@ -13,12 +15,22 @@ using namespace std::chrono_literals;
 const std::string DONE = "服务器下载/更新完成";
 const Dialog DONE_DIALOG{DialogKind::info, "完成", "服务器下载/更新完成！"};
 
+// The watchers run on a test clock: a 2000 ms poll costs nothing. The
+// real-time fixture below keeps one run end to end on the system's time.
 class SteamCmdUpdate : public ServerTestEnv {
 protected:
+    void SetUp() override {
+        ServerTestEnv::SetUp();
+        if (manual_time_) clock.emplace();
+    }
     void TearDown() override {
         // Every run's watcher sees its process end before the next test.
         for (const auto& r : read_records(records.path(), "steamcmd")) end_process(r.pid);
-        platform::pump_for(2300ms);
+        if (clock)
+            clock->advance(2000ms);
+        else
+            platform::pump_until([] { return !platform::next_timer_due(); }, 5000ms);
+        EXPECT_FALSE(platform::next_timer_due()) << "a watcher is still polling";
         ServerTestEnv::TearDown();
     }
     bool install_steamcmd() { return install_helper("steamcmd.exe", paths().steamcmd_exe); }
@@ -26,6 +38,21 @@ protected:
         return {paths().steamcmd_exe, "+login",    "anonymous",           "+force_install_dir",
                 paths().server_dir,   "+app_update", "2430930", "validate", "+quit"};
     }
+    // Waits for the one SteamCMD stand-in of the test to be up, then to end.
+    Record started_and_ended(std::size_t count = 1) {
+        const auto rec = wait_for_records(records.path(), "steamcmd", count);
+        EXPECT_EQ(rec.size(), count);
+        for (const auto& r : rec) EXPECT_TRUE(wait_for_exit(r.pid));
+        return rec.empty() ? Record{} : rec.back();
+    }
+
+    std::optional<platform::ManualClock> clock;
+    bool manual_time_ = true;
+};
+
+class SteamCmdUpdateInRealTime : public SteamCmdUpdate {
+protected:
+    SteamCmdUpdateInRealTime() { manual_time_ = false; }
 };
 
 TEST_F(SteamCmdUpdate, WithoutSteamCmdOnlyTheFirstLineAndTheTwoLineError) {
@@ -33,11 +60,11 @@ TEST_F(SteamCmdUpdate, WithoutSteamCmdOnlyTheFirstLineAndTheTwoLineError) {
     EXPECT_EQ(log, std::vector<std::string>{"开始下载/更新服务器..."});
     EXPECT_EQ(dialogs, (std::vector<Dialog>{
                            {DialogKind::error, "错误", "未找到 steamcmd.exe！\n请先下载安装 steamcmd。"}}));
-    platform::pump_for(300ms);
+    EXPECT_FALSE(platform::next_timer_due()) << "no watcher";
     EXPECT_TRUE(read_records(records.path(), "steamcmd").empty());
 }
 
-TEST_F(SteamCmdUpdate, ANormalRunLogsTheCommandAndReportsCompletionOnce) {
+TEST_F(SteamCmdUpdateInRealTime, ANormalRunLogsTheCommandAndReportsCompletionOnce) {
     ASSERT_TRUE(install_steamcmd());
     ScopedEnv life("QUORVANE_STEAMCMD_LIFETIME_MS", "800");
     ScopedEnv code("QUORVANE_STEAMCMD_EXIT_CODE", "8");  // a failed download ends the same way
@@ -71,21 +98,59 @@ TEST_F(SteamCmdUpdate, TwoRunsWhileTheServerRunsGiveTwoProcessesAndTwoCompletion
     ASSERT_TRUE(server::process_handle && !server::process_handle->has_exited());
     log.clear();
 
-    ScopedEnv life("QUORVANE_STEAMCMD_LIFETIME_MS", "1500");
+    ScopedEnv life("QUORVANE_STEAMCMD_LIFETIME_MS", "300");
     server::update_server();
     server::update_server();
     EXPECT_EQ(count("开始下载/更新服务器..."), 2u);
     const auto rec = wait_for_records(records.path(), "steamcmd", 2);
     ASSERT_EQ(rec.size(), 2u);
     EXPECT_NE(rec[0].pid, rec[1].pid);
-    ASSERT_TRUE(pump_until_logged(DONE, 2));
-    platform::pump_for(2500ms);
+    started_and_ended(2);
+    EXPECT_EQ(count(DONE), 0u);
+    clock->advance(2000ms);
+    EXPECT_EQ(count(DONE), 2u);
+    clock->advance(10s);
     EXPECT_EQ(count(DONE), 2u);
     EXPECT_EQ(dialogs, (std::vector<Dialog>{DONE_DIALOG, DONE_DIALOG}));
+    EXPECT_EQ(count("服务器进程已退出"), 0u) << "the server still runs";
 
     (void)server::process_handle->terminate();
     (void)server::process_handle->wait(5000);
-    platform::pump_for(2300ms);  // the server watcher ends too
+    clock->advance(2000ms);  // the server watcher ends too
+    EXPECT_EQ(count("服务器进程已退出"), 1u);
+    server::process_handle.reset();
+}
+
+TEST_F(SteamCmdUpdate, TheServerWatcherKeepsPollingWhileTheCompletionBoxIsOpen) {
+    ASSERT_TRUE(install_steamcmd());
+    ASSERT_TRUE(install_helper("ArkAscendedServer.exe", paths().server_exe));
+    server::process_handle.reset();
+    server::start_server();
+    ASSERT_TRUE(server::process_handle && !server::process_handle->has_exited());
+    const unsigned long server_pid = server::process_handle->id();
+    // SteamCMD's watcher looks half-way between the server watcher's polls.
+    clock->advance(1000ms);
+    server::update_server();
+    started_and_ended();
+
+    // The box stays open for 2.5 s, running its own message loop, and the
+    // server exits meanwhile.
+    bool noticed_while_open = false;
+    auto previous = platform::set_dialog_handler(
+        [&](DialogKind kind, const std::string& title, const std::string& text) {
+            dialogs.push_back({kind, title, text});
+            if (title == "完成") {
+                end_process(server_pid);
+                clock->advance(2500ms);
+                noticed_while_open = count("服务器进程已退出") == 1;
+            }
+            return true;
+        });
+    clock->advance(2000ms);  // SteamCMD's watcher sees it ended
+    platform::set_dialog_handler(previous);
+    EXPECT_EQ(dialogs, std::vector<Dialog>{DONE_DIALOG});
+    EXPECT_TRUE(noticed_while_open) << "the server watcher stalled under the box";
+    EXPECT_EQ(count("服务器进程已退出"), 1u);
     server::process_handle.reset();
 }
 
@@ -95,11 +160,17 @@ TEST_F(SteamCmdUpdate, ClosingSteamCmdEarlyStillReportsCompletion) {
     server::update_server();
     const auto rec = wait_for_records(records.path(), "steamcmd", 1);
     ASSERT_EQ(rec.size(), 1u);
-    platform::pump_for(2500ms);
+    clock->advance(2500ms);
     EXPECT_EQ(count(DONE), 0u);
     end_process(rec[0].pid);  // as the user closing its console window
-    EXPECT_TRUE(pump_until_logged(DONE, 1, 4000ms));
+    // The watcher polls again 2000 ms after its last look, at 4000 ms.
+    clock->advance(1499ms);
+    EXPECT_EQ(count(DONE), 0u);
+    clock->advance(1ms);
+    EXPECT_EQ(count(DONE), 1u);
     EXPECT_EQ(dialogs, std::vector<Dialog>{DONE_DIALOG});
+    clock->advance(10s);
+    EXPECT_EQ(count(DONE), 1u);
 }
 
 TEST_F(SteamCmdUpdate, AProcessThatCannotBeCreatedIsReportedInLogAndDialog) {
@@ -113,7 +184,8 @@ TEST_F(SteamCmdUpdate, AProcessThatCannotBeCreatedIsReportedInLogAndDialog) {
     EXPECT_EQ(log[2].rfind(prefix, 0), 0u) << log[2];
     EXPECT_GT(log[2].size(), prefix.size());
     EXPECT_EQ(dialogs, (std::vector<Dialog>{{DialogKind::error, "错误", log[2]}}));
-    platform::pump_for(2500ms);
+    EXPECT_FALSE(platform::next_timer_due()) << "no watcher";
+    clock->advance(10s);
     EXPECT_EQ(count(DONE), 0u);
 }
 
