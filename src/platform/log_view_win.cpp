@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/handles.h"
 #include "platform/text.h"
 #include "platform/widget_impl.h"
 
@@ -13,6 +14,8 @@
 namespace platform {
 
 namespace {
+
+using unique_hbitmap = unique_any<HBITMAP, delete_gdi>;
 
 constexpr std::size_t P = LogView::piece_length;
 // Wrapped pieces kept; beyond this the cache starts again (each piece is
@@ -52,27 +55,19 @@ struct LogView::State {
     Row top;
     int wheel_rest = 0;
 
-    HDC measure_dc = nullptr;
-    HFONT font = nullptr;
+    unique_hdc measure_dc{CreateCompatibleDC(nullptr)};
+    HFONT font = nullptr;  // from the process-wide font cache
     int line_height = 16;
     int wrap_width = 0;  // 0: not laid out yet, no wrapping
     int margin = 3;
     int client_h = 0;
     std::unordered_map<std::size_t, std::vector<std::uint16_t>> wraps;  // row starts in a piece
 
-    // The off-screen copy of the view that painting draws into.
-    HDC back_dc = nullptr;
-    HBITMAP back_bitmap = nullptr;
-    HGDIOBJ back_old = nullptr;
+    // The off-screen copy of the view that painting draws into (the DC goes
+    // first, and its bitmap with it).
+    unique_hbitmap back_bitmap;
+    unique_hdc back_dc;
     SIZE back_size{};
-
-    ~State() {
-        if (measure_dc) DeleteDC(measure_dc);
-        if (back_dc) {
-            if (back_bitmap) DeleteObject(SelectObject(back_dc, back_old));
-            DeleteDC(back_dc);
-        }
-    }
 
     std::size_t line_of_piece(std::size_t piece) const {
         return static_cast<std::size_t>(std::upper_bound(first_piece.begin(), first_piece.end(), piece) -
@@ -99,7 +94,7 @@ struct LogView::State {
                 SIZE size{};
                 // A character is at least a pixel wide: no more fit than that.
                 const int n = static_cast<int>(std::min<std::size_t>(t.size() - s, static_cast<std::size_t>(wrap_width) + 1));
-                GetTextExtentExPointW(measure_dc, t.data() + s, n, wrap_width, &fit, nullptr, &size);
+                GetTextExtentExPointW(measure_dc.get(), t.data() + s, n, wrap_width, &fit, nullptr, &size);
                 if (s + static_cast<std::size_t>(fit) >= t.size()) break;
                 std::size_t next = s + static_cast<std::size_t>(std::max(fit, 1));
                 // At the last blank that fits, as an edit control wraps words.
@@ -209,7 +204,7 @@ struct LogView::State {
             std::vector<INT> dx(end - begin);
             INT fit = 0;
             SIZE size{};
-            GetTextExtentExPointW(measure_dc, t.data() + begin, static_cast<int>(end - begin), INT_MAX, &fit,
+            GetTextExtentExPointW(measure_dc.get(), t.data() + begin, static_cast<int>(end - begin), INT_MAX, &fit,
                                   dx.data(), &size);
             int left = 0;
             for (std::size_t k = 0; k < dx.size(); ++k) {
@@ -227,7 +222,6 @@ struct LogView::State {
 
 LogView::LogView(Container& parent) : Widget(&parent), s_(std::make_unique<State>()) {
     Impl::create(*this, Impl::own_class(), WS_TABSTOP | WS_VSCROLL, WS_EX_CLIENTEDGE);
-    s_->measure_dc = CreateCompatibleDC(nullptr);
     dpi_changed();
 }
 
@@ -236,7 +230,7 @@ LogView::~LogView() = default;
 void LogView::dpi_changed() {
     State& s = *s_;
     s.font = font_handle(font_, dpi());
-    if (s.measure_dc) SelectObject(s.measure_dc, s.font);
+    if (s.measure_dc) SelectObject(s.measure_dc.get(), s.font);
     s.line_height = std::max(1, font_metrics(s.font).line_height);
     s.margin = scale(3);
     s.wraps.clear();
@@ -287,22 +281,16 @@ void LogView::append(std::string_view text) {
         SetTimer(hwnd(), scrollbar_timer, scrollbar_delay_ms, nullptr);
     }
 
-    // Draw again only what changed: the rows already shown move up by as
-    // many rows as the view followed, the changed ones are drawn.
-    const int rows = s.visible_rows() + 1;
-    int shift = 0;
-    for (Row r = old_top; r < s.top && shift <= rows; ++shift) s.next(r);
-    if (s.top < old_top || shift > rows || changed_from < s.top.piece) {
-        InvalidateRect(hwnd(), nullptr, FALSE);
-        return;
-    }
-    if (shift > 0) {
+    // Drawn again only where what the view shows changed: all of it when it
+    // followed the end, from the first changed row down otherwise, nothing
+    // when the new text is below the view.
+    if (s.top != old_top || changed_from < s.top.piece) {
         InvalidateRect(hwnd(), nullptr, FALSE);
         return;
     }
     int y = 0;
     Row r = s.top;
-    for (int i = 0; i < rows && r.piece < changed_from; ++i, y += s.line_height)
+    for (int i = 0; i <= s.visible_rows() && r.piece < changed_from; ++i, y += s.line_height)
         if (!s.next(r)) break;
     if (r.piece >= changed_from) {
         RECT below{0, y, 1 << 15, 1 << 15};
@@ -409,14 +397,14 @@ bool LogView::on_message(Message& m) {
         RECT rc{};
         GetClientRect(h, &rc);
         // Drawn off screen and put on it in one copy.
-        if (!s.back_dc) s.back_dc = CreateCompatibleDC(win_dc);
+        if (!s.back_dc) s.back_dc.reset(CreateCompatibleDC(win_dc));
         if (!s.back_bitmap || s.back_size.cx < rc.right || s.back_size.cy < rc.bottom) {
-            if (s.back_bitmap) DeleteObject(SelectObject(s.back_dc, s.back_old));
             s.back_size = {std::max(1L, rc.right), std::max(1L, rc.bottom)};
-            s.back_bitmap = CreateCompatibleBitmap(win_dc, s.back_size.cx, s.back_size.cy);
-            s.back_old = SelectObject(s.back_dc, s.back_bitmap);
+            unique_hbitmap bigger(CreateCompatibleBitmap(win_dc, s.back_size.cx, s.back_size.cy));
+            SelectObject(s.back_dc.get(), bigger.get());
+            s.back_bitmap = std::move(bigger);
         }
-        HDC dc = s.back_dc;
+        HDC dc = s.back_dc.get();
         FillRect(dc, &ps.rcPaint, GetSysColorBrush(COLOR_WINDOW));
         HGDIOBJ old = SelectObject(dc, s.font);
         SetBkMode(dc, OPAQUE);
