@@ -25,7 +25,7 @@ for t in $targets; do
   seeds=()
   dict=()
   case $t in
-    fuzz_ini_*) seeds=(tests/fixtures/ini); dict=(-dict=fuzz/ini.dict) ;;
+    fuzz_ini_*) seeds=(tests/fixtures/ini fuzz/seeds/ini); dict=(-dict=fuzz/ini.dict) ;;
     fuzz_number_text) dict=(-dict=fuzz/ini.dict) ;;
   esac
   q_say "fuzz $t (${seconds} s)"
