@@ -1,6 +1,7 @@
 #include "platform/log_view.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>

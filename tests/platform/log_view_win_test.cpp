@@ -118,6 +118,29 @@ TEST_F(LogViewTest, ASelectionMadeWithTheMouseSurvivesAppendsAndCopies) {
     EXPECT_EQ(view->selected_text(), "ne 0\nli");
 }
 
+TEST_F(LogViewTest, CtrlASelectsEverythingAndCtrlCCopiesIt) {
+    numbered(0, 3);
+    view->set_focus();
+    auto with_ctrl = [&](WPARAM key) {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[VK_CONTROL] = 0x80;
+        SetKeyboardState(keys);
+        SendMessageW(h(), WM_KEYDOWN, key, 0);
+        keys[VK_CONTROL] = 0;
+        SetKeyboardState(keys);
+    };
+    SendMessageW(h(), WM_KEYDOWN, 'A', 0);
+    EXPECT_EQ(view->selected_text(), "") << "A alone selects nothing";
+    with_ctrl('A');
+    EXPECT_EQ(view->selected_text(), "line 0\nline 1\nline 2\n");
+    ASSERT_TRUE(quorvane_test::put_on_clipboard(top->hwnd(), L"before"));
+    with_ctrl('C');
+    EXPECT_EQ(clipboard_text(top->hwnd()), L"line 0\r\nline 1\r\nline 2\r\n");
+    view->append("later\n");
+    EXPECT_EQ(view->selected_text(), "line 0\nline 1\nline 2\n") << "what arrives later is not selected";
+}
+
 TEST_F(LogViewTest, TheEndStaysInViewOnlyWhileTheUserHasNotScrolledUp) {
     numbered(0, 60);
     EXPECT_TRUE(view->end_in_view());
