@@ -8,7 +8,6 @@
 
 #include "fuzz_common.h"
 #include "ini/catalogue.h"
-#include "ini/number_text.h"
 #include "ini/reader.h"
 
 using namespace quorvane_fuzz;
@@ -21,7 +20,7 @@ ini::IniValue typed(const std::string& v) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     if (lower == "true") return true;
     if (lower == "false") return false;
-    if (auto n = ini::reads_as_number(v)) return *n;
+    if (auto n = decimal_number(v)) return *n;
     return v;
 }
 
@@ -39,7 +38,7 @@ ini::IniValues key_by_key(const std::vector<KeyLine>& lines, ini::Catalogue cata
                 if (!line.has_key || line.key != option.key) continue;
                 const auto eq = line.text.find('=');
                 if (eq + 1 >= line.text.size()) continue;
-                const std::string value(platform::trim_unicode_space(line.text.substr(eq + 1)));
+                const std::string value(trim(line.text.substr(eq + 1)));
                 out.emplace(std::string(option.key), typed(value));
                 break;
             }

@@ -2,8 +2,10 @@
 // made-up ones, every kind of value), the rest is the file.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,18 @@ std::vector<std::string_view> catalogue_keys() {
         for (const auto& s : c)
             for (const auto& o : s.options) keys.push_back(o.key);
     return keys;
+}
+
+// The value as the line must hold it: texts and whole numbers as they are;
+// a double in a form that reads back as the same double, bit for bit.
+bool written_as(std::string_view text, const ini::ConfigValue& value) {
+    if (const auto* t = std::get_if<std::string>(&value)) return text == *t;
+    if (const auto* w = std::get_if<ini::WholeNumber>(&value)) return text == w->digits;
+    const double v = std::get<double>(value);
+    if (std::isnan(v)) return text == "nan";
+    if (std::isinf(v)) return text == (v > 0 ? "inf" : "-inf");
+    const auto back = decimal_number(text);
+    return back && std::memcmp(&*back, &v, sizeof v) == 0;
 }
 
 // Values come from a single-line entry: no line breaks in them.
@@ -74,8 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         ++expected_count;
         const std::string lead = b.text.substr(0, lead_size);
-        check(platform::trim_unicode_space(lead).empty(), "leading white space is not white space");
-        check(a.text == std::string(lead) + key + "=" + ini::value_text(dict.at(key)), "rewritten line has the wrong form");
+        check(trim(lead).empty(), "leading white space is not white space");
+        const std::string start = lead + key + "=";
+        check(a.text.starts_with(start), "rewritten line has the wrong form");
+        check(written_as(std::string_view(a.text).substr(start.size()), dict.at(key)), "rewritten line has the wrong value");
         check(a.has_break, "a rewritten line has no break");
     }
     check(result.count == expected_count, "count differs from the lines whose key is in the map");

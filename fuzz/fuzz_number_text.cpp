@@ -16,6 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto whole = ini::reads_as_whole_number(text);
     const auto number = ini::reads_as_number(text);
+    // The reference's own trim and std::from_chars reading.
+    const auto model = decimal_number(trim(text));
+    check(number.has_value() == model.has_value(), "number or not differs from the reference");
+    if (number) check(std::memcmp(&*number, &*model, sizeof(double)) == 0, "number differs from the reference");
     if (whole) {
         check(number.has_value(), "a whole number that is not a number");
         const std::string& d = whole->digits;
@@ -41,6 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (std::isfinite(v)) {
             const auto back = ini::reads_as_number(ini::value_text(v));
             check(back && std::memcmp(&*back, &v, sizeof v) == 0, "value text of raw double does not read back");
+            const auto independent = decimal_number(ini::value_text(v));
+            check(independent && std::memcmp(&*independent, &v, sizeof v) == 0,
+                  "value text of raw double does not read back by from_chars");
             const auto shown = ini::reads_as_number(ini::short_form(v));
             check(shown && *shown == v, "short form of raw double does not read back");
         }

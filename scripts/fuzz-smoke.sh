@@ -23,13 +23,15 @@ for t in $targets; do
   corpus="$work/$t"
   mkdir -p "$corpus"
   seeds=()
+  dict=()
   case $t in
-    fuzz_ini_*) seeds=(tests/fixtures/ini) ;;
+    fuzz_ini_*) seeds=(tests/fixtures/ini fuzz/seeds/ini); dict=(-dict=fuzz/ini.dict) ;;
+    fuzz_number_text) dict=(-dict=fuzz/ini.dict) ;;
     fuzz_key_values) seeds=(tests/fixtures/steamcmd) ;;
   esac
   q_say "fuzz $t (${seconds} s)"
   if ! build/fuzz/fuzz/"$t" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
-       -rss_limit_mb=2048 -print_final_stats=0 -artifact_prefix="$artifacts/$t-" \
+       -rss_limit_mb=2048 -print_final_stats=0 "${dict[@]}" -artifact_prefix="$artifacts/$t-" \
        "$corpus" "${seeds[@]}" >"$work/$t.log" 2>&1; then
     tail -n 40 "$work/$t.log"
     echo "fuzz target $t failed; the input is in $artifacts" >&2

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/paths.h"
+#include "platform/log_view.h"
 #include "platform/widgets.h"
 
 namespace app {
@@ -19,7 +20,7 @@ struct Shell {
     platform::Frame game_scroll_frame;
     platform::Frame usersettings_scroll_frame;
     platform::Frame log_frame;
-    platform::TextPanel log_box;
+    platform::LogView log_box;
 };
 
 // The shell of the running tool; only valid between open_main_window() and

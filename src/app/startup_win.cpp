@@ -88,17 +88,15 @@ Shell& build(const AppPaths& table) {
     // 10. The activity log below the link row, read-only.
     s.log_box.set_width_chars(95);
     s.log_box.set_height_lines(12);
-    s.log_box.set_read_only(true);
     s.log_box.pack({.fill = platform::Fill::both, .expand = true});
     s.log_frame.pack({.fill = platform::Fill::both, .pad = {10, 5, 10, 5}});
     set_log_sink([](std::string_view message) {
         if (!has_shell()) return;
-        // Read-only keeps the user out, not the program's own appends.
-        auto& box = shell().log_box;
+        // The view keeps the user's selection, and follows the end only
+        // while the user has not scrolled up.
         std::string line(message);
         line += '\n';
-        box.append(line);
-        box.scroll_to_end();
+        shell().log_box.append(line);
     });
 
     // The hosting row under the action bar, once the log can say what the

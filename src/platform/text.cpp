@@ -1,6 +1,8 @@
 #include "platform/text.h"
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 namespace platform {
@@ -71,7 +73,18 @@ bool is_surrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 Utf8CodePoint decode_utf8(std::string_view bytes, std::size_t pos) { return decode_one(bytes, pos); }
 
 bool is_valid_utf8(std::string_view bytes) {
+    constexpr std::uint64_t high_bits = 0x8080808080808080ull;
     for (std::size_t pos = 0; pos < bytes.size();) {
+        // Ini files are mostly ASCII: eight bytes at a time until a byte
+        // with its high bit set, then one code point.
+        std::uint64_t word;
+        if (bytes.size() - pos >= sizeof word) {
+            std::memcpy(&word, bytes.data() + pos, sizeof word);
+            if ((word & high_bits) == 0) {
+                pos += sizeof word;
+                continue;
+            }
+        }
         const auto d = decode_one(bytes, pos);
         if (!d.ok) return false;
         pos += d.length;

@@ -72,8 +72,7 @@ protected:
     static app::Shell& shell() { return app::shell(); }
     HWND log_hwnd() { return shell().log_box.hwnd(); }
     std::string log_text() { return shell().log_box.text(); }
-    int first_visible_line() { return static_cast<int>(SendMessageW(log_hwnd(), EM_GETFIRSTVISIBLELINE, 0, 0)); }
-    int line_count() { return static_cast<int>(SendMessageW(log_hwnd(), EM_GETLINECOUNT, 0, 0)); }
+    int first_visible_line() { return static_cast<int>(shell().log_box.first_visible_line()); }
 };
 
 TEST_F(MainWindow, ComesUpWithItsTitleSizeTabsAndAnEmptyLog) {
@@ -95,7 +94,6 @@ TEST_F(MainWindow, ComesUpWithItsTitleSizeTabsAndAnEmptyLog) {
     EXPECT_FALSE(s.usersettings_scroll_frame.is_visible_on_screen());
 
     EXPECT_EQ(log_text(), "") << "nothing is logged during start-up";
-    EXPECT_EQ(GetWindowLongW(log_hwnd(), GWL_STYLE) & ES_READONLY, ES_READONLY);
     EXPECT_TRUE(dialogs.empty());
 
     // The link at the right end of its row, blue, 10 points, with a hand.
@@ -147,7 +145,7 @@ TEST_F(MainWindow, ResizingChangesOnlyTheNotebooksHeight) {
     SelectObject(dc, old);
     ReleaseDC(log_hwnd(), dc);
     RECT fmt;
-    SendMessageW(log_hwnd(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&fmt));
+    GetClientRect(log_hwnd(), &fmt);
     EXPECT_GE(fmt.bottom - fmt.top, 12 * tm.tmHeight);
     EXPECT_LT(fmt.bottom - fmt.top, 13 * tm.tmHeight);
 }
@@ -172,7 +170,6 @@ TEST_F(MainWindow, LogAppendsOneLinePerCallAsGiven) {
         expected += c.adds;
         EXPECT_EQ(log_text(), expected);
     }
-    EXPECT_EQ(GetWindowLongW(log_hwnd(), GWL_STYLE) & ES_READONLY, ES_READONLY) << "read-only again";
 }
 
 TEST_F(MainWindow, TheUserCannotChangeTheLog) {
@@ -198,16 +195,27 @@ TEST_F(MainWindow, TheUserCannotChangeTheLog) {
     EXPECT_EQ(log_text(), before + "之后\n");
 }
 
-TEST_F(MainWindow, EachMessageScrollsTheLogToItsEnd) {
+TEST_F(MainWindow, MessagesFollowTheEndUnlessTheUserScrolledUpAndKeepTheSelection) {
     open();
     for (int i = 0; i < 60; ++i) app::log("第 " + std::to_string(i) + " 行");
     const int at_end = first_visible_line();
     EXPECT_GT(at_end, 40);
-    // The user scrolls up to read.
+    app::log("新消息");
+    EXPECT_EQ(first_visible_line(), at_end + 1) << "at the end, the log follows";
+
+    // The user scrolls up to read and selects a line to copy it.
     SendMessageW(log_hwnd(), WM_VSCROLL, SB_TOP, 0);
     ASSERT_EQ(first_visible_line(), 0);
-    app::log("新消息");
-    EXPECT_EQ(first_visible_line(), at_end + 1);
+    shell().log_box.select(0, std::wstring(L"第 0 行").size());
+    app::log("又一条");
+    EXPECT_EQ(first_visible_line(), 0) << "the reader's place is kept";
+    EXPECT_EQ(shell().log_box.selected_text(), "第 0 行") << "and the selection";
+
+    // Back at the end, it follows again.
+    SendMessageW(log_hwnd(), WM_VSCROLL, SB_BOTTOM, 0);
+    const int bottom = first_visible_line();
+    app::log("最后");
+    EXPECT_EQ(first_visible_line(), bottom + 1);
 }
 
 TEST_F(MainWindow, ALongMessageWrapsAndTheWholeSessionIsKept) {
@@ -215,10 +223,9 @@ TEST_F(MainWindow, ALongMessageWrapsAndTheWholeSessionIsKept) {
     const RECT before = quorvane_test::window_rect(log_hwnd(), shell().root.hwnd());
     std::string command = "\"C:\\服务器\\ArkAscendedServer.exe\" TheIsland_WP?listen";
     while (command.size() < 1500) command += "?SessionName=很长的名字";
-    const int lines = line_count();
     app::log(command);
     quorvane_test::pump_until_idle();
-    EXPECT_GE(line_count(), lines + 3) << "one message, several visual lines";
+    EXPECT_GE(shell().log_box.rows_of_line(0), 3u) << "one message, several visual lines";
     const RECT after = quorvane_test::window_rect(log_hwnd(), shell().root.hwnd());
     EXPECT_EQ(after.right - after.left, before.right - before.left);
     EXPECT_FALSE(GetWindowLongW(log_hwnd(), GWL_STYLE) & WS_HSCROLL);

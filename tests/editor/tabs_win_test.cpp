@@ -134,9 +134,9 @@ TEST_F(Tabs, TheLogPanelStillScrollsItselfUnderTheWheel) {
     for (int i = 0; i < 80; ++i) app::log("第 " + std::to_string(i) + " 行");
     pump();
     const HWND log = shell().log_box.hwnd();
-    const auto first_line = [&] { return SendMessageW(log, EM_GETFIRSTVISIBLELINE, 0, 0); };
-    const LRESULT at_end = first_line();
-    ASSERT_GT(at_end, 10);
+    const auto first_line = [&] { return shell().log_box.first_visible_line(); };
+    const std::size_t at_end = first_line();
+    ASSERT_GT(at_end, 10u);
     const int top = editor::game_tab().canvas->view_top();
     wheel(log, 360);
     EXPECT_LT(first_line(), at_end) << "the log scrolled itself";

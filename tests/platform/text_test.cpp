@@ -46,6 +46,36 @@ TEST(Utf8Validation, AcceptsWellFormedAndRejectsEveryKindOfBrokenSequence) {
     for (const auto& c : cases) EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << c.what;
 }
 
+// Long ASCII runs are checked several bytes at a time: a fault or a valid
+// sequence at any place of such a run, across every word boundary.
+TEST(Utf8Validation, ASequenceAnywhereInALongAsciiRunIsSeen) {
+    struct Insert {
+        const char* what;
+        std::string bytes;
+        bool valid;
+    };
+    const Insert inserts[] = {
+        {"high-bit byte", "\xFF", false},
+        {"lone continuation", "\x80", false},
+        {"truncated three-byte", "\xE6\x9C", false},
+        {"surrogate", "\xED\xA0\x80", false},
+        {"ideographic space", "\xE3\x80\x80", true},
+        {"four-byte", "\xF0\x9F\x98\x80", true},
+    };
+    for (const auto& in : inserts) {
+        for (std::size_t at = 0; at <= 24; ++at) {
+            std::string s(24, 'a');
+            s.insert(at, in.bytes);
+            EXPECT_EQ(is_valid_utf8(s), in.valid) << in.what << " at " << at;
+            // At the very end, also cut short (a sequence that runs out).
+            if (in.bytes.size() > 1) {
+                const std::string cut = std::string(at, 'a') + in.bytes.substr(0, in.bytes.size() - 1);
+                EXPECT_FALSE(is_valid_utf8(cut)) << in.what << " cut short after " << at;
+            }
+        }
+    }
+}
+
 // The wide form spelt as code points, whatever the width of wchar_t.
 std::u32string code_points(const std::wstring& w) {
     std::u32string out;

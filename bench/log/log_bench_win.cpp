@@ -1,0 +1,232 @@
+// The activity log under load: the time of one append (the line added and
+// the view painted, as the user sees it) with 0, 1 MB and 10 MB already in
+// the log, and with one line of 1,000,000 characters; and how long the
+// window takes to answer input meanwhile. The log view of the tool against
+// the multi-line edit control it replaced (--edit).
+//
+//   log_bench.exe [--edit] [appends per size]
+//   log_bench.exe --show    (a few lines, a selection and the long line, then
+//                            the window stays up to be looked at)
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/event_loop.h"
+#include "platform/log_view.h"
+#include "platform/text.h"
+#include "platform/timer.h"
+#include "platform/widgets.h"
+
+using namespace platform;
+
+namespace {
+
+double now_ms() {
+    static LARGE_INTEGER freq = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(freq.QuadPart);
+}
+
+// A line such as the tool logs: a command line, a process that ended.
+std::string typical_line(int i) {
+    return "启动服务器: \"C:\\ARK\\ShooterGame\\Binaries\\Win64\\ArkAscendedServer.exe\" TheIsland_WP?listen?Port=7777 #" +
+           std::to_string(i);
+}
+
+struct Log {
+    virtual ~Log() = default;
+    virtual void append(const std::string& text) = 0;
+    virtual HWND hwnd() const = 0;
+};
+
+struct ViewLog : Log {
+    LogView view;
+    explicit ViewLog(Container& parent) : view(parent) {
+        view.set_width_chars(95);
+        view.set_height_lines(12);
+        view.pack({.fill = Fill::both, .expand = true});
+    }
+    void append(const std::string& text) override { view.append(text); }
+    HWND hwnd() const override { return view.hwnd(); }
+};
+
+// What the log did before: append at the end of an edit control, scroll it.
+struct EditLog : Log {
+    TextPanel panel;
+    explicit EditLog(Container& parent) : panel(parent) {
+        panel.set_width_chars(95);
+        panel.set_height_lines(12);
+        panel.set_read_only(true);
+        panel.pack({.fill = Fill::both, .expand = true});
+    }
+    void append(const std::string& text) override {
+        panel.append(text);
+        panel.scroll_to_end();
+    }
+    HWND hwnd() const override { return panel.hwnd(); }
+};
+
+struct Figures {
+    double median = 0, p90 = 0, max = 0;
+};
+
+Figures figures(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    if (v.empty()) return {};
+    return {v[v.size() / 2], v[v.size() * 9 / 10], v.back()};
+}
+
+struct Appends {
+    std::vector<double> total, append, paint;
+};
+
+// Appends and paints; the time of each, and of its two parts.
+Appends appends(Log& log, int n, int from) {
+    Appends t;
+    for (int i = 0; i < n; ++i) {
+        const double t0 = now_ms();
+        log.append(typical_line(from + i) + "\n");
+        const double t1 = now_ms();
+        // What the event loop would do next: the messages the append left
+        // (the scroll bar's timer when it is due), and the painting.
+        for (MSG msg; PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);) DispatchMessageW(&msg);
+        UpdateWindow(log.hwnd());
+        const double t2 = now_ms();
+        t.total.push_back(t2 - t0);
+        t.append.push_back(t1 - t0);
+        t.paint.push_back(t2 - t1);
+    }
+    return t;
+}
+
+// What the user does while lines arrive: page up, page down, drag a
+// selection, resize the window; each until it is painted.
+std::vector<double> inputs(Log& log, HWND top) {
+    std::vector<double> t;
+    auto timed = [&](auto&& f) {
+        const double t0 = now_ms();
+        f();
+        UpdateWindow(top);
+        UpdateWindow(log.hwnd());
+        t.push_back(now_ms() - t0);
+    };
+    HWND h = log.hwnd();
+    timed([&] { SendMessageW(h, WM_VSCROLL, SB_PAGEUP, 0); });
+    timed([&] { SendMessageW(h, WM_VSCROLL, SB_PAGEDOWN, 0); });
+    timed([&] {
+        SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        SendMessageW(h, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(200, 60));
+        SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(200, 60));
+    });
+    RECT r;
+    GetWindowRect(top, &r);
+    timed([&] { SetWindowPos(top, nullptr, 0, 0, r.right - r.left - 120, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER); flush_layout(); });
+    timed([&] { SetWindowPos(top, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER); flush_layout(); });
+    timed([&] { SendMessageW(h, WM_VSCROLL, SB_BOTTOM, 0); });
+    return t;
+}
+
+// Grows the log to about `bytes` of UTF-8 in lines of the typical kind,
+// in large appends (their time is not measured).
+void grow(Log& log, std::size_t bytes, std::size_t& have, int& counter) {
+    std::string block;
+    while (have < bytes) {
+        const std::string line = typical_line(counter++) + "\n";
+        block += line;
+        have += line.size();
+        if (block.size() > 256 * 1024) {
+            log.append(block);
+            block.clear();
+            pump_for(std::chrono::milliseconds(0));
+        }
+    }
+    if (!block.empty()) log.append(block);
+    UpdateWindow(log.hwnd());
+}
+
+void report(const char* what, const std::vector<double>& t) {
+    const Figures f = figures(t);
+    std::printf("  %-34s median %7.3f ms  p90 %7.3f ms  max %8.3f ms  (n=%zu)\n", what, f.median, f.p90, f.max, t.size());
+    std::fflush(stdout);
+}
+
+void report(const char* what, const Appends& t) {
+    report(what, t.total);
+    report("  of which the append", t.append);
+    report("  of which the rest (painting)", t.paint);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    bool edit = false, show = false;
+    int n = 200;
+    for (int i = 1; i < argc; ++i) {
+        if (std::wcscmp(argv[i], L"--edit") == 0) edit = true;
+        else if (std::wcscmp(argv[i], L"--show") == 0) show = true;
+        else n = std::max(1, _wtoi(argv[i]));
+    }
+    TopLevel top("log bench", 900, 700);
+    Frame frame(top);
+    frame.pack({.fill = Fill::both, .expand = true, .pad = {10, 5, 10, 5}});
+    std::unique_ptr<Log> log = edit ? std::unique_ptr<Log>(new EditLog(frame)) : std::unique_ptr<Log>(new ViewLog(frame));
+    top.show();
+    flush_layout();
+    pump_for(std::chrono::milliseconds(50));
+
+    if (show) {
+        for (int i = 0; i < 6; ++i) log->append(typical_line(i) + "\n");
+        std::string name(1'000'000, 'N');
+        for (std::size_t i = 80; i < name.size(); i += 80) name[i] = ' ';
+        log->append("服务器名称: " + name + " 启动\n");
+        for (int i = 6; i < 9; ++i) log->append(typical_line(i) + "\n");
+        if (auto* v = dynamic_cast<ViewLog*>(log.get())) {
+            const std::size_t end = to_wide(v->view.text()).size();
+            v->view.select(end - 3 * to_wide(typical_line(0) + "\n").size() + 6, end - 40);
+        }
+        SetFocus(log->hwnd());
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        return 0;
+    }
+    std::printf("%s, %d appends per size\n", edit ? "edit control (before)" : "log view", n);
+    std::size_t have = 0;
+    int counter = 0;
+    for (std::size_t mb : {0, 1, 10}) {
+        const double t0 = now_ms();
+        grow(*log, mb * 1000 * 1000, have, counter);
+        std::printf("log at %zu MB (%zu bytes, grown in %.0f ms)\n", mb, have, now_ms() - t0);
+        const auto a = appends(*log, n, counter);
+        counter += n;
+        report("append + paint", a);
+        report("input + paint", inputs(*log, top.hwnd()));
+    }
+
+    // One line of a million characters (a session name that long, then "启动").
+    std::string name(1'000'000, 'N');
+    for (std::size_t i = 80; i < name.size(); i += 80) name[i] = ' ';
+    const double t0 = now_ms();
+    log->append("服务器名称: " + name + " 启动\n");
+    UpdateWindow(log->hwnd());
+    std::printf("one line of 1,000,000 characters\n");
+    report("that append + paint", {now_ms() - t0});
+    report("append + paint after it", appends(*log, n, counter));
+    SendMessageW(log->hwnd(), WM_VSCROLL, SB_BOTTOM, 0);
+    for (int i = 0; i < 3; ++i) SendMessageW(log->hwnd(), WM_VSCROLL, SB_PAGEUP, 0);  // inside the long line
+    report("input + paint inside it", inputs(*log, top.hwnd()));
+    return 0;
+}
