@@ -11,6 +11,7 @@
 #include "platform/event_loop.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "server/launch_settings.h"
 #include "settings/config_file.h"
 #include "settings/server_tab.h"
 
@@ -56,6 +57,7 @@ Shell& build(const AppPaths& table) {
 
     // 7. The server settings form, rows 0 to 8, with the mods placeholder.
     settings::build_server_form(s.server_frame);
+    server::set_launch_settings_source(settings::get_config_from_ui);
 
     // 8. The launcher settings from their file, into the form.
     settings::load_into_ui(settings::load_config());
@@ -122,6 +124,7 @@ void close_main_window() {
     // The editors' widgets live on the shell's pages: they go first.
     editor::close_settings_editors();
     settings::close_server_form();
+    server::set_launch_settings_source({});
     shell_slot().reset();
 }
 

@@ -28,7 +28,7 @@ std::string start_cmd_log_form(const settings::LauncherConfig& config,
 std::string log_form(const std::vector<std::string>& args);
 
 #ifdef _WIN32
-// Both read the form as it is now (settings::get_config_from_ui) and take
+// Both read the settings as the source gives them now (launch_settings) and take
 // app::paths().server_exe; the settings file is not read.
 std::vector<std::string> get_start_cmd();
 std::string get_start_cmd_log_form();

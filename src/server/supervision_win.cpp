@@ -10,7 +10,7 @@
 #include "platform/text.h"
 #include "platform/timer.h"
 #include "server/launch_command.h"
-#include "settings/server_tab.h"
+#include "server/launch_settings.h"
 
 namespace server {
 
@@ -54,7 +54,7 @@ void start_server() {
     }
     try {
         // The form is read once, for the command and for its log line.
-        const settings::LauncherConfig config = settings::get_config_from_ui();
+        const settings::LauncherConfig config = launch_settings();
         const std::vector<std::string> args = build_start_cmd(config, app::paths().server_exe);
         app::log("启动命令：" + start_cmd_log_form(config, app::paths().server_exe));
         platform::StartOptions options;

@@ -6,6 +6,7 @@
 #include "platform/command_line.h"
 #include "platform/widgets.h"
 #include "server/launch_command.h"
+#include "server/launch_settings.h"
 #include "server_test_env.h"
 #include "settings/config_file.h"
 #include "settings/server_tab.h"
@@ -51,9 +52,11 @@ protected:
         ServerTestEnv::SetUp();
         server::process_handle.reset();  // as in a fresh run of the tool
         show_in_form(config);
+        server::set_launch_settings_source(settings::get_config_from_ui);
     }
     void TearDown() override {
         server::set_stop_wait({});
+        server::set_launch_settings_source({});
         // End the process and let every watcher still polling see it ended,
         // so no chain carries over into the next test.
         if (server::process_handle) {
