@@ -13,7 +13,8 @@ namespace server {
 // What stands between the quotes of a non-empty password in the log form.
 inline constexpr std::string_view PASSWORD_MASK = "********";
 
-// server_exe, the "?"-joined map parameter, the fixed switches, and "-mods"
+// server_exe, the "?"-joined map parameter ("?RCONEnabled=True" before
+// "?RCONPort=" when the admin password is not empty), the fixed switches, and "-mods"
 // with the mod ids when there are any. Values go in exactly as given.
 std::vector<std::string> build_start_cmd(const settings::LauncherConfig& config,
                                          const std::string& server_exe);
