@@ -11,7 +11,10 @@
 #include "platform/event_loop.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/dialogs.h"
 #include "server/launch_settings.h"
+#include "server/supervision.h"
+#include "settings/tool_options.h"
 #include "settings/config_file.h"
 #include "settings/server_tab.h"
 
@@ -21,6 +24,32 @@ namespace {
 std::unique_ptr<Shell>& shell_slot() {
     static std::unique_ptr<Shell> s;
     return s;
+}
+
+bool& closing_after_stop() {
+    static bool flag = false;
+    return flag;
+}
+
+// The window closes while the server runs: leave it running (as always),
+// stop it safely first, or stay.
+bool close_requested() {
+    if (closing_after_stop() || !server::server_running()) return true;
+    switch (platform::ask_yes_no_cancel(
+        "退出", "服务器仍在运行。\n\n是：关闭本工具，服务器继续运行\n否：先保存世界并停止服务器，然后关闭本工具\n取消：不关闭")) {
+    case platform::Answer::yes:
+        return true;
+    case platform::Answer::no:
+        server::stop_safely([] {
+            if (!has_shell()) return;
+            closing_after_stop() = true;
+            shell().root.close();
+        });
+        return false;
+    case platform::Answer::cancel:
+        break;
+    }
+    return false;
 }
 
 // Steps 2 to 14: everything before the event loop.
@@ -81,6 +110,13 @@ Shell& build(const AppPaths& table) {
         box.scroll_to_end();
     });
 
+    // 10b. The server control: the crash-restart option, a server of this
+    //      installation that already runs, and the question when the window
+    //      closes while it runs.
+    server::set_crash_restart_source([] { return settings::tool_options().auto_restart_on_crash; });
+    server::take_over_running_server();
+    s.root.on_close_request = [] { return close_requested(); };
+
     // 11. The current values of GameUserSettings.ini.
     const ini::IniValues game_user_settings = ini::parse_game_user_settings();
 
@@ -125,6 +161,8 @@ void close_main_window() {
     editor::close_settings_editors();
     settings::close_server_form();
     server::set_launch_settings_source({});
+    server::set_crash_restart_source({});
+    closing_after_stop() = false;
     shell_slot().reset();
 }
 

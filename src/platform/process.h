@@ -31,6 +31,12 @@ public:
     std::optional<ProcessError> terminate();
     // The same forced termination issued again, not awaited, nothing reported.
     void kill();
+    // The exit code once the process has ended; empty while it runs or when
+    // the system cannot tell.
+    std::optional<unsigned long> exit_code() const;
+    // Seconds since the process was created, by the system's own record (so
+    // also for a process the tool did not start); empty when unknown.
+    std::optional<long long> seconds_running() const;
     enum class WaitResult { ended, timed_out, failed };
     WaitResult wait(unsigned long timeout_ms, ProcessError* error = nullptr);
 
@@ -67,6 +73,10 @@ struct RunResult {
 std::optional<RunResult> run_to_completion(const std::string& program,
                                            const std::vector<std::string>& args,
                                            ProcessError* error);
+
+// A running process whose executable is this full path (compared without
+// regard to case), opened to be polled, waited for and ended; empty when none.
+std::optional<Process> find_process_by_path(const std::string& exe_path);
 
 // Full path of a program in the system folder (GetSystemDirectoryW), so a
 // program of the same name in the tool's folder or the current folder is

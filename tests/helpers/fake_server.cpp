@@ -1,4 +1,5 @@
-// Stand-in for the dedicated server: records how it was started, then runs
+// Stand-in for the dedicated server: records how it was started (once its
+// console listens), then runs
 // until ended or for QUORVANE_SERVER_LIFETIME_MS, and exits with
 // QUORVANE_SERVER_EXIT_CODE. With "?RCONEnabled=True" in its map parameter it
 // serves a remote console on 127.0.0.1 at RCONPort, for ServerAdminPassword.
@@ -149,7 +150,6 @@ std::wstring option(const std::wstring& map, const std::wstring& key) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    helper::write_record(L"server", argc, argv);
     const std::wstring map = argc > 1 ? argv[1] : L"";
     mode = helper::env(L"QUORVANE_SERVER_RCON");
     std::wstring admin = option(map, L"?ServerAdminPassword=");
@@ -158,6 +158,8 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring port = option(map, L"?RCONPort=");
     if (map.find(L"?RCONEnabled=True?RCONPort=") != std::wstring::npos && mode != L"refuse" && !port.empty())
         listen_on(static_cast<unsigned short>(std::stoi(port)));
+    // The record last: once a test sees it, the console listens.
+    helper::write_record(L"server", argc, argv);
     helper::live(L"QUORVANE_SERVER_LIFETIME_MS");
     return static_cast<int>(helper::env_number(L"QUORVANE_SERVER_EXIT_CODE", 0));
 }

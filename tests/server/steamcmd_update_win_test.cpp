@@ -40,7 +40,6 @@ TEST_F(SteamCmdUpdate, WithoutSteamCmdOnlyTheFirstLineAndTheTwoLineError) {
 TEST_F(SteamCmdUpdate, ANormalRunLogsTheCommandAndReportsCompletionOnce) {
     ASSERT_TRUE(install_steamcmd());
     ScopedEnv life("QUORVANE_STEAMCMD_LIFETIME_MS", "800");
-    ScopedEnv code("QUORVANE_STEAMCMD_EXIT_CODE", "8");  // a failed download ends the same way
     server::update_server();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0], "开始下载/更新服务器...");
@@ -63,10 +62,23 @@ TEST_F(SteamCmdUpdate, ANormalRunLogsTheCommandAndReportsCompletionOnce) {
     EXPECT_EQ(dialogs.size(), 1u);
 }
 
+TEST_F(SteamCmdUpdate, ANonZeroExitCodeIsReportedAsAFailureWithItsCode) {
+    ASSERT_TRUE(install_steamcmd());
+    ScopedEnv code("QUORVANE_STEAMCMD_EXIT_CODE", "8");
+    server::update_server();
+    const std::string failed = "服务器下载/更新失败（退出代码 8）";
+    ASSERT_TRUE(pump_until_logged(failed));
+    EXPECT_EQ(dialogs, (std::vector<Dialog>{{DialogKind::error, "错误", failed}}));
+    platform::pump_for(2500ms);
+    EXPECT_EQ(count(DONE), 0u) << "no completion for a failed run";
+    EXPECT_EQ(count(failed), 1u);
+}
+
 TEST_F(SteamCmdUpdate, TwoRunsWhileTheServerRunsGiveTwoProcessesAndTwoCompletions) {
     ASSERT_TRUE(install_steamcmd());
     ASSERT_TRUE(install_helper("ArkAscendedServer.exe", paths().server_exe));
     server::process_handle.reset();
+    server::reset_supervision();
     server::start_server();
     ASSERT_TRUE(server::process_handle && !server::process_handle->has_exited());
     log.clear();
