@@ -332,7 +332,7 @@ Size CheckBox::measure() {
     HFONT f = font_handle(font_, dpi());
     FontMetrics fm = font_metrics(f);
     SIZE ext = text_extent(f, window_text(hwnd()));
-    return {ext.cx + scale(24), std::max(fm.line_height + scale(4), scale(17))};
+    return {ext.cx + scale(24), std::max(fm.line_height + scale(2), scale(17))};
 }
 
 // ---- Slider --------------------------------------------------------------

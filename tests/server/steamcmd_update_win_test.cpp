@@ -101,7 +101,7 @@ TEST_F(SteamCmdUpdate, TwoRunsWhileTheServerRunsGiveTwoProcessesAndTwoCompletion
     server::process_handle.reset();
 }
 
-TEST_F(SteamCmdUpdate, ClosingSteamCmdEarlyStillReportsCompletion) {
+TEST_F(SteamCmdUpdate, ClosingSteamCmdEarlyIsReportedAsAFailedRun) {
     ASSERT_TRUE(install_steamcmd());
     ScopedEnv life("QUORVANE_STEAMCMD_LIFETIME_MS", "600000");
     server::update_server();
@@ -110,8 +110,10 @@ TEST_F(SteamCmdUpdate, ClosingSteamCmdEarlyStillReportsCompletion) {
     platform::pump_for(2500ms);
     EXPECT_EQ(count(DONE), 0u);
     end_process(rec[0].pid);  // as the user closing its console window
-    EXPECT_TRUE(pump_until_logged(DONE, 1, 4000ms));
-    EXPECT_EQ(dialogs, std::vector<Dialog>{DONE_DIALOG});
+    const std::string failed = "服务器下载/更新失败（退出代码 1）";
+    EXPECT_TRUE(pump_until_logged(failed, 1, 4000ms));
+    EXPECT_EQ(dialogs, (std::vector<Dialog>{{DialogKind::error, "错误", failed}}));
+    EXPECT_EQ(count(DONE), 0u);
 }
 
 TEST_F(SteamCmdUpdate, AProcessThatCannotBeCreatedIsReportedInLogAndDialog) {

@@ -119,8 +119,15 @@ protected:
             20000ms);
         ASSERT_TRUE(up) << "server " << pid << " did not come up";
     }
-    // The commands the stand-in's console received, one a line.
+    // The commands the stand-in's console received, one a line, without the
+    // status line's ListPlayers.
     std::string console_log(unsigned long pid) const {
+        std::string bytes;
+        read_whole(w(records.path() + "\\console-" + decimal(pid) + ".log"), bytes);
+        for (std::size_t at; (at = bytes.find("ListPlayers\n")) != std::string::npos;) bytes.erase(at, 12);
+        return bytes;
+    }
+    std::string raw_console_log(unsigned long pid) const {
         std::string bytes;
         read_whole(w(records.path() + "\\console-" + decimal(pid) + ".log"), bytes);
         return bytes;
@@ -490,7 +497,7 @@ TEST_F(Supervision, TheStatusLineShowsPidUptimeAndPlayersOnTheTab) {
                            " · 已运行 0:00:[0-5][0-9] · 在线玩家 3");
     EXPECT_TRUE(platform::pump_until([&] { return std::regex_match(label.text(), shown); }, 5000ms))
         << label.text();
-    EXPECT_NE(console_log(server::process_handle->id()).find("ListPlayers\n"), std::string::npos);
+    EXPECT_NE(raw_console_log(server::process_handle->id()).find("ListPlayers\n"), std::string::npos);
 
     // Without the console only what the system knows.
     server::process_handle->terminate();
