@@ -319,7 +319,7 @@ bool ToggleButton::pressed() const {
 CheckBox::CheckBox(Container& parent, const std::string& caption) : Button(parent, caption, false) {
     // The push button made by Button becomes a check box; the control reads
     // its style on every paint and click.
-    SetWindowLongPtrW(hwnd(), GWL_STYLE, (GetWindowLongPtrW(hwnd(), GWL_STYLE) & ~0xFL) | BS_AUTOCHECKBOX);
+    SetWindowLongPtrW(hwnd(), GWL_STYLE, (GetWindowLongPtrW(hwnd(), GWL_STYLE) & ~static_cast<LONG_PTR>(BS_TYPEMASK)) | BS_AUTOCHECKBOX);
 }
 
 void CheckBox::set_checked(bool checked) {

@@ -136,9 +136,10 @@ struct PostQueue {
     HWND window = nullptr;
 };
 
+// Never destroyed: a console thread may still post while the tool exits.
 PostQueue& post_queue() {
-    static PostQueue q;
-    return q;
+    static PostQueue* q = new PostQueue;
+    return *q;
 }
 
 LRESULT CALLBACK post_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {

@@ -2,7 +2,8 @@
 
 #include <charconv>
 #include <chrono>
-#include <memory>
+#include <exception>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -43,7 +44,7 @@ ConsoleReply from_net(const platform::NetError& e, bool connecting) {
 
 class Exchange {
 public:
-    Exchange(const ConsoleTimeouts& t) : t_(t), deadline_(clock::now() + std::chrono::milliseconds(t.total_ms)) {}
+    explicit Exchange(const ConsoleTimeouts& t) : t_(t), deadline_(clock::now() + std::chrono::milliseconds(t.total_ms)) {}
 
     ConsoleReply run(unsigned short port, const std::string& password, const std::string& command) {
         const unsigned connect_ms = left(t_.connect_ms);

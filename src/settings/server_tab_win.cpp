@@ -144,10 +144,12 @@ void add_server_buttons(platform::Frame& page) {
 
     // Row 10: what runs, and what happens when it ends by itself.
     f.status_frame = std::make_unique<platform::Frame>(static_cast<platform::Container&>(page));
-    f.status_frame->grid({.row = 10, .column = 0, .columnspan = 4, .pad = {5, 0, 5, 5}});
+    f.status_frame->grid({.row = 10, .column = 0, .columnspan = 4, .sticky = platform::sticky_w,
+                          .pad = {5, 0, 5, 5}});
     f.status_label = std::make_unique<platform::Label>(*f.status_frame, server::status_line());
     f.status_label->set_width_chars(60);
-    f.status_label->pack({.side = platform::Side::left, .pad = {5, 0, 15, 0}});
+    f.status_label->set_align(platform::Align::left);
+    f.status_label->pack({.side = platform::Side::left, .pad = {0, 0, 15, 0}});
     f.auto_restart_check = std::make_unique<platform::CheckBox>(*f.status_frame, "服务器意外退出时自动重启");
     f.auto_restart_check->set_checked(tool_options().auto_restart_on_crash);
     f.auto_restart_check->on_click = [] {
