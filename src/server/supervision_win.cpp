@@ -17,6 +17,7 @@
 #include "server/launch_command.h"
 #include "server/launch_settings.h"
 #include "server/rcon_packet.h"
+#include "server/status_line.h"
 
 namespace server {
 
@@ -73,13 +74,6 @@ void report_start_failure(const std::string& description) {
     const std::string text = "启动服务器失败：" + description;
     app::log(text);
     platform::show_error("错误", text);
-}
-
-std::string two_digits(long long n) { return (n < 10 ? "0" : "") + platform::decimal(static_cast<unsigned long>(n)); }
-
-std::string uptime_text(long long seconds) {
-    return platform::decimal(static_cast<unsigned long>(seconds / 3600)) + ":" + two_digits(seconds / 60 % 60) +
-           ":" + two_digits(seconds % 60);
 }
 
 void notify_status() {
@@ -453,13 +447,10 @@ void restart_server() {
 }
 
 std::string status_line() {
-    if (!server_running()) return "服务器状态：未运行";
+    if (!server_running()) return status_text(std::nullopt);
     const State& s = st();
-    std::string line = "服务器状态：运行中 · PID " + platform::decimal(process_handle->id());
-    if (const auto seconds = process_handle->seconds_running()) line += " · 已运行 " + uptime_text(*seconds);
-    if (s.players) line += " · 在线玩家 " + platform::decimal(static_cast<unsigned long>(*s.players));
-    if (s.stop != Stop::none) line += " · 正在停止...";
-    return line;
+    return status_text(ServerStatus{process_handle->id(), process_handle->seconds_running(), s.players,
+                                    s.stop != Stop::none});
 }
 
 }  // namespace server

@@ -65,6 +65,12 @@ protected:
     void TearDown() override {
         if (app::has_shell()) app::close_main_window();
         std::vector<unsigned long> children;
+        // Also a server the tool started a moment ago, before its record.
+        if (server::process_handle && !server::process_handle->has_exited()) {
+            children.push_back(server::process_handle->id());
+            server::process_handle->terminate();
+            server::process_handle->wait(5000);
+        }
         for (const auto& r : read_records(records.path(), "server")) {
             HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, r.pid);
             if (h) {
@@ -249,6 +255,7 @@ TEST_F(ServerControl, TheCrashRestartOptionLivesInItsOwnFileAndConfigJsonKeepsIt
     }
     EXPECT_TRUE(pump_until_logged("正在自动重启服务器..."));
     EXPECT_TRUE(platform::pump_until([] { return server::server_running(); }, 10000ms));
+    EXPECT_TRUE(platform::pump_until([&] { return read_records(records.path(), "server").size() == 2; }, 20000ms));
 }
 
 }  // namespace
