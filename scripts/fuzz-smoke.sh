@@ -6,7 +6,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 . scripts/common.sh
 
-targets="fuzz_ini_reader fuzz_ini_rewrite fuzz_number_text fuzz_config_loader fuzz_key_values"
+targets="fuzz_ini_reader fuzz_ini_rewrite fuzz_number_text fuzz_config_loader fuzz_key_values fuzz_rcon_reply"
 seconds=${FUZZ_SECONDS:-10}
 
 build_args=()

@@ -10,15 +10,19 @@
 #include "app/shell.h"
 #include "editor/settings_editor.h"
 #include "ini/reader.h"
+#include "platform/dialogs.h"
 #include "platform/event_loop.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "quorvane_version.h"
-#include "settings/config_file.h"
+#include "server/console.h"
 #include "server/hosting_hooks.h"
+#include "server/launch_settings.h"
 #include "server/supervision.h"
+#include "settings/config_file.h"
 #include "settings/hosting_row.h"
 #include "settings/server_tab.h"
+#include "settings/tool_options.h"
 
 namespace app {
 namespace {
@@ -28,20 +32,45 @@ std::unique_ptr<Shell>& shell_slot() {
     return s;
 }
 
-// What the hands-off hosting uses of server control. There is no remote
-// console yet: commands fail at once, and the stop is the forced one.
+// What the hands-off hosting uses of server control: the remote console and
+// the safe stop.
 server::HostingHooks hosting_hooks() {
     server::HostingHooks h;
-    h.console_command = [](const std::string&, server::HostingHooks::ConsoleDone done) {
-        if (done) done(false, "未连接 RCON 控制台");
+    h.console_command = [](const std::string& command, server::HostingHooks::ConsoleDone done) {
+        server::console_command(command, [done = std::move(done)](const server::ConsoleReply& reply) {
+            if (done) done(reply.ok(), reply.ok() ? reply.body : reply.reason);
+        });
     };
-    h.stop_safely = [](std::function<void()> after_end) {
-        server::stop_server();
-        if (after_end) after_end();
-    };
+    h.stop_safely = [](std::function<void()> after_end) { server::stop_safely(std::move(after_end)); };
     h.start = [] { server::start_server(); };
-    h.running = [] { return server::process_handle && !server::process_handle->has_exited(); };
+    h.running = [] { return server::server_running(); };
     return h;
+}
+
+bool& closing_after_stop() {
+    static bool flag = false;
+    return flag;
+}
+
+// The window closes while the server runs: leave it running (as always),
+// stop it safely first, or stay.
+bool close_requested() {
+    if (closing_after_stop() || !server::server_running()) return true;
+    switch (platform::ask_yes_no_cancel(
+        "退出", "服务器仍在运行。\n\n是：关闭本工具，服务器继续运行\n否：先保存世界并停止服务器，然后关闭本工具\n取消：不关闭")) {
+    case platform::Answer::yes:
+        return true;
+    case platform::Answer::no:
+        server::stop_safely([] {
+            if (!has_shell()) return;
+            closing_after_stop() = true;
+            shell().root.close();
+        });
+        return false;
+    case platform::Answer::cancel:
+        break;
+    }
+    return false;
 }
 
 // Steps 2 to 14: everything before the event loop.
@@ -78,6 +107,7 @@ Shell& build(const AppPaths& table) {
 
     // 7. The server settings form, rows 0 to 8, with the mods placeholder.
     settings::build_server_form(s.server_frame);
+    server::set_launch_settings_source(settings::get_config_from_ui);
 
     // 8. The launcher settings from their file, into the form.
     settings::load_into_ui(settings::load_config());
@@ -99,10 +129,17 @@ Shell& build(const AppPaths& table) {
         shell().log_box.append(line);
     });
 
-    // The hosting row under the action bar, once the log can say what the
+    // 10b. The server control: the crash-restart option, a server of this
+    //      installation that already runs, and the question when the window
+    //      closes while it runs.
+    server::set_crash_restart_source([] { return settings::tool_options().auto_restart_on_crash; });
+    server::take_over_running_server();
+    s.root.on_close_request = [] { return close_requested(); };
+
+    // The hosting row below the status line, once the log can say what the
     // schedule plans.
     server::set_hosting_hooks(hosting_hooks());
-    settings::add_hosting_row(s.server_frame, 10);
+    settings::add_hosting_row(s.server_frame, 11);
 
     // 11. The current values of GameUserSettings.ini.
     const ini::IniValues game_user_settings = ini::parse_game_user_settings();
@@ -148,6 +185,9 @@ void close_main_window() {
     editor::close_settings_editors();
     settings::close_hosting_row();
     settings::close_server_form();
+    server::set_launch_settings_source({});
+    server::set_crash_restart_source({});
+    closing_after_stop() = false;
     shell_slot().reset();
 }
 

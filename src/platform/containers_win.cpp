@@ -146,6 +146,20 @@ bool TopLevel::on_message(Message& m) {
     case WM_COMMAND:
         // IDOK / IDCANCEL that dialog navigation sends for Enter and Escape.
         return m.lp == 0;
+    case WM_CLOSE:
+        if (on_close_request) {
+            bool close = true;
+            try {
+                close = on_close_request();
+            } catch (...) {
+                // A failing question never traps the user in the window.
+            }
+            if (!close) {
+                m.result = 0;
+                return true;
+            }
+        }
+        return false;
     case WM_DESTROY:
         if (event_loop_running() && application_window() == m.hwnd) PostQuitMessage(0);
         return false;

@@ -316,6 +316,25 @@ bool ToggleButton::pressed() const {
     return hwnd() && SendMessageW(hwnd(), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
+CheckBox::CheckBox(Container& parent, const std::string& caption) : Button(parent, caption, false) {
+    // The push button made by Button becomes a check box; the control reads
+    // its style on every paint and click.
+    SetWindowLongPtrW(hwnd(), GWL_STYLE, (GetWindowLongPtrW(hwnd(), GWL_STYLE) & ~static_cast<LONG_PTR>(BS_TYPEMASK)) | BS_AUTOCHECKBOX);
+}
+
+void CheckBox::set_checked(bool checked) {
+    if (hwnd()) SendMessageW(hwnd(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+bool CheckBox::checked() const { return hwnd() && SendMessageW(hwnd(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+Size CheckBox::measure() {
+    HFONT f = font_handle(font_, dpi());
+    FontMetrics fm = font_metrics(f);
+    SIZE ext = text_extent(f, window_text(hwnd()));
+    return {ext.cx + scale(24), std::max(fm.line_height + scale(2), scale(17))};
+}
+
 // ---- Slider --------------------------------------------------------------
 
 Slider::Slider(Container& parent, double min, double max) : Widget(&parent) {

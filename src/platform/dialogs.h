@@ -31,4 +31,14 @@ using DialogHandler = std::function<bool(DialogKind, const std::string& title, c
 // that was in place.
 DialogHandler set_dialog_handler(DialogHandler handler);
 
+// A question with "是", "否" and "取消" ("是" is the default); closing the box
+// counts as cancel.
+enum class Answer { yes, no, cancel };
+Answer ask_yes_no_cancel(const std::string& title, const std::string& text);
+
+// Replaces that box for tests (an empty handler restores it); returns the one
+// that was in place.
+using ChoiceHandler = std::function<Answer(const std::string& title, const std::string& text)>;
+ChoiceHandler set_choice_handler(ChoiceHandler handler);
+
 }  // namespace platform

@@ -2,6 +2,8 @@
 // handler in their place.
 #include <windows.h>
 
+#include <utility>
+
 #include "platform/dialogs.h"
 #include "platform/text.h"
 #include "platform/widget_impl.h"
@@ -36,6 +38,29 @@ bool show_dialog(DialogKind kind, const std::string& title, const std::string& t
     }
     int answer = MessageBoxW(application_window(), to_wide(text).c_str(), to_wide(title).c_str(), flags);
     return kind == DialogKind::yes_no ? answer == IDYES : true;
+}
+
+namespace {
+
+ChoiceHandler& choice_handler() {
+    static ChoiceHandler h;
+    return h;
+}
+
+}  // namespace
+
+ChoiceHandler set_choice_handler(ChoiceHandler h) { return std::exchange(choice_handler(), std::move(h)); }
+
+Answer ask_yes_no_cancel(const std::string& title, const std::string& text) {
+    if (auto& h = choice_handler()) {
+        auto copy = h;
+        return copy(title, text);
+    }
+    const int answer = MessageBoxW(application_window(), to_wide(text).c_str(), to_wide(title).c_str(),
+                                   MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON1);
+    if (answer == IDYES) return Answer::yes;
+    if (answer == IDNO) return Answer::no;
+    return Answer::cancel;
 }
 
 }  // namespace platform

@@ -29,6 +29,12 @@ public:
     Result<void> terminate();
     // The same forced termination issued again, not awaited, nothing reported.
     void kill();
+    // The exit code once the process has ended; empty while it runs or when
+    // the system cannot tell.
+    std::optional<unsigned long> exit_code() const;
+    // Seconds since the process was created, by the system's own record (so
+    // also for a process the tool did not start); empty when unknown.
+    std::optional<long long> seconds_running() const;
     enum class WaitResult { ended, timed_out };
     // Ended or timed out; a failure of the wait itself is the error.
     Result<WaitResult> wait(unsigned long timeout_ms);
@@ -78,6 +84,10 @@ void set_elevated_for_test(std::optional<bool> elevated);
 // ended; gives its exit code. Its outputs cannot be captured. Declining the
 // prompt fails with ERROR_CANCELLED.
 Result<unsigned long> run_elevated(const std::string& program, const std::vector<std::string>& args);
+
+// A running process whose executable is this full path (compared without
+// regard to case), opened to be polled, waited for and ended; empty when none.
+std::optional<Process> find_process_by_path(const std::string& exe_path);
 
 // Full path of a program in the system folder (GetSystemDirectoryW), so a
 // program of the same name in the tool's folder or the current folder is

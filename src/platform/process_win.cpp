@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
+#include <tlhelp32.h>
 
 #include <cstddef>
 #include <memory>
@@ -84,6 +85,49 @@ Result<void> Process::terminate() {
 }
 
 void Process::kill() { (void)terminate(); }
+
+std::optional<unsigned long> Process::exit_code() const {
+    DWORD code = 0;
+    if (!valid() || !has_exited() || !GetExitCodeProcess(impl_->process.get(), &code)) return std::nullopt;
+    return code;
+}
+
+std::optional<long long> Process::seconds_running() const {
+    FILETIME created{}, ended{}, kernel{}, user{};
+    if (!valid() || !GetProcessTimes(impl_->process.get(), &created, &ended, &kernel, &user)) return std::nullopt;
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    auto ticks = [](const FILETIME& f) {
+        return (static_cast<long long>(f.dwHighDateTime) << 32) | static_cast<long long>(f.dwLowDateTime);
+    };
+    const long long seconds = (ticks(now) - ticks(created)) / 10000000;
+    return seconds < 0 ? 0 : seconds;
+}
+
+std::optional<Process> find_process_by_path(const std::string& exe_path) {
+    const std::wstring wanted = to_wide(exe_path);
+    unique_file snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) return std::nullopt;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
+        if (entry.th32ProcessID == GetCurrentProcessId()) continue;
+        HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
+                               entry.th32ProcessID);
+        if (!h) continue;
+        unique_handle owned(h);
+        std::wstring image(32768, L'\0');
+        DWORD size = static_cast<DWORD>(image.size());
+        if (!QueryFullProcessImageNameW(h, 0, image.data(), &size)) continue;
+        image.resize(size);
+        if (CompareStringOrdinal(image.c_str(), static_cast<int>(image.size()), wanted.c_str(),
+                                 static_cast<int>(wanted.size()), TRUE) != CSTR_EQUAL)
+            continue;
+        if (WaitForSingleObject(h, 0) != WAIT_TIMEOUT) continue;
+        return ProcessStarter::make(owned.release(), entry.th32ProcessID);
+    }
+    return std::nullopt;
+}
 
 Result<Process::WaitResult> Process::wait(unsigned long timeout_ms) {
     if (!valid()) return error_of(ERROR_INVALID_HANDLE);

@@ -252,6 +252,9 @@ public:
     void show();
     // As the window's own close button.
     void close();
+    // Asked before the window closes (close button, Alt+F4, close()); false
+    // keeps it open. Empty: it always closes.
+    std::function<bool()> on_close_request;
 
 protected:
     bool on_message(Message& m) override;
@@ -413,6 +416,18 @@ public:
     ToggleButton(Container& parent, const std::string& caption);
     void set_pressed(bool pressed);
     bool pressed() const;
+};
+
+// The standard check box with its caption at the right; a click toggles it
+// and then runs on_click.
+class CheckBox : public Button {
+public:
+    CheckBox(Container& parent, const std::string& caption);
+    void set_checked(bool checked);
+    bool checked() const;
+
+protected:
+    Size measure() override;
 };
 
 // A horizontal slider over doubles in [min, max], held with 10000 steps.

@@ -17,6 +17,9 @@ std::string map_params(const settings::LauncherConfig& c, std::string_view serve
     p += c.port;
     p += "?QueryPort=";
     p += c.query_port;
+    // The server listens for its remote console only when told to, and only
+    // an admin password lets anyone in.
+    if (!c.admin_password.empty()) p += "?RCONEnabled=True";
     p += "?RCONPort=";
     p += c.rcon_port;
     p += "?ServerPassword=\"";

@@ -13,9 +13,10 @@ namespace server {
 // What stands between the quotes of a non-empty password in the log form.
 inline constexpr std::string_view PASSWORD_MASK = "********";
 
-// server_exe, the "?"-joined map parameter, the fixed switches, and "-mods"
-// with the mod ids (clean_mod_ids) when there are any. Other values go in
-// exactly as given.
+// server_exe, the "?"-joined map parameter ("?RCONEnabled=True" before
+// "?RCONPort=" when the admin password is not empty), the fixed switches, and
+// "-mods" with the mod ids (clean_mod_ids) when there are any. Other values go
+// in exactly as given.
 std::vector<std::string> build_start_cmd(const settings::LauncherConfig& config,
                                          const std::string& server_exe);
 
@@ -33,7 +34,7 @@ std::string start_cmd_log_form(const settings::LauncherConfig& config,
 std::string log_form(const std::vector<std::string>& args);
 
 #ifdef _WIN32
-// Both read the form as it is now (settings::get_config_from_ui) and take
+// Both read the settings as the source gives them now (launch_settings) and take
 // app::paths().server_exe; the settings file is not read.
 std::vector<std::string> get_start_cmd();
 std::string get_start_cmd_log_form();

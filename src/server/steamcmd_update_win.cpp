@@ -8,6 +8,7 @@
 #include "app/paths.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "platform/timer.h"
 #include "server/launch_command.h"
 
@@ -53,6 +54,14 @@ void update_server() {
 
 void check_update(std::shared_ptr<platform::Process> process) {
     if (process->has_exited()) {
+        // SteamCMD says by its exit code whether the download worked.
+        const auto code = process->exit_code();
+        if (code && *code != 0) {
+            const std::string text = "服务器下载/更新失败（退出代码 " + platform::decimal(static_cast<long long>(*code)) + "）";
+            app::log(text);
+            platform::show_error("错误", text);
+            return;
+        }
         app::log("服务器下载/更新完成");
         platform::show_info("完成", "服务器下载/更新完成！");
         return;

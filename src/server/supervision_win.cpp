@@ -1,16 +1,23 @@
 #include "server/supervision.h"
 
+#include <chrono>
+#include <deque>
 #include <exception>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/log.h"
 #include "app/paths.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "platform/timer.h"
+#include "server/console.h"
 #include "server/launch_command.h"
-#include "settings/server_tab.h"
+#include "server/launch_settings.h"
+#include "server/rcon_packet.h"
+#include "server/status_line.h"
 
 namespace server {
 
@@ -18,9 +25,40 @@ std::optional<platform::Process> process_handle;
 
 namespace {
 
+using steady = std::chrono::steady_clock;
+
 constexpr unsigned POLL_MS = 2000;
 constexpr unsigned long STOP_WAIT_MS = 10000;
 constexpr unsigned RESTART_DELAY_MS = 1000;
+
+enum class Stop { none, saving, exiting, waiting };
+
+// Everything the supervision remembers between events. Callbacks that come
+// later carry the token of their moment and drop out when it has changed.
+struct State {
+    unsigned long generation = 0;            // one per watched process
+    unsigned long watcher_generation = ~0ul; // the process whose watcher runs
+    unsigned long status_generation = ~0ul;  // the process whose status chain runs
+    bool exit_reported = true;
+    Stop stop = Stop::none;
+    unsigned long stop_token = 0;
+    std::vector<std::function<void()>> after_end;
+    bool restart_pending = false;
+    unsigned long restart_token = 0;
+    std::deque<steady::time_point> crash_restarts;
+    std::optional<int> players;
+    bool asking_players = false;
+    steady::time_point players_due{};
+    std::string last_status;
+    StatusListener listener;
+    std::function<bool()> crash_restart_source;
+    SupervisionTimes times;
+};
+
+State& st() {
+    static State s;
+    return s;
+}
 
 StopWait& stop_wait_seam() {
     static StopWait seam;
@@ -32,20 +70,235 @@ platform::Result<platform::Process::WaitResult> wait_for_end(platform::Process& 
     return p.wait(STOP_WAIT_MS);
 }
 
-bool server_running() { return process_handle && !process_handle->has_exited(); }
-
 void report_start_failure(const std::string& description) {
     const std::string text = "启动服务器失败：" + description;
     app::log(text);
     platform::show_error("错误", text);
 }
 
-// A watcher that fails (or cannot schedule its next tick) simply ends.
-void next_tick() { platform::after(POLL_MS, check_process); }
+void notify_status() {
+    State& s = st();
+    std::string line = status_line();
+    if (line == s.last_status) return;
+    s.last_status = line;
+    if (s.listener) s.listener(s.last_status);
+}
+
+void run_after_end() {
+    auto callbacks = std::move(st().after_end);
+    st().after_end.clear();
+    for (auto& fn : callbacks) {
+        try {
+            if (fn) fn();
+        } catch (const std::exception& e) {
+            app::log(std::string("启动服务器失败：") + e.what());
+        }
+    }
+}
+
+void crash_restart() {
+    State& s = st();
+    if (!s.crash_restart_source || !s.crash_restart_source()) return;
+    const auto now = steady::now();
+    while (!s.crash_restarts.empty() &&
+           now - s.crash_restarts.front() >= std::chrono::milliseconds(s.times.crash_window_ms))
+        s.crash_restarts.pop_front();
+    if (s.crash_restarts.size() >= s.times.crash_limit) {
+        app::log("服务器在 10 分钟内已意外退出 3 次，不再自动重启");
+        return;
+    }
+    s.crash_restarts.push_back(now);
+    app::log("将在 10 秒后自动重启服务器");
+    const unsigned long gen = s.generation;
+    platform::after(s.times.crash_restart_ms, [gen] {
+        // A start or stop by hand in between has the last word.
+        if (st().generation != gen || server_running() || st().stop != Stop::none) return;
+        app::log("正在自动重启服务器...");
+        start_server();
+    });
+}
+
+// Once per process: the exit line, and for an exit nobody asked for, its
+// code and perhaps a restart.
+void report_exit(bool asked) {
+    State& s = st();
+    if (s.exit_reported) return;
+    s.exit_reported = true;
+    s.players.reset();
+    app::log("服务器进程已退出");
+    notify_status();
+    if (asked || !process_handle) return;
+    const auto code = process_handle->exit_code();
+    app::log("服务器意外退出（退出代码 " + platform::decimal(code.value_or(0)) + "）");
+    crash_restart();
+}
+
+void watch_tick(unsigned long gen) {
+    State& s = st();
+    if (gen != s.generation) return;  // a newer process has a watcher of its own
+    if (process_handle && process_handle->has_exited()) {
+        // A stop in progress sees the end itself and reports it.
+        if (s.stop == Stop::none) report_exit(false);
+        return;
+    }
+    platform::after(POLL_MS, [gen] { watch_tick(gen); });
+}
+
+void ask_players(unsigned long gen) {
+    State& s = st();
+    s.asking_players = true;
+    ConsoleTimeouts t;
+    t.connect_ms = 2000;
+    t.reply_ms = 3000;
+    t.total_ms = 4000;
+    console_command(
+        "ListPlayers",
+        [gen](const ConsoleReply& r) {
+            State& s = st();
+            s.asking_players = false;
+            if (gen != s.generation) return;
+            const int n = r.ok() ? rcon::players_in_list(r.body) : -1;
+            if (n >= 0) s.players = n;
+            else s.players.reset();
+            notify_status();
+        },
+        t);
+}
+
+void status_tick(unsigned long gen) {
+    State& s = st();
+    if (gen != s.generation) return;
+    notify_status();
+    if (!server_running()) return;
+    const auto now = steady::now();
+    if (!s.asking_players && s.stop == Stop::none && now >= s.players_due &&
+        !launch_settings().admin_password.empty()) {
+        s.players_due = now + std::chrono::milliseconds(s.times.players_ms);
+        ask_players(gen);
+    }
+    platform::after(s.times.status_ms, [gen] { status_tick(gen); });
+}
+
+// line is logged once the process is ours, before its first poll.
+void begin_watching(platform::Process process, const std::string& line) {
+    State& s = st();
+    process_handle = std::move(process);
+    app::log(line);
+    ++s.generation;
+    s.exit_reported = false;
+    s.players.reset();
+    s.players_due = steady::now();
+    check_process();
+    if (s.status_generation != s.generation) {
+        s.status_generation = s.generation;
+        status_tick(s.generation);
+    }
+}
+
+void finish_stop(bool ended) {
+    State& s = st();
+    s.stop = Stop::none;
+    ++s.stop_token;
+    if (ended) report_exit(true);
+    notify_status();
+    run_after_end();
+}
+
+// The forced stop: terminate, wait up to 10 s on this thread, kill.
+void force_stop() {
+    State& s = st();
+    ++s.stop_token;  // whatever the safe stop still waits for is void now
+    bool ended = false;
+    try {
+        if (!server_running()) {
+            app::log("服务器已停止");
+            ended = true;
+        } else if (const auto terminated = process_handle->terminate(); terminated.failed()) {
+            app::log("停止服务器失败：" + terminated.error().text);
+        } else if (const auto waited = wait_for_end(*process_handle); waited.failed()) {
+            app::log("停止服务器失败：" + waited.error().text);
+        } else if (waited.value() == platform::Process::WaitResult::ended) {
+            app::log("服务器已停止");
+            ended = true;
+        } else {
+            process_handle->kill();
+            app::log("服务器已被强制终止");
+            ended = true;
+        }
+    } catch (const std::exception& e) {
+        app::log(std::string("停止服务器失败：") + e.what());
+    }
+    finish_stop(ended);
+}
+
+void fall_back(const std::string& step, const std::string& reason) {
+    app::log("无法通过 RCON " + step + "（" + reason + "），将强制停止服务器");
+    force_stop();
+}
+
+void wait_tick(unsigned long token, steady::time_point deadline) {
+    State& s = st();
+    if (token != s.stop_token) return;
+    if (!server_running()) {
+        app::log("服务器已停止");
+        finish_stop(true);
+        return;
+    }
+    if (steady::now() >= deadline) {
+        app::log("服务器没有按时退出，将强制停止服务器");
+        force_stop();
+        return;
+    }
+    platform::after(s.times.stop_poll_ms, [token, deadline] { wait_tick(token, deadline); });
+}
+
+void ask_exit(unsigned long token) {
+    st().stop = Stop::exiting;
+    console_command("DoExit", [token](const ConsoleReply& r) {
+        State& s = st();
+        if (token != s.stop_token) return;
+        // A server that ends before its answer is on the way has done as told.
+        if (!r.ok() && server_running()) {
+            fall_back("请求服务器退出", r.reason);
+            return;
+        }
+        app::log("已请求服务器退出");
+        s.stop = Stop::waiting;
+        app::log("正在等待服务器退出...");
+        notify_status();
+        wait_tick(token, steady::now() + std::chrono::milliseconds(s.times.exit_wait_ms));
+    });
+}
 
 }  // namespace
 
+bool server_running() { return process_handle && !process_handle->has_exited(); }
+
 StopWait set_stop_wait(StopWait wait) { return std::exchange(stop_wait_seam(), std::move(wait)); }
+
+SupervisionTimes set_supervision_times(const SupervisionTimes& times) { return std::exchange(st().times, times); }
+
+StatusListener set_status_listener(StatusListener listener) {
+    st().last_status.clear();
+    return std::exchange(st().listener, std::move(listener));
+}
+
+void set_crash_restart_source(std::function<bool()> source) { st().crash_restart_source = std::move(source); }
+
+void reset_supervision() {
+    State& s = st();
+    ++s.generation;
+    ++s.stop_token;
+    ++s.restart_token;
+    s.exit_reported = true;
+    s.stop = Stop::none;
+    s.after_end.clear();
+    s.restart_pending = false;
+    s.crash_restarts.clear();
+    s.players.reset();
+    s.asking_players = false;
+    s.last_status.clear();
+}
 
 void start_server() {
     if (server_running()) {
@@ -53,10 +306,25 @@ void start_server() {
         return;
     }
     try {
-        // The form is read once, for the command and for its log line.
-        const settings::LauncherConfig config = settings::get_config_from_ui();
-        const std::vector<std::string> args = build_start_cmd(config, app::paths().server_exe);
-        app::log("启动命令：" + start_cmd_log_form(config, app::paths().server_exe));
+        const std::string& exe = app::paths().server_exe;
+        // One server per installation, also when another run of the tool
+        // (or the user) started it.
+        if (auto other = platform::find_process_by_path(exe)) {
+            const std::string line = "检测到正在运行的服务器 (PID: " + platform::decimal(other->id()) + ")";
+            begin_watching(std::move(*other), line);
+            platform::show_warning("警告", "服务器已在运行中！");
+            return;
+        }
+        if (!platform::path_exists(exe)) {
+            const std::string text = "未找到服务器程序：" + exe + "\n请先点击“下载/更新”下载服务器。";
+            app::log(text);
+            platform::show_error("错误", text);
+            return;
+        }
+        // The settings are read once, for the command and for its log line.
+        const settings::LauncherConfig config = launch_settings();
+        const std::vector<std::string> args = build_start_cmd(config, exe);
+        app::log("启动命令：" + start_cmd_log_form(config, exe));
         platform::StartOptions options;
         options.working_dir = app::paths().server_work_dir;
         options.new_console = true;
@@ -65,58 +333,117 @@ void start_server() {
             report_start_failure(started.error().text);
             return;
         }
-        process_handle = std::move(started).value();
-        app::log("服务器进程已启动 (PID: " + platform::decimal(process_handle->id()) + ")");
-        check_process();
+        const std::string line = "服务器进程已启动 (PID: " + platform::decimal(started.value().id()) + ")";
+        begin_watching(std::move(started).value(), line);
     } catch (const std::exception& e) {
         report_start_failure(e.what());
     }
 }
 
+void take_over_running_server() {
+    if (server_running()) return;
+    try {
+        if (auto other = platform::find_process_by_path(app::paths().server_exe)) {
+            const std::string line = "检测到正在运行的服务器 (PID: " + platform::decimal(other->id()) + ")";
+            begin_watching(std::move(*other), line);
+        }
+    } catch (const std::exception&) {
+        // Nothing found is the same as nothing running.
+    }
+}
+
 void check_process() {
-    // process_handle is read afresh: after a new start this watcher follows
-    // the new process.
-    if (process_handle && process_handle->has_exited()) {
-        app::log("服务器进程已退出");
+    State& s = st();
+    if (s.watcher_generation == s.generation) {
+        // This process has its watcher already; one poll, no second chain.
+        if (process_handle && process_handle->has_exited() && s.stop == Stop::none) report_exit(false);
         return;
     }
-    next_tick();
+    s.watcher_generation = s.generation;
+    watch_tick(s.generation);
+}
+
+void stop_safely(std::function<void()> after_end) {
+    State& s = st();
+    if (s.stop != Stop::none) {
+        if (after_end) s.after_end.push_back(std::move(after_end));
+        return;
+    }
+    if (!server_running()) {
+        app::log("服务器未在运行");
+        if (after_end) after_end();
+        return;
+    }
+    if (after_end) s.after_end.push_back(std::move(after_end));
+    const unsigned long token = ++s.stop_token;
+    s.stop = Stop::saving;
+    notify_status();
+    if (launch_settings().admin_password.empty()) {
+        fall_back("保存世界", "未设置管理员密码");
+        return;
+    }
+    app::log("正在保存世界...");
+    ConsoleTimeouts t;
+    t.reply_ms = s.times.save_reply_ms;
+    t.total_ms = t.connect_ms + 2 * s.times.save_reply_ms;
+    console_command(
+        "SaveWorld",
+        [token](const ConsoleReply& r) {
+            if (token != st().stop_token) return;
+            if (!r.ok()) {
+                fall_back("保存世界", r.reason);
+                return;
+            }
+            app::log("世界已保存");
+            ask_exit(token);
+        },
+        t);
 }
 
 void stop_server() {
+    if (st().stop != Stop::none) {
+        app::log("再次点击“停止”，立即强制停止服务器");
+        force_stop();
+        return;
+    }
     try {
-        if (!server_running()) {
-            app::log("服务器未在运行");
-            return;
-        }
-        if (const auto terminated = process_handle->terminate(); terminated.failed()) {
-            app::log("停止服务器失败：" + terminated.error().text);
-            return;
-        }
-        const auto waited = wait_for_end(*process_handle);
-        if (waited.failed()) {
-            app::log("停止服务器失败：" + waited.error().text);
-        } else if (waited.value() == platform::Process::WaitResult::ended) {
-            app::log("服务器已停止");
-        } else {
-            process_handle->kill();
-            app::log("服务器已被强制终止");
-        }
+        stop_safely({});
     } catch (const std::exception& e) {
         app::log(std::string("停止服务器失败：") + e.what());
     }
 }
 
 void restart_server() {
-    stop_server();
+    State& s = st();
+    // One restart at a time; further presses wait with it.
+    if (s.restart_pending) return;
+    s.restart_pending = true;
+    const unsigned long token = s.restart_token;
+    auto start_again = [token] {
+        if (token != st().restart_token) return;
+        st().restart_pending = false;
+        start_server();
+    };
     try {
-        // start_server reports its own failures.
-        platform::after(RESTART_DELAY_MS, [] { start_server(); });
+        if (!server_running() && s.stop == Stop::none) {
+            app::log("服务器未在运行");
+            platform::after(RESTART_DELAY_MS, start_again);
+            app::log("正在重启服务器...");
+            return;
+        }
+        app::log("正在重启服务器...");
+        stop_safely(start_again);
     } catch (const std::exception& e) {
+        s.restart_pending = false;
         report_start_failure(e.what());
-        return;
     }
-    app::log("正在重启服务器...");
+}
+
+std::string status_line() {
+    if (!server_running()) return status_text(std::nullopt);
+    const State& s = st();
+    return status_text(ServerStatus{process_handle->id(), process_handle->seconds_running(), s.players,
+                                    s.stop != Stop::none});
 }
 
 }  // namespace server

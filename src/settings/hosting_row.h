@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/check_box.h"
+#include "platform/widgets.h"
 #include "platform/widgets.h"
 
 namespace settings {

@@ -34,6 +34,11 @@ struct ServerForm {
     std::unique_ptr<platform::Frame> btn_frame;
     // "保存配置", "下载/更新", "启动", "停止", "重启".
     std::vector<std::unique_ptr<platform::Button>> action_buttons;
+    // Row 10, under the action bar: the server's status line and the option
+    // "服务器意外退出时自动重启".
+    std::unique_ptr<platform::Frame> status_frame;
+    std::unique_ptr<platform::Label> status_label;
+    std::unique_ptr<platform::CheckBox> auto_restart_check;
 };
 
 // Start-up: the form's rows 0 to 8 on the page, with the mods placeholder
@@ -41,7 +46,8 @@ struct ServerForm {
 void build_server_form(platform::Frame& server_frame);
 // Start-up: every field from what load_config returned.
 void load_into_ui(const LoadedConfig& config);
-// Start-up: "安装证书" and "?" beside the mods field, and the action bar below.
+// Start-up: "安装证书" and "?" beside the mods field, the action bar below,
+// and the status line with the crash-restart option under it.
 void add_server_buttons(platform::Frame& server_frame);
 
 // The form of the running tool (for the handlers and for tests); only valid

@@ -8,6 +8,7 @@
 #include "server/supervision.h"
 #include "settings/map_options.h"
 #include "settings/server_form.h"
+#include "settings/tool_options.h"
 
 namespace settings {
 namespace {
@@ -124,7 +125,8 @@ void add_server_buttons(platform::Frame& page) {
 
     // Row 9: the action bar under the labels and fields.
     f.btn_frame = std::make_unique<platform::Frame>(static_cast<platform::Container&>(page));
-    f.btn_frame->grid({.row = 9, .column = 0, .columnspan = 2, .pad = {0, 10, 0, 10}});
+    // Its lower gap goes to the status line below, so the tab is no taller.
+    f.btn_frame->grid({.row = 9, .column = 0, .columnspan = 2, .pad = {0, 10, 0, 0}});
     struct Action {
         std::string_view caption;
         void (*handler)();
@@ -139,11 +141,34 @@ void add_server_buttons(platform::Frame& page) {
         b->pack({.side = platform::Side::left, .pad = Pad::all(5)});
         f.action_buttons.push_back(std::move(b));
     }
+
+    // Row 10: what runs, and what happens when it ends by itself.
+    f.status_frame = std::make_unique<platform::Frame>(static_cast<platform::Container&>(page));
+    f.status_frame->grid({.row = 10, .column = 0, .columnspan = 4, .sticky = platform::sticky_w,
+                          .pad = {5, 0, 5, 5}});
+    f.status_label = std::make_unique<platform::Label>(*f.status_frame, server::status_line());
+    f.status_label->set_width_chars(60);
+    f.status_label->set_align(platform::Align::left);
+    f.status_label->pack({.side = platform::Side::left, .pad = {0, 0, 15, 0}});
+    f.auto_restart_check = std::make_unique<platform::CheckBox>(*f.status_frame, "服务器意外退出时自动重启");
+    f.auto_restart_check->set_checked(tool_options().auto_restart_on_crash);
+    f.auto_restart_check->on_click = [] {
+        if (!has_server_form()) return;
+        tool_options().auto_restart_on_crash = server_form().auto_restart_check->checked();
+        save_tool_options();
+    };
+    f.auto_restart_check->pack({.side = platform::Side::left});
+    server::set_status_listener([](const std::string& line) {
+        if (has_server_form() && server_form().status_label) server_form().status_label->set_text(line);
+    });
 }
 
 ServerForm& server_form() { return *form_slot(); }
 bool has_server_form() { return form_slot() != nullptr; }
-void close_server_form() { form_slot().reset(); }
+void close_server_form() {
+    server::set_status_listener({});
+    form_slot().reset();
+}
 
 LauncherConfig get_config_from_ui() {
     if (!has_server_form()) return DEFAULT_CONFIG;

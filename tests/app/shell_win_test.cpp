@@ -121,7 +121,7 @@ TEST_F(MainWindow, ResizingChangesOnlyTheNotebooksHeight) {
     GetWindowRect(root, &outer);
     // Shorter only as far as the three rows still get what they ask for.
     const int spare = height_of(before[0]) - s.notebook.natural_size().h;
-    ASSERT_GT(spare, 20) << "the first tab fits the window with room to spare";
+    ASSERT_GT(spare, 10) << "the first tab fits the window with room to spare";
     for (int delta : {200, -std::min(50, spare)}) {
         SCOPED_TRACE(delta);
         SetWindowPos(root, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top + delta,

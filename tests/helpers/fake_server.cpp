@@ -1,8 +1,164 @@
-// Stand-in for the dedicated server: records how it was started, then runs
-// until ended or for QUORVANE_SERVER_LIFETIME_MS.
+// Stand-in for the dedicated server: records how it was started (once its
+// console listens), then runs
+// until ended or for QUORVANE_SERVER_LIFETIME_MS, and exits with
+// QUORVANE_SERVER_EXIT_CODE. With "?RCONEnabled=True" in its map parameter it
+// serves a remote console on 127.0.0.1 at RCONPort, for ServerAdminPassword.
+// QUORVANE_SERVER_RCON picks how the console behaves:
+//   (empty)         answers SaveWorld, ListPlayers and DoExit (then exits)
+//   refuse          never listens
+//   wrong_password  refuses every password
+//   silent          takes the connection and never answers
+//   garbage         answers the login with bytes that are no packet
+//   no_save         logs in, never answers SaveWorld
+//   no_exit         answers DoExit but goes on running
+// QUORVANE_SERVER_PLAYERS is the number of players ListPlayers names. Every
+// command received is appended to QUORVANE_RECORD_DIR\console-<pid>.log.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
 #include "helper_common.h"
 
+#include <cstdint>
+#include <string>
+#include <thread>
+
+namespace {
+
+std::wstring mode;
+std::string password;
+
+std::string packet(std::int32_t id, std::int32_t type, const std::string& body) {
+    std::string out;
+    auto le32 = [&out](std::int32_t v) {
+        for (int i = 0; i < 4; ++i) out += static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
+    };
+    le32(static_cast<std::int32_t>(body.size() + 10));
+    le32(id);
+    le32(type);
+    out += body;
+    out += std::string(2, '\0');
+    return out;
+}
+
+void send_all(SOCKET s, const std::string& bytes) { send(s, bytes.data(), static_cast<int>(bytes.size()), 0); }
+
+void note(const std::string& command) {
+    const std::wstring dir = helper::env(L"QUORVANE_RECORD_DIR");
+    if (dir.empty()) return;
+    const std::wstring file = dir + L"\\console-" + std::to_wstring(GetCurrentProcessId()) + L".log";
+    HANDLE h = CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return;
+    const std::string line = command + "\n";
+    DWORD wrote = 0;
+    WriteFile(h, line.data(), static_cast<DWORD>(line.size()), &wrote, nullptr);
+    CloseHandle(h);
+}
+
+bool read_packet(SOCKET s, std::int32_t& id, std::int32_t& type, std::string& body) {
+    auto read_n = [s](char* to, int n) {
+        while (n > 0) {
+            const int got = recv(s, to, n, 0);
+            if (got <= 0) return false;
+            to += got;
+            n -= got;
+        }
+        return true;
+    };
+    unsigned char head[12];
+    if (!read_n(reinterpret_cast<char*>(head), 12)) return false;
+    auto le = [&head](int at) {
+        return static_cast<std::int32_t>(head[at] | head[at + 1] << 8 | head[at + 2] << 16 |
+                                         static_cast<std::uint32_t>(head[at + 3]) << 24);
+    };
+    const std::int32_t size = le(0);
+    if (size < 10 || size > 65536) return false;
+    id = le(4);
+    type = le(8);
+    std::string rest(static_cast<std::size_t>(size - 8), '\0');
+    if (!read_n(rest.data(), size - 8)) return false;
+    body = rest.substr(0, rest.find('\0'));
+    return true;
+}
+
+void serve(SOCKET s) {
+    std::int32_t id = 0, type = 0;
+    std::string body;
+    bool logged_in = false;
+    while (read_packet(s, id, type, body)) {
+        if (mode == L"silent") continue;
+        if (type == 3) {
+            if (mode == L"garbage") {
+                send_all(s, "HTTP/1.1 400 Bad Request\r\n\r\n");
+                continue;
+            }
+            logged_in = mode != L"wrong_password" && body == password;
+            // As the game's server: an empty value first, then the answer.
+            send_all(s, packet(id, 0, ""));
+            send_all(s, packet(logged_in ? id : -1, 2, ""));
+            continue;
+        }
+        if (!logged_in) break;
+        note(body);
+        if (body == "SaveWorld") {
+            if (mode == L"no_save") continue;
+            send_all(s, packet(id, 0, "World Saved"));
+        } else if (body == "ListPlayers") {
+            const long n = helper::env_number(L"QUORVANE_SERVER_PLAYERS", 0);
+            std::string list;
+            for (long i = 0; i < n; ++i) list += std::to_string(i) + ". Player" + std::to_string(i) + ", 0002" + std::to_string(1000 + i) + "\n";
+            send_all(s, packet(id, 0, n == 0 ? "No Players Connected" : list));
+        } else if (body == "DoExit") {
+            send_all(s, packet(id, 0, "Exiting..."));
+            if (mode != L"no_exit") {
+                Sleep(300);
+                ExitProcess(0);
+            }
+        } else {
+            send_all(s, packet(id, 0, "Server received, But no response!!"));
+        }
+    }
+    closesocket(s);
+}
+
+void listen_on(unsigned short port) {
+    WSADATA data{};
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return;
+    SOCKET l = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
+    if (bind(l, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(l, 8) != 0) return;
+    std::thread([l] {
+        for (;;) {
+            SOCKET s = accept(l, nullptr, nullptr);
+            if (s == INVALID_SOCKET) return;
+            std::thread(serve, s).detach();
+        }
+    }).detach();
+}
+
+// The value after `key` in the map parameter, up to the next "?".
+std::wstring option(const std::wstring& map, const std::wstring& key) {
+    const std::size_t at = map.find(key);
+    if (at == std::wstring::npos) return {};
+    const std::size_t from = at + key.size();
+    return map.substr(from, map.find(L'?', from) - from);
+}
+
+}  // namespace
+
 int wmain(int argc, wchar_t** argv) {
+    const std::wstring map = argc > 1 ? argv[1] : L"";
+    mode = helper::env(L"QUORVANE_SERVER_RCON");
+    std::wstring admin = option(map, L"?ServerAdminPassword=");
+    if (admin.size() >= 2 && admin.front() == L'"' && admin.back() == L'"') admin = admin.substr(1, admin.size() - 2);
+    password = helper::utf8(admin);
+    const std::wstring port = option(map, L"?RCONPort=");
+    if (map.find(L"?RCONEnabled=True?RCONPort=") != std::wstring::npos && mode != L"refuse" && !port.empty())
+        listen_on(static_cast<unsigned short>(std::stoi(port)));
+    // The record last: once a test sees it, the console listens.
     helper::write_record(L"server", argc, argv);
     helper::live(L"QUORVANE_SERVER_LIFETIME_MS");
     return static_cast<int>(helper::env_number(L"QUORVANE_SERVER_EXIT_CODE", 0));

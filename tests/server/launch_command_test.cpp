@@ -26,7 +26,7 @@ TEST(BuildStartCmd, EveryValueGoesInAsGiven) {
     EXPECT_THAT(server::build_start_cmd(c, exe),
                 ElementsAre(exe,
                             "theisland_wp ?listen?SessionName=我的 服务器?x?Port=77a?QueryPort= 1"
-                            "?RCONPort=?ServerPassword=\"p\"w\"?ServerAdminPassword=\"a b\"",
+                            "?RCONEnabled=True?RCONPort=?ServerPassword=\"p\"w\"?ServerAdminPassword=\"a b\"",
                             "-WinLiveMaxPlayers", "", "-NoBattlEye", "-NoTrust", "-busycors",
                             "-mods", "12345,22333"));
 }
@@ -85,8 +85,10 @@ TEST(StartCmdLogForm, MasksOnlyNonEmptyPasswords) {
         c.server_password = t.server_pwd;
         c.admin_password = t.admin_pwd;
         c.mods = "12345,22333";
+        // The remote console is switched on by an admin password alone.
+        const std::string rcon = t.admin_pwd.empty() ? "" : "?RCONEnabled=True";
         const std::string expected =
-            exe + " TheIsland_WP?listen?SessionName=DBB?Port=7777?QueryPort=8888?RCONPort=9999" +
+            exe + " TheIsland_WP?listen?SessionName=DBB?Port=7777?QueryPort=8888" + rcon + "?RCONPort=9999" +
             t.expected_tail + " -WinLiveMaxPlayers 70 -NoBattlEye -NoTrust -busycors -mods 12345,22333";
         EXPECT_EQ(server::start_cmd_log_form(c, exe), expected) << t.what;
         // The real list always carries the passwords themselves.

@@ -67,7 +67,6 @@ TEST_F(SteamCmdUpdate, WithoutSteamCmdOnlyTheFirstLineAndTheTwoLineError) {
 TEST_F(SteamCmdUpdateInRealTime, ANormalRunLogsTheCommandAndReportsCompletionOnce) {
     ASSERT_TRUE(install_steamcmd());
     ScopedEnv life("QUORVANE_STEAMCMD_LIFETIME_MS", "800");
-    ScopedEnv code("QUORVANE_STEAMCMD_EXIT_CODE", "8");  // a failed download ends the same way
     server::update_server();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0], "开始下载/更新服务器...");
@@ -90,10 +89,25 @@ TEST_F(SteamCmdUpdateInRealTime, ANormalRunLogsTheCommandAndReportsCompletionOnc
     EXPECT_EQ(dialogs.size(), 1u);
 }
 
+TEST_F(SteamCmdUpdate, ANonZeroExitCodeIsReportedAsAFailureWithItsCode) {
+    ASSERT_TRUE(install_steamcmd());
+    ScopedEnv code("QUORVANE_STEAMCMD_EXIT_CODE", "8");
+    server::update_server();
+    const std::string failed = "服务器下载/更新失败（退出代码 8）";
+    started_and_ended();
+    clock->advance(2000ms);
+    EXPECT_EQ(count(failed), 1u);
+    EXPECT_EQ(dialogs, (std::vector<Dialog>{{DialogKind::error, "错误", failed}}));
+    clock->advance(10s);
+    EXPECT_EQ(count(DONE), 0u) << "no completion for a failed run";
+    EXPECT_EQ(count(failed), 1u);
+}
+
 TEST_F(SteamCmdUpdate, TwoRunsWhileTheServerRunsGiveTwoProcessesAndTwoCompletions) {
     ASSERT_TRUE(install_steamcmd());
     ASSERT_TRUE(install_helper("ArkAscendedServer.exe", paths().server_exe));
     server::process_handle.reset();
+    server::reset_supervision();
     server::start_server();
     ASSERT_TRUE(server::process_handle && !server::process_handle->has_exited());
     log.clear();
@@ -154,7 +168,7 @@ TEST_F(SteamCmdUpdate, TheServerWatcherKeepsPollingWhileTheCompletionBoxIsOpen) 
     server::process_handle.reset();
 }
 
-TEST_F(SteamCmdUpdate, ClosingSteamCmdEarlyStillReportsCompletion) {
+TEST_F(SteamCmdUpdate, ClosingSteamCmdEarlyIsReportedAsAFailedRun) {
     ASSERT_TRUE(install_steamcmd());
     ScopedEnv life("QUORVANE_STEAMCMD_LIFETIME_MS", "600000");
     server::update_server();
@@ -163,14 +177,17 @@ TEST_F(SteamCmdUpdate, ClosingSteamCmdEarlyStillReportsCompletion) {
     clock->advance(2500ms);
     EXPECT_EQ(count(DONE), 0u);
     end_process(rec[0].pid);  // as the user closing its console window
-    // The watcher polls again 2000 ms after its last look, at 4000 ms.
+    // The watcher polls again 2000 ms after its last look, at 4000 ms; closed
+    // early, SteamCMD ends with a non-zero exit code.
+    const std::string failed = "服务器下载/更新失败（退出代码 1）";
     clock->advance(1499ms);
-    EXPECT_EQ(count(DONE), 0u);
+    EXPECT_EQ(count(failed), 0u);
     clock->advance(1ms);
-    EXPECT_EQ(count(DONE), 1u);
-    EXPECT_EQ(dialogs, std::vector<Dialog>{DONE_DIALOG});
+    EXPECT_EQ(count(failed), 1u);
+    EXPECT_EQ(dialogs, (std::vector<Dialog>{{DialogKind::error, "错误", failed}}));
     clock->advance(10s);
-    EXPECT_EQ(count(DONE), 1u);
+    EXPECT_EQ(count(failed), 1u);
+    EXPECT_EQ(count(DONE), 0u);
 }
 
 TEST_F(SteamCmdUpdate, AProcessThatCannotBeCreatedIsReportedInLogAndDialog) {

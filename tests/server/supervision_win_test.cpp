@@ -2,10 +2,13 @@
 
 #include <charconv>
 #include <memory>
+#include <regex>
 
 #include "platform/command_line.h"
 #include "platform/widgets.h"
+#include "server/console.h"
 #include "server/launch_command.h"
+#include "server/launch_settings.h"
 #include "server_test_env.h"
 #include "settings/config_file.h"
 #include "settings/server_tab.h"
@@ -22,17 +25,26 @@ std::string decimal(unsigned long n) {
     return std::string(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
 }
 
-// The real server settings form, built once for the whole program: the start
-// reads whatever it shows.
+// The real server settings form with its action bar and status line, built
+// once for the whole program: the start reads whatever it shows.
 void show_in_form(const settings::LauncherConfig& config) {
     static auto* root = new platform::TopLevel("Quorvane test", 900, 700);
     static auto* page = [] {
         auto* p = new platform::Frame(*root);
+        p->pack({.fill = platform::Fill::both, .expand = true});
         settings::build_server_form(*p);
+        settings::add_server_buttons(*p);
         return p;
     }();
     (void)page;
     settings::load_into_ui(settings::loaded_from(config));
+}
+
+// A port of its own for every server a test starts, so no console of an
+// earlier test answers.
+unsigned long next_port() {
+    static unsigned long port = 20000 + (GetCurrentProcessId() % 500) * 40;
+    return ++port;
 }
 
 settings::LauncherConfig form_config() {
@@ -45,24 +57,43 @@ settings::LauncherConfig form_config() {
     return c;
 }
 
+const std::vector<std::string> SAFE_STOP{"正在保存世界...", "世界已保存", "已请求服务器退出", "正在等待服务器退出...",
+                                         "服务器已停止", "服务器进程已退出"};
+
 class Supervision : public ServerTestEnv {
 protected:
     void SetUp() override {
         ServerTestEnv::SetUp();
         server::process_handle.reset();  // as in a fresh run of the tool
+        server::reset_supervision();
+        server::SupervisionTimes t;
+        t.save_reply_ms = 1500;
+        t.exit_wait_ms = 1500;
+        t.stop_poll_ms = 50;
+        t.crash_restart_ms = 200;
+        t.status_ms = 100;
+        t.players_ms = 200;
+        old_times_ = server::set_supervision_times(t);
+        config.rcon_port = decimal(next_port());
         show_in_form(config);
+        server::set_launch_settings_source(settings::get_config_from_ui);
     }
     void TearDown() override {
         server::set_stop_wait({});
-        // End the process and let every watcher still polling see it ended,
-        // so no chain carries over into the next test.
+        server::set_crash_restart_source({});
         if (server::process_handle) {
             children.push_back(server::process_handle->id());
-            (void)server::process_handle->terminate();
-            (void)server::process_handle->wait(5000);
-            platform::pump_for(2300ms);
+            server::process_handle->terminate();
+            server::process_handle->wait(5000);
         }
+        // Whatever is still pending belongs to this test and drops out; its
+        // timers fire once more and do nothing.
+        server::reset_supervision();
         server::process_handle.reset();
+        EXPECT_TRUE(platform::pump_until([] { return !platform::next_timer_due(); }, 15000ms))
+            << "a timer of this test keeps coming back";
+        server::set_supervision_times(old_times_);
+        server::set_launch_settings_source({});
         ServerTestEnv::TearDown();
     }
 
@@ -74,8 +105,8 @@ protected:
         return "服务器进程已启动 (PID: " + decimal(server::process_handle->id()) + ")";
     }
     static bool running() { return server::process_handle && !server::process_handle->has_exited(); }
-    // Starts and waits until the server is up (it has left its record), so
-    // that ending it never races with its start.
+    // Starts and waits until the server is up (it has left its record, and
+    // its console listens), so that ending it never races with its start.
     void start_and_wait() {
         server::start_server();
         ASSERT_TRUE(server::process_handle);
@@ -91,8 +122,28 @@ protected:
             20000ms);
         ASSERT_TRUE(up) << "server " << pid << " did not come up";
     }
+    // The commands the stand-in's console received, one a line, without the
+    // status line's ListPlayers.
+    std::string console_log(unsigned long pid) const {
+        std::string bytes;
+        read_whole(w(records.path() + "\\console-" + decimal(pid) + ".log"), bytes);
+        for (std::size_t at; (at = bytes.find("ListPlayers\n")) != std::string::npos;) bytes.erase(at, 12);
+        return bytes;
+    }
+    std::string raw_console_log(unsigned long pid) const {
+        std::string bytes;
+        read_whole(w(records.path() + "\\console-" + decimal(pid) + ".log"), bytes);
+        return bytes;
+    }
+    void use(const settings::LauncherConfig& c) {
+        config = c;
+        show_in_form(config);
+    }
 
     settings::LauncherConfig config = form_config();
+
+private:
+    server::SupervisionTimes old_times_;
 };
 
 TEST_F(Supervision, StartRunsTheServerFromTheFormInItsWorkingFolderAndLogsIt) {
@@ -132,14 +183,11 @@ TEST_F(Supervision, StartWhileRunningOnlyWarns) {
     EXPECT_EQ(read_records(records.path(), "server").size(), 1u);
 }
 
-TEST_F(Supervision, AMissingServerExecutableIsReportedAndLeavesTheStateAsItWas) {
+TEST_F(Supervision, AMissingServerExecutableSaysToDownloadFirst) {
     server::start_server();
-    ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(log[0], "启动命令：" + server::start_cmd_log_form(config, paths().server_exe));
-    const std::string prefix = "启动服务器失败：";
-    EXPECT_EQ(log[1].rfind(prefix, 0), 0u) << log[1];
-    EXPECT_GT(log[1].size(), prefix.size()) << "the system's description follows";
-    EXPECT_EQ(dialogs, (std::vector<Dialog>{{DialogKind::error, "错误", log[1]}}));
+    const std::string text = "未找到服务器程序：" + paths().server_exe + "\n请先点击“下载/更新”下载服务器。";
+    EXPECT_EQ(log, std::vector<std::string>{text});
+    EXPECT_EQ(dialogs, (std::vector<Dialog>{{DialogKind::error, "错误", text}}));
     EXPECT_FALSE(server::process_handle);
 
     // With an exited server behind it, a failed start keeps that one.
@@ -153,22 +201,26 @@ TEST_F(Supervision, AMissingServerExecutableIsReportedAndLeavesTheStateAsItWas) 
     ASSERT_TRUE(pump_until_logged("服务器进程已退出"));
     ASSERT_TRUE(DeleteFileW(w(paths().server_exe).c_str()));
     server::start_server();
-    EXPECT_EQ(log.back().rfind(prefix, 0), 0u);
+    EXPECT_EQ(log.back(), text);
     ASSERT_TRUE(server::process_handle);
     EXPECT_EQ(server::process_handle->id(), pid);
 }
 
-TEST_F(Supervision, AServerThatEndsByItselfIsNoticedAtTheNextPoll) {
+TEST_F(Supervision, AServerThatEndsByItselfIsLoggedWithItsExitCodeAndNotRestartedByDefault) {
     ASSERT_TRUE(install_server());
     {
         ScopedEnv life("QUORVANE_SERVER_LIFETIME_MS", "700");
+        ScopedEnv code("QUORVANE_SERVER_EXIT_CODE", "3");
         server::start_server();
     }
     ASSERT_TRUE(server::process_handle);
     EXPECT_EQ(count("服务器进程已退出"), 0u);
     ASSERT_EQ(server::process_handle->wait(10000), Process::WaitResult::ended);
     // One poll period (2000 ms) and some slack for a loaded machine.
-    EXPECT_TRUE(pump_until_logged("服务器进程已退出", 1, 4000ms));
+    EXPECT_TRUE(pump_until_logged("服务器意外退出（退出代码 3）", 1, 4000ms));
+    EXPECT_EQ(count("服务器进程已退出"), 1u);
+    platform::pump_for(500ms);
+    EXPECT_EQ(read_records(records.path(), "server").size(), 1u) << "the option is off";
 
     server::stop_server();
     EXPECT_EQ(log.back(), "服务器未在运行");
@@ -179,20 +231,88 @@ TEST_F(Supervision, AServerThatEndsByItselfIsNoticedAtTheNextPoll) {
     EXPECT_TRUE(dialogs.empty());
 }
 
-TEST_F(Supervision, ANormalStopEndsTheServerAndTheWatcherLogsTheExitOnce) {
+TEST_F(Supervision, StopSavesTheWorldThenAsksTheServerToExitAndWaitsForIt) {
     ASSERT_TRUE(install_server());
     start_and_wait();
     ASSERT_TRUE(running());
     const unsigned long pid = server::process_handle->id();
     log.clear();
     server::stop_server();
-    EXPECT_EQ(log, std::vector<std::string>{"服务器已停止"});
-    EXPECT_FALSE(process_alive(pid));
-    EXPECT_TRUE(pump_until_logged("服务器进程已退出"));
+    EXPECT_EQ(log, std::vector<std::string>{"正在保存世界..."}) << "the rest comes from the event loop";
+    EXPECT_NE(server::status_line().find("正在停止..."), std::string::npos) << server::status_line();
+    ASSERT_TRUE(pump_until_logged("服务器进程已退出"));
+    EXPECT_EQ(log, SAFE_STOP);
+    EXPECT_EQ(console_log(pid), "SaveWorld\nDoExit\n");
+    EXPECT_EQ(server::process_handle->exit_code(), 0u) << "it ended by itself, not by force";
     platform::pump_for(2500ms);
-    EXPECT_EQ(count("服务器进程已退出"), 1u) << "the watcher's chain has ended";
+    EXPECT_EQ(log, SAFE_STOP) << "one exit line, no crash report";
     EXPECT_EQ(server::process_handle->id(), pid) << "process_handle is never cleared";
+    EXPECT_EQ(server::status_line(), "服务器状态：未运行");
     EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(Supervision, EveryConsoleFailureFallsBackToTheForcedStopWithItsReason) {
+    ASSERT_TRUE(install_server());
+    struct Case {
+        const char* mode;
+        bool admin_password;
+        std::vector<std::string> lines;
+        const char* commands;
+    };
+    const auto forced = [](const std::string& reason) {
+        return std::vector<std::string>{"正在保存世界...", "无法通过 RCON 保存世界（" + reason + "），将强制停止服务器",
+                                        "服务器已停止", "服务器进程已退出"};
+    };
+    const Case cases[] = {
+        {"", false,
+         {"无法通过 RCON 保存世界（未设置管理员密码），将强制停止服务器", "服务器已停止", "服务器进程已退出"},
+         ""},
+        {"refuse", true, forced("连接被拒绝"), ""},
+        {"wrong_password", true, forced("管理员密码错误"), ""},
+        {"silent", true, forced("等待回复超时"), ""},
+        {"garbage", true, forced("回复格式错误"), ""},
+        {"no_save", true, forced("等待回复超时"), "SaveWorld\n"},
+        {"no_exit", true,
+         {"正在保存世界...", "世界已保存", "已请求服务器退出", "正在等待服务器退出...",
+          "服务器没有按时退出，将强制停止服务器", "服务器已停止", "服务器进程已退出"},
+         "SaveWorld\nDoExit\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        auto cfg = form_config();
+        cfg.rcon_port = decimal(next_port());
+        if (!c.admin_password) cfg.admin_password.clear();
+        use(cfg);
+        ScopedEnv mode("QUORVANE_SERVER_RCON", c.mode);
+        start_and_wait();
+        const unsigned long pid = server::process_handle->id();
+        log.clear();
+        server::stop_server();
+        ASSERT_TRUE(pump_until_logged("服务器进程已退出"));
+        EXPECT_EQ(log, c.lines);
+        EXPECT_FALSE(process_alive(pid));
+        EXPECT_EQ(console_log(pid), c.commands);
+        EXPECT_TRUE(dialogs.empty());
+    }
+}
+
+TEST_F(Supervision, ASecondStopWhileItWaitsForcesTheStopAtOnce) {
+    ASSERT_TRUE(install_server());
+    ScopedEnv mode("QUORVANE_SERVER_RCON", "silent");
+    auto t = server::set_supervision_times({});  // the real minute for the save
+    start_and_wait();
+    const unsigned long pid = server::process_handle->id();
+    log.clear();
+    server::stop_server();
+    platform::pump_for(300ms);
+    server::stop_server();
+    EXPECT_EQ(log, (std::vector<std::string>{"正在保存世界...", "再次点击“停止”，立即强制停止服务器", "服务器已停止",
+                                             "服务器进程已退出"}));
+    EXPECT_FALSE(process_alive(pid));
+    // The console's late failure (its server is gone) changes nothing.
+    platform::pump_for(1000ms);
+    EXPECT_EQ(log.size(), 4u);
+    server::set_supervision_times(t);
 }
 
 TEST_F(Supervision, StopWhenNothingRuns) {
@@ -201,19 +321,47 @@ TEST_F(Supervision, StopWhenNothingRuns) {
     EXPECT_TRUE(dialogs.empty());
 }
 
-TEST_F(Supervision, AServerNotStartedByThisRunDoesNotCount) {
+TEST_F(Supervision, AServerOfThisInstallationStartedBeforeIsTakenOverAndNeverStartedTwice) {
     ASSERT_TRUE(install_server());
-    auto other = platform::start_process(paths().server_exe, {paths().server_exe}, {"", true});
+    // Started by someone else, from a path spelt in other letter case.
+    auto other = platform::start_process(paths().server_exe, expected_args(), {paths().server_work_dir, true});
     ASSERT_TRUE(other.ok());
     wait_until_up(other.value().id());
-    server::stop_server();
-    EXPECT_EQ(log, std::vector<std::string>{"服务器未在运行"});
+    const std::string taken = "检测到正在运行的服务器 (PID: " + decimal(other.value().id()) + ")";
+    app::AppPaths table = paths();
+    for (char& ch : table.server_exe)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    app::set_paths(table);
+
     server::start_server();
-    EXPECT_EQ(log.back(), started_line());
-    EXPECT_NE(server::process_handle->id(), other.value().id());
-    EXPECT_TRUE(dialogs.empty());
-    wait_until_up(server::process_handle->id());
+    EXPECT_EQ(log, std::vector<std::string>{taken});
+    EXPECT_EQ(dialogs, (std::vector<Dialog>{{DialogKind::warning, "警告", "服务器已在运行中！"}}));
+    ASSERT_TRUE(server::process_handle);
+    EXPECT_EQ(server::process_handle->id(), other.value().id());
+    EXPECT_TRUE(server::server_running());
+    platform::pump_for(300ms);
+    EXPECT_EQ(read_records(records.path(), "server").size(), 1u) << "no second server";
+
+    server::take_over_running_server();  // start-up of a later run: nothing more
+    EXPECT_EQ(count(taken), 1u);
+
+    log.clear();
+    server::stop_server();
+    ASSERT_TRUE(pump_until_logged("服务器进程已退出"));
+    EXPECT_EQ(log, SAFE_STOP);
+}
+
+TEST_F(Supervision, TakeOverAtStartUpWatchesTheRunningServer) {
+    ASSERT_TRUE(install_server());
+    server::take_over_running_server();
+    EXPECT_TRUE(log.empty()) << "nothing runs, nothing to say";
+    auto other = platform::start_process(paths().server_exe, expected_args(), {paths().server_work_dir, true});
+    ASSERT_TRUE(other.ok());
+    wait_until_up(other.value().id());
+    server::take_over_running_server();
+    EXPECT_EQ(log, std::vector<std::string>{"检测到正在运行的服务器 (PID: " + decimal(other.value().id()) + ")"});
     (void)other.value().terminate();
+    EXPECT_TRUE(pump_until_logged("服务器意外退出（退出代码 1）", 1, 4000ms));
 }
 
 TEST_F(Supervision, RestartWhenNothingRunsStartsASecondLaterWithTheFormOfThatMoment) {
@@ -233,40 +381,52 @@ TEST_F(Supervision, RestartWhenNothingRunsStartsASecondLaterWithTheFormOfThatMom
     EXPECT_EQ(rec[0].argv, expected_args());
 }
 
-TEST_F(Supervision, RestartWhileRunningStopsThenStartsANewProcess) {
+TEST_F(Supervision, RestartStopsSafelyThenStartsOnceHoweverOftenItIsPressed) {
     ASSERT_TRUE(install_server());
     start_and_wait();
     ASSERT_TRUE(running());
     const unsigned long first = server::process_handle->id();
     log.clear();
-    server::restart_server();
-    EXPECT_EQ(log, (std::vector<std::string>{"服务器已停止", "正在重启服务器..."}));
+    for (int i = 0; i < 20; ++i) server::restart_server();
+    ASSERT_TRUE(platform::pump_until([&] { return server::process_handle->id() != first; }, 8000ms));
     EXPECT_FALSE(process_alive(first));
-    ASSERT_TRUE(platform::pump_until([&] { return server::process_handle->id() != first; }, 5000ms));
     EXPECT_TRUE(running());
+    std::vector<std::string> expected{"正在重启服务器..."};
+    expected.insert(expected.end(), SAFE_STOP.begin(), SAFE_STOP.end());
+    expected.push_back("启动命令：" + server::start_cmd_log_form(config, paths().server_exe));
+    expected.push_back(started_line());
+    EXPECT_EQ(log, expected);
+    EXPECT_TRUE(dialogs.empty()) << "no warnings for the further presses";
+    wait_until_up(server::process_handle->id());
+    EXPECT_EQ(read_records(records.path(), "server").size(), 2u);
+
+    // Once done, "重启" works again.
+    log.clear();
+    server::restart_server();
+    ASSERT_TRUE(platform::pump_until([&] { return log.size() >= 9; }, 8000ms));
+    EXPECT_EQ(log[0], "正在重启服务器...");
     EXPECT_EQ(log.back(), started_line());
-    wait_until_up(server::process_handle->id());
-    EXPECT_TRUE(dialogs.empty());
 }
 
-TEST_F(Supervision, EveryWatcherStillPollingLogsTheExitOfTheLatestProcess) {
+TEST_F(Supervision, OneWatcherPerProcessLogsEachExitOnce) {
     ASSERT_TRUE(install_server());
-    start_and_wait();  // watcher 1
+    start_and_wait();
     server::stop_server();
-    server::start_server();  // watcher 2; watcher 1 has not ticked yet
-    ASSERT_TRUE(running());
-    wait_until_up(server::process_handle->id());
-    EXPECT_EQ(count("服务器进程已退出"), 0u);
+    ASSERT_TRUE(pump_until_logged("服务器进程已退出"));
+    start_and_wait();  // before the first watcher's next tick
     platform::pump_for(2500ms);
-    EXPECT_EQ(count("服务器进程已退出"), 0u) << "watcher 1 now follows the new process";
+    EXPECT_EQ(count("服务器进程已退出"), 1u) << "the first watcher ended with its process";
 
     server::stop_server();
-    EXPECT_TRUE(pump_until_logged("服务器进程已退出", 2));
+    ASSERT_TRUE(pump_until_logged("服务器进程已退出", 2));
     platform::pump_for(2500ms);
-    EXPECT_EQ(count("服务器进程已退出"), 2u) << "once per watcher, and both chains ended";
+    EXPECT_EQ(count("服务器进程已退出"), 2u) << "once per process";
+    EXPECT_EQ(count("服务器已停止"), 2u);
 }
 
-TEST_F(Supervision, AStopThatTimesOutKillsTheProcess) {
+TEST_F(Supervision, AForcedStopThatTimesOutKillsTheProcess) {
+    config.admin_password.clear();
+    use(config);
     ASSERT_TRUE(install_server());
     start_and_wait();
     ASSERT_TRUE(running());
@@ -278,12 +438,15 @@ TEST_F(Supervision, AStopThatTimesOutKillsTheProcess) {
     log.clear();
     server::stop_server();
     EXPECT_EQ(asked, 10000u);
-    EXPECT_EQ(log, std::vector<std::string>{"服务器已被强制终止"});
+    EXPECT_EQ(log, (std::vector<std::string>{"无法通过 RCON 保存世界（未设置管理员密码），将强制停止服务器",
+                                             "服务器已被强制终止", "服务器进程已退出"}));
     EXPECT_EQ(server::process_handle->wait(5000), Process::WaitResult::ended);
     EXPECT_TRUE(dialogs.empty());
 }
 
 TEST_F(Supervision, AFailedWaitIsLoggedWithItsDescriptionAndNoDialog) {
+    config.admin_password.clear();
+    use(config);
     ASSERT_TRUE(install_server());
     start_and_wait();
     ASSERT_TRUE(running());
@@ -292,8 +455,82 @@ TEST_F(Supervision, AFailedWaitIsLoggedWithItsDescriptionAndNoDialog) {
     });
     log.clear();
     server::stop_server();
-    EXPECT_EQ(log, std::vector<std::string>{"停止服务器失败：句柄无效。"});
+    EXPECT_EQ(log, (std::vector<std::string>{"无法通过 RCON 保存世界（未设置管理员密码），将强制停止服务器",
+                                             "停止服务器失败：句柄无效。"}));
     EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(Supervision, ACrashedServerIsStartedAgainAtMostThreeTimesInTheWindow) {
+    ASSERT_TRUE(install_server());
+    server::set_crash_restart_source([] { return true; });
+    ScopedEnv life("QUORVANE_SERVER_LIFETIME_MS", "300");
+    ScopedEnv code("QUORVANE_SERVER_EXIT_CODE", "5");
+    server::start_server();
+    const std::string give_up = "服务器在 10 分钟内已意外退出 3 次，不再自动重启";
+    ASSERT_TRUE(pump_until_logged(give_up, 1, 30000ms));
+    EXPECT_EQ(count("服务器意外退出（退出代码 5）"), 4u);
+    EXPECT_EQ(count("将在 10 秒后自动重启服务器"), 3u);
+    EXPECT_EQ(count("正在自动重启服务器..."), 3u);
+    EXPECT_EQ(count("服务器进程已退出"), 4u);
+    platform::pump_for(1000ms);
+    EXPECT_EQ(read_records(records.path(), "server").size(), 4u) << "the first start and three restarts";
+    EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(Supervision, StopAndRestartAreNoCrashes) {
+    ASSERT_TRUE(install_server());
+    server::set_crash_restart_source([] { return true; });
+    start_and_wait();
+    server::stop_server();
+    ASSERT_TRUE(pump_until_logged("服务器进程已退出"));
+    platform::pump_for(600ms);
+    EXPECT_EQ(count("将在 10 秒后自动重启服务器"), 0u);
+    EXPECT_EQ(read_records(records.path(), "server").size(), 1u);
+}
+
+TEST_F(Supervision, TheStatusLineShowsPidUptimeAndPlayersOnTheTab) {
+    ASSERT_TRUE(install_server());
+    auto& label = *settings::server_form().status_label;
+    EXPECT_EQ(server::status_line(), "服务器状态：未运行");
+    EXPECT_EQ(label.text(), "服务器状态：未运行");
+    ScopedEnv players("QUORVANE_SERVER_PLAYERS", "3");
+    start_and_wait();
+    const std::regex shown("服务器状态：运行中 · PID " + decimal(server::process_handle->id()) +
+                           " · 已运行 0:00:[0-5][0-9] · 在线玩家 3");
+    EXPECT_TRUE(platform::pump_until([&] { return std::regex_match(label.text(), shown); }, 5000ms))
+        << label.text();
+    EXPECT_NE(raw_console_log(server::process_handle->id()).find("ListPlayers\n"), std::string::npos);
+
+    // Without the console only what the system knows.
+    server::process_handle->terminate();
+    EXPECT_TRUE(platform::pump_until([&] { return label.text() == "服务器状态：未运行"; }, 5000ms)) << label.text();
+}
+
+TEST_F(Supervision, TheConsoleAnswersOtherFeaturesOnTheInterfaceThread) {
+    ASSERT_TRUE(install_server());
+    start_and_wait();
+    std::optional<server::ConsoleReply> reply;
+    const DWORD ui = GetCurrentThreadId();
+    DWORD on = 0;
+    server::console_command("Broadcast 十分钟后重启", [&](const server::ConsoleReply& r) {
+        reply = r;
+        on = GetCurrentThreadId();
+    });
+    EXPECT_FALSE(reply) << "never within the call";
+    ASSERT_TRUE(platform::pump_until([&] { return reply.has_value(); }, 5000ms));
+    EXPECT_TRUE(reply->ok()) << reply->reason;
+    EXPECT_EQ(reply->body, "Server received, But no response!!");
+    EXPECT_EQ(on, ui);
+    EXPECT_EQ(console_log(server::process_handle->id()), "Broadcast 十分钟后重启\n");
+
+    // A port that is no number is said so, also on the interface thread.
+    config.rcon_port = "99x";
+    use(config);
+    reply.reset();
+    server::console_command("SaveWorld", [&](const server::ConsoleReply& r) { reply = r; });
+    ASSERT_TRUE(platform::pump_until([&] { return reply.has_value(); }, 5000ms));
+    EXPECT_EQ(reply->failure, server::ConsoleReply::Failure::bad_port);
+    EXPECT_EQ(reply->reason, "RCON 端口无效");
 }
 
 }  // namespace

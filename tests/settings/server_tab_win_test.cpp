@@ -643,13 +643,13 @@ TEST_F(ServerTab, StartCommandComesFromTheFormAsItIsNow) {
     EXPECT_EQ(args[0], exe);
     EXPECT_EQ(args[1],
               "ScorchedEarth_WP?listen?SessionName=晨曦部落 PvE 服?Port=7777?QueryPort=27015"
-              "?RCONPort=27020?ServerPassword=\"join me\"?ServerAdminPassword=\"Ch\"ange\\Me\"");
+              "?RCONEnabled=True?RCONPort=27020?ServerPassword=\"join me\"?ServerAdminPassword=\"Ch\"ange\\Me\"");
     EXPECT_EQ(args[3], "");
     EXPECT_EQ(args[7], "-mods");
     EXPECT_EQ(args[8], "928102,931877");
     EXPECT_EQ(server::get_start_cmd_log_form(),
               exe + " ScorchedEarth_WP?listen?SessionName=晨曦部落 PvE 服?Port=7777?QueryPort=27015"
-                    "?RCONPort=27020?ServerPassword=\"********\"?ServerAdminPassword=\"********\""
+                    "?RCONEnabled=True?RCONPort=27020?ServerPassword=\"********\"?ServerAdminPassword=\"********\""
                     " -WinLiveMaxPlayers  -NoBattlEye -NoTrust -busycors -mods 928102,931877");
 
     // Unsaved edits count; blank mods give no "-mods".

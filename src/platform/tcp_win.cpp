@@ -1,0 +1,193 @@
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+
+#include <deque>
+#include <mutex>
+#include <utility>
+
+#include "platform/files.h"
+#include "platform/tcp.h"
+#include "platform/widget_impl.h"
+
+namespace platform {
+namespace {
+
+bool winsock_ready() {
+    static const bool ready = [] {
+        WSADATA data{};
+        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    return ready;
+}
+
+NetError net_error(int code) {
+    NetError e;
+    e.code = static_cast<unsigned long>(code);
+    if (code == WSAECONNREFUSED) e.kind = NetError::Kind::refused;
+    else if (code == WSAETIMEDOUT) e.kind = NetError::Kind::timed_out;
+    else if (code == WSAECONNRESET || code == WSAECONNABORTED) e.kind = NetError::Kind::closed;
+    e.text = error_text(e.code);
+    return e;
+}
+
+NetError timed_out() { return NetError{NetError::Kind::timed_out, 0, {}}; }
+
+timeval to_timeval(unsigned ms) {
+    timeval tv{};
+    tv.tv_sec = static_cast<long>(ms / 1000);
+    tv.tv_usec = static_cast<long>((ms % 1000) * 1000);
+    return tv;
+}
+
+}  // namespace
+
+struct TcpConnection::Impl {
+    SOCKET s = INVALID_SOCKET;
+    ~Impl() {
+        if (s != INVALID_SOCKET) closesocket(s);
+    }
+    // 1 ready, 0 time-out, -1 error (WSAGetLastError)
+    int wait(bool for_write, unsigned ms) {
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(s, &set);
+        fd_set fail;
+        FD_ZERO(&fail);
+        FD_SET(s, &fail);
+        timeval tv = to_timeval(ms);
+        const int n = select(0, for_write ? nullptr : &set, for_write ? &set : nullptr, &fail, &tv);
+        if (n == SOCKET_ERROR) return -1;
+        if (n == 0) return 0;
+        if (FD_ISSET(s, &fail)) return -2;
+        return 1;
+    }
+};
+
+TcpConnection::TcpConnection() : impl_(std::make_unique<Impl>()) {}
+TcpConnection::~TcpConnection() = default;
+
+std::optional<NetError> TcpConnection::connect(const std::string& host, unsigned short port,
+                                               unsigned timeout_ms) {
+    if (!winsock_ready()) return net_error(WSANOTINITIALISED);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    if (inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1) return net_error(WSAEINVAL);
+    impl_->s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (impl_->s == INVALID_SOCKET) return net_error(WSAGetLastError());
+    u_long non_blocking = 1;
+    ioctlsocket(impl_->s, FIONBIO, &non_blocking);
+    if (::connect(impl_->s, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) return {};
+    const int code = WSAGetLastError();
+    if (code != WSAEWOULDBLOCK) return net_error(code);
+    const int r = impl_->wait(true, timeout_ms);
+    if (r == 0) return timed_out();
+    if (r == -1) return net_error(WSAGetLastError());
+    int so_error = 0;
+    int len = sizeof so_error;
+    getsockopt(impl_->s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&so_error), &len);
+    if (so_error != 0) return net_error(so_error);
+    if (r == -2) return net_error(WSAECONNREFUSED);
+    return {};
+}
+
+std::optional<NetError> TcpConnection::send_all(std::string_view bytes, unsigned timeout_ms) {
+    while (!bytes.empty()) {
+        const int r = impl_->wait(true, timeout_ms);
+        if (r == 0) return timed_out();
+        if (r < 0) return net_error(WSAGetLastError());
+        const int n = send(impl_->s, bytes.data(), static_cast<int>(bytes.size()), 0);
+        if (n == SOCKET_ERROR) {
+            const int code = WSAGetLastError();
+            if (code == WSAEWOULDBLOCK) continue;
+            return net_error(code);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return {};
+}
+
+std::optional<NetError> TcpConnection::receive(std::string& to, unsigned timeout_ms) {
+    for (;;) {
+        const int r = impl_->wait(false, timeout_ms);
+        if (r == 0) return timed_out();
+        if (r == -1) return net_error(WSAGetLastError());
+        char buf[4096];
+        const int n = recv(impl_->s, buf, sizeof buf, 0);
+        if (n == 0) return NetError{NetError::Kind::closed, 0, {}};
+        if (n == SOCKET_ERROR) {
+            const int code = WSAGetLastError();
+            if (code == WSAEWOULDBLOCK) continue;
+            return net_error(code);
+        }
+        to.append(buf, static_cast<std::size_t>(n));
+        return {};
+    }
+}
+
+namespace {
+
+constexpr UINT kRunPosted = WM_APP + 1;
+
+struct PostQueue {
+    std::mutex lock;
+    std::deque<std::function<void()>> due;
+    HWND window = nullptr;
+};
+
+// Never destroyed: a console thread may still post while the tool exits.
+PostQueue& post_queue() {
+    static PostQueue* q = new PostQueue;
+    return *q;
+}
+
+LRESULT CALLBACK post_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == kRunPosted) {
+        PostQueue& q = post_queue();
+        for (;;) {
+            std::function<void()> fn;
+            {
+                std::lock_guard<std::mutex> guard(q.lock);
+                if (q.due.empty()) break;
+                fn = std::move(q.due.front());
+                q.due.pop_front();
+            }
+            try {
+                if (fn) fn();
+            } catch (...) {
+                // One failing callback does not hold up the rest.
+            }
+        }
+        return 0;
+    }
+    return DefWindowProcW(h, msg, wp, lp);
+}
+
+}  // namespace
+
+void enable_posts_to_ui_thread() {
+    PostQueue& q = post_queue();
+    std::lock_guard<std::mutex> guard(q.lock);
+    if (q.window && IsWindow(q.window)) return;
+    static const bool registered = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = &post_proc;
+        wc.hInstance = module_instance();
+        wc.lpszClassName = L"QuorvanePosts";
+        return RegisterClassExW(&wc) != 0;
+    }();
+    (void)registered;
+    q.window = CreateWindowExW(0, L"QuorvanePosts", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               module_instance(), nullptr);
+}
+
+void post_to_ui_thread(std::function<void()> fn) {
+    PostQueue& q = post_queue();
+    std::lock_guard<std::mutex> guard(q.lock);
+    q.due.push_back(std::move(fn));
+    if (q.window) PostMessageW(q.window, kRunPosted, 0, 0);
+}
+
+}  // namespace platform

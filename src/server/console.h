@@ -1,0 +1,33 @@
+// The server's remote console, for the stop, the status line and any feature
+// that needs to tell the server something (broadcasts, SaveWorld). Each
+// command is one connection to 127.0.0.1 on the RCON port: authenticate with
+// the admin password, run the command, take its first reply.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace server {
+
+struct ConsoleReply {
+    enum class Failure { none, no_password, bad_port, refused, wrong_password, timed_out, malformed, other };
+    Failure failure = Failure::none;
+    std::string body;    // the reply's text when failure is none
+    std::string reason;  // why not, in the user's words ("连接被拒绝"), otherwise
+
+    bool ok() const { return failure == Failure::none; }
+};
+
+struct ConsoleTimeouts {
+    unsigned connect_ms = 3000;
+    unsigned reply_ms = 10000;  // for each reply, the login's included
+    unsigned total_ms = 15000;  // connect, login and command together
+};
+
+// Runs the command off the interface thread with the RCON port and admin
+// password the settings source gives now; `done` runs later on the interface
+// thread, exactly once, also for every failure.
+void console_command(const std::string& command, std::function<void(const ConsoleReply&)> done,
+                     const ConsoleTimeouts& timeouts = {});
+
+}  // namespace server

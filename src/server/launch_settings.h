@@ -1,0 +1,20 @@
+// Where the server control reads the launcher settings from. Start-up hands
+// in the form's reader; the server never reaches up into the form itself.
+#pragma once
+
+#include <functional>
+
+#include "settings/launcher_config.h"
+
+namespace server {
+
+using LaunchSettingsSource = std::function<settings::LauncherConfig()>;
+
+// Replaces the source (an empty one restores the defaults); returns the one
+// in place.
+LaunchSettingsSource set_launch_settings_source(LaunchSettingsSource source);
+
+// The settings as the source gives them now; DEFAULT_CONFIG without a source.
+settings::LauncherConfig launch_settings();
+
+}  // namespace server

@@ -1,0 +1,21 @@
+// The text of the server's status line on the server settings tab.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace server {
+
+struct ServerStatus {
+    unsigned long pid = 0;
+    std::optional<long long> seconds_running;  // unknown: not shown
+    std::optional<int> players;                // while the console answers
+    bool stopping = false;
+};
+
+// "服务器状态：未运行" without a running server, otherwise
+// "服务器状态：运行中 · PID N · 已运行 H:MM:SS" with " · 在线玩家 N" and
+// " · 正在停止..." when known.
+std::string status_text(const std::optional<ServerStatus>& status);
+
+}  // namespace server

@@ -1,0 +1,37 @@
+#include "settings/tool_options.h"
+
+#include "platform/text.h"
+
+namespace settings {
+
+namespace {
+constexpr const char* AUTO_RESTART = "auto_restart_on_crash";
+}
+
+ToolOptions parse_tool_options(std::string_view bytes) {
+    ToolOptions options;
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    if (bytes.find('\0') != std::string_view::npos || !platform::is_valid_utf8(bytes)) return options;
+    auto doc = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return options;
+    if (const auto it = doc.find(AUTO_RESTART); it != doc.end() && it->is_boolean())
+        options.auto_restart_on_crash = it->get<bool>();
+    options.members = std::move(doc);
+    return options;
+}
+
+std::string tool_options_text(const ToolOptions& options) {
+    nlohmann::json doc = options.members.is_object() ? options.members : nlohmann::json::object();
+    doc[AUTO_RESTART] = options.auto_restart_on_crash;
+    const std::string lf = doc.dump(4, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string out;
+    out.reserve(lf.size() + 16);
+    for (const char c : lf) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    out += "\r\n";
+    return out;
+}
+
+}  // namespace settings

@@ -1,0 +1,39 @@
+// The tool's own options that are not launcher settings, in
+// utils\quorvane.json, so config.json keeps its fixed layout. Read leniently:
+// an unusable file or member gives the default. Members this version does
+// not know are kept as they were when the file is written.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace settings {
+
+struct ToolOptions {
+    // "服务器意外退出时自动重启"
+    bool auto_restart_on_crash = false;
+    // Every member of the file as read, the unknown ones included.
+    nlohmann::json members = nlohmann::json::object();
+};
+
+ToolOptions parse_tool_options(std::string_view bytes);
+// Pretty-printed JSON with CR LF line breaks; the known members as the record
+// holds them, every other member as it was read.
+std::string tool_options_text(const ToolOptions& options);
+
+#ifdef _WIN32
+// utils\quorvane.json beside config.json.
+std::string tool_options_file();
+// The options of the running tool: loaded on first use.
+ToolOptions& tool_options();
+// Writes tool_options() atomically; on failure tells the user and keeps the
+// old file.
+void save_tool_options();
+// For tests: forgets what was loaded, so the next tool_options() reads again.
+void forget_tool_options();
+#endif
+
+}  // namespace settings

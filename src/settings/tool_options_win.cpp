@@ -1,0 +1,46 @@
+#include "settings/tool_options.h"
+
+#include <memory>
+
+#include "app/paths.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+
+namespace settings {
+namespace {
+
+std::unique_ptr<ToolOptions>& slot() {
+    static std::unique_ptr<ToolOptions> options;
+    return options;
+}
+
+}  // namespace
+
+std::string tool_options_file() {
+    return app::join_path(app::parent_path(app::paths().CONFIG_FILE), "quorvane.json");
+}
+
+ToolOptions& tool_options() {
+    auto& s = slot();
+    if (!s) {
+        // No file, or one that cannot be read: the defaults, silently.
+        const auto bytes = platform::read_file(tool_options_file());
+        s = std::make_unique<ToolOptions>(bytes.ok() ? parse_tool_options(bytes.value()) : ToolOptions{});
+    }
+    return *s;
+}
+
+void save_tool_options() {
+    ToolOptions& options = tool_options();
+    // The schedule writes its own members of the same file: keep them as they
+    // are now, not as they were at the first read.
+    if (const auto now = platform::read_file(tool_options_file()); now.ok())
+        options.members = parse_tool_options(now.value()).members;
+    if (const auto written = platform::write_file_atomic(tool_options_file(), tool_options_text(options));
+        written.failed())
+        platform::show_error("错误", "保存选项失败：" + written.error().text);
+}
+
+void forget_tool_options() { slot().reset(); }
+
+}  // namespace settings

@@ -1,0 +1,262 @@
+// The server control in the real main window, against the stand-in server:
+// take-over at start-up, the buttons, the status line, the crash-restart
+// option and the question when the window closes while the server runs.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "../helpers/test_support.h"
+#include "app/paths.h"
+#include "app/shell.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/text.h"
+#include "platform/timer.h"
+#include "server/launch_command.h"
+#include "server/supervision.h"
+#include "settings/config_file.h"
+#include "settings/server_tab.h"
+#include "settings/tool_options.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using namespace quorvane_test;
+
+class ServerControl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CreateDirectoryW(w(dir / "utils").c_str(), nullptr);
+        paths = app::make_paths(dir.path());
+        config = settings::DEFAULT_CONFIG;
+        config.admin_password = "管理 pw";
+        static unsigned long port = 24000 + (GetCurrentProcessId() % 500) * 20;
+        config.rcon_port = platform::decimal(static_cast<long long>(++port));
+        config_text = settings::config_file_text(config);
+        ASSERT_TRUE(platform::write_file_atomic(paths.CONFIG_FILE, config_text).ok());
+        ASSERT_TRUE(install_helper("ArkAscendedServer.exe", paths.server_exe));
+        platform::set_dialog_handler([this](platform::DialogKind, const std::string& t, const std::string& text) {
+            dialogs.push_back(t + "：" + text);
+            return true;
+        });
+        platform::set_choice_handler([this](const std::string&, const std::string& text) {
+            ++questions;
+            question = text;
+            return answer;
+        });
+        server::process_handle.reset();
+        server::reset_supervision();
+        settings::forget_tool_options();
+        server::SupervisionTimes t;
+        t.save_reply_ms = 2000;
+        t.exit_wait_ms = 2000;
+        t.stop_poll_ms = 50;
+        t.status_ms = 100;
+        t.players_ms = 200;
+        old_times = server::set_supervision_times(t);
+    }
+    void TearDown() override {
+        if (app::has_shell()) app::close_main_window();
+        std::vector<unsigned long> children;
+        // Also a server the tool started a moment ago, before its record.
+        if (server::process_handle && !server::process_handle->has_exited()) {
+            children.push_back(server::process_handle->id());
+            server::process_handle->terminate();
+            server::process_handle->wait(5000);
+        }
+        for (const auto& r : read_records(records.path(), "server")) {
+            HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, r.pid);
+            if (h) {
+                TerminateProcess(h, 1);
+                WaitForSingleObject(h, 5000);
+                CloseHandle(h);
+            }
+            children.push_back(r.pid);
+        }
+        end_orphaned_consoles(children);
+        server::reset_supervision();
+        server::process_handle.reset();
+        server::set_supervision_times(old_times);
+        settings::forget_tool_options();
+        platform::set_choice_handler({});
+        platform::set_dialog_handler({});
+    }
+
+    app::Shell& open() {
+        app::Shell& s = app::open_main_window(paths);
+        platform::pump_for(20ms);
+        return s;
+    }
+    static settings::ServerForm& form() { return settings::server_form(); }
+    static void press(int action) { SendMessageW(form().action_buttons[action]->hwnd(), BM_CLICK, 0, 0); }
+    static std::string log_text() { return app::shell().log_box.text(); }
+    static bool logged(const std::string& line) { return log_text().find(line) != std::string::npos; }
+    static bool pump_until_logged(const std::string& line, std::chrono::milliseconds limit = 10000ms) {
+        return platform::pump_until([&] { return logged(line); }, limit);
+    }
+    // A server started outside the tool, as by an earlier run of it.
+    unsigned long start_outside() {
+        auto p = platform::start_process(paths.server_exe, server::build_start_cmd(config, paths.server_exe),
+                                         {paths.server_work_dir, true});
+        EXPECT_TRUE(p.ok());
+        if (p.failed()) return 0;
+        const unsigned long pid = p.value().id();
+        EXPECT_TRUE(platform::pump_until(
+            [&] {
+                for (const auto& r : read_records(records.path(), "server"))
+                    if (r.pid == pid) return true;
+                return false;
+            },
+            20000ms));
+        return pid;
+    }
+
+    TempDir dir;
+    TempDir records;
+    ScopedEnv record_env{"QUORVANE_RECORD_DIR", records.path()};
+    app::AppPaths paths;
+    settings::LauncherConfig config;
+    std::string config_text;
+    std::vector<std::string> dialogs;
+    platform::Answer answer = platform::Answer::cancel;
+    int questions = 0;
+    std::string question;
+    server::SupervisionTimes old_times;
+
+    enum { SAVE, UPDATE, START, STOP, RESTART };
+};
+
+TEST_F(ServerControl, AServerRunningBeforeTheToolIsTakenOverShownAndStoppedSafely) {
+    ScopedEnv players("QUORVANE_SERVER_PLAYERS", "2");
+    const unsigned long pid = start_outside();
+    open();
+    const std::string pid_text = platform::decimal(static_cast<long long>(pid));
+    EXPECT_TRUE(logged("检测到正在运行的服务器 (PID: " + pid_text + ")")) << log_text();
+    auto& status = *form().status_label;
+    EXPECT_TRUE(platform::pump_until(
+        [&] { return status.text().find("· 在线玩家 2") != std::string::npos; }, 5000ms))
+        << status.text();
+    EXPECT_EQ(status.text().rfind("服务器状态：运行中 · PID " + pid_text + " · 已运行 0:00:", 0), 0u)
+        << status.text();
+
+    press(START);
+    EXPECT_EQ(dialogs, std::vector<std::string>{"警告：服务器已在运行中！"});
+    press(STOP);
+    ASSERT_TRUE(pump_until_logged("服务器进程已退出"));
+    std::cout << "---- safe stop, as the log shows it\n" << log_text() << "----\n";
+    EXPECT_NE(log_text().find("正在保存世界...\n世界已保存\n已请求服务器退出\n正在等待服务器退出...\n服务器已停止\n"
+                              "服务器进程已退出\n"),
+              std::string::npos)
+        << log_text();
+    EXPECT_TRUE(platform::pump_until([&] { return status.text() == "服务器状态：未运行"; }, 5000ms));
+}
+
+TEST_F(ServerControl, AConsoleThatRefusesEndsInTheForcedStop) {
+    ScopedEnv mode("QUORVANE_SERVER_RCON", "refuse");
+    open();
+    press(START);
+    ASSERT_TRUE(pump_until_logged("服务器进程已启动 (PID: "));
+    ASSERT_TRUE(platform::pump_until([&] { return !read_records(records.path(), "server").empty(); }, 20000ms));
+    EXPECT_NE(log_text().find("?RCONEnabled=True?RCONPort=" + config.rcon_port), std::string::npos);
+    press(STOP);
+    ASSERT_TRUE(pump_until_logged("服务器进程已退出"));
+    std::cout << "---- fallback, as the log shows it\n" << log_text() << "----\n";
+    EXPECT_NE(log_text().find("正在保存世界...\n无法通过 RCON 保存世界（连接被拒绝），将强制停止服务器\n服务器已停止\n"
+                              "服务器进程已退出\n"),
+              std::string::npos)
+        << log_text();
+    EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(ServerControl, ClosingTheWindowWhileTheServerRunsAsksWhatToDo) {
+    struct Case {
+        platform::Answer answer;
+        bool window_stays;
+        bool server_stays;
+    } cases[] = {
+        {platform::Answer::cancel, true, true},
+        {platform::Answer::yes, false, true},
+        {platform::Answer::no, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.answer));
+        const unsigned long pid = start_outside();
+        app::Shell& s = open();
+        ASSERT_TRUE(server::server_running());
+        answer = c.answer;
+        questions = 0;
+        const HWND window = s.root.hwnd();
+        s.root.close();
+        EXPECT_EQ(questions, 1);
+        EXPECT_NE(question.find("服务器仍在运行"), std::string::npos);
+        if (c.answer == platform::Answer::no) {
+            EXPECT_TRUE(IsWindow(window)) << "it stays while the server stops";
+            EXPECT_TRUE(platform::pump_until([&] { return !IsWindow(window); }, 10000ms));
+            EXPECT_EQ(questions, 1) << "no second question once stopped";
+        }
+        EXPECT_EQ(IsWindow(window) != FALSE, c.window_stays);
+        EXPECT_EQ(process_alive(pid), c.server_stays);
+        app::close_main_window();
+        if (c.server_stays) {
+            HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+            TerminateProcess(h, 1);
+            WaitForSingleObject(h, 5000);
+            CloseHandle(h);
+        }
+        server::reset_supervision();
+        server::process_handle.reset();
+    }
+
+    // Nothing running: no question.
+    app::Shell& s = open();
+    questions = 0;
+    const HWND window = s.root.hwnd();
+    s.root.close();
+    EXPECT_EQ(questions, 0);
+    EXPECT_FALSE(IsWindow(window));
+}
+
+TEST_F(ServerControl, TheCrashRestartOptionLivesInItsOwnFileAndConfigJsonKeepsItsLayout) {
+    const std::string options = app::join_path(app::parent_path(paths.CONFIG_FILE), "quorvane.json");
+    ASSERT_TRUE(platform::write_file_atomic(options, "{\"restart_times\": [\"04:00\"]}").ok());
+    open();
+    auto& check = *form().auto_restart_check;
+    EXPECT_FALSE(check.checked()) << "off by default";
+    SendMessageW(check.hwnd(), BM_CLICK, 0, 0);
+    EXPECT_TRUE(check.checked());
+    auto bytes = platform::read_file(options);
+    ASSERT_TRUE(bytes.ok());
+    const auto read = settings::parse_tool_options(bytes.value());
+    EXPECT_TRUE(read.auto_restart_on_crash);
+    EXPECT_EQ(read.members["restart_times"][0], "04:00") << "a member of another feature is kept";
+    bytes = platform::read_file(paths.CONFIG_FILE);
+    ASSERT_TRUE(bytes.ok());
+    EXPECT_EQ(bytes.value(), config_text);
+
+    // A later run shows it on, and a crash starts the server again.
+    app::close_main_window();
+    settings::forget_tool_options();
+    auto t = server::set_supervision_times({});
+    t.crash_restart_ms = 100;
+    server::set_supervision_times(t);
+    open();
+    EXPECT_TRUE(form().auto_restart_check->checked());
+    {
+        ScopedEnv life("QUORVANE_SERVER_LIFETIME_MS", "300");
+        ScopedEnv code("QUORVANE_SERVER_EXIT_CODE", "7");
+        press(START);
+        ASSERT_TRUE(pump_until_logged("服务器意外退出（退出代码 7）"));
+    }
+    EXPECT_TRUE(pump_until_logged("正在自动重启服务器..."));
+    EXPECT_TRUE(platform::pump_until([] { return server::server_running(); }, 10000ms));
+    EXPECT_TRUE(platform::pump_until([&] { return read_records(records.path(), "server").size() == 2; }, 20000ms));
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+#include "server/status_line.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using server::ServerStatus;
+
+TEST(StatusLine, ShowsWhatIsKnownOfTheServer) {
+    struct Case {
+        const char* what;
+        std::optional<ServerStatus> status;
+        const char* text;
+    } cases[] = {
+        {"nothing runs", std::nullopt, "服务器状态：未运行"},
+        {"just started, console silent", ServerStatus{4242, 0, std::nullopt, false},
+         "服务器状态：运行中 · PID 4242 · 已运行 0:00:00"},
+        {"minutes and seconds padded", ServerStatus{7, 3 * 60 + 5, 0, false},
+         "服务器状态：运行中 · PID 7 · 已运行 0:03:05 · 在线玩家 0"},
+        {"hours beyond a day", ServerStatus{7, 27 * 3600 + 59 * 60 + 59, 12, false},
+         "服务器状态：运行中 · PID 7 · 已运行 27:59:59 · 在线玩家 12"},
+        {"start time unknown", ServerStatus{7, std::nullopt, 3, false}, "服务器状态：运行中 · PID 7 · 在线玩家 3"},
+        {"a clock set back", ServerStatus{7, -5, std::nullopt, false}, "服务器状态：运行中 · PID 7 · 已运行 0:00:00"},
+        {"while it stops", ServerStatus{7, 61, std::nullopt, true},
+         "服务器状态：运行中 · PID 7 · 已运行 0:01:01 · 正在停止..."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(server::status_text(c.status), c.text) << c.what;
+}
+
+}  // namespace
