@@ -119,6 +119,7 @@ BackupResult make_backup(std::string_view backups_dir, const std::vector<BackupI
         const std::string to = join_path(folder, item->name);
         std::optional<platform::FileError> e = ops.create_directories(parent_path(to));
         if (!e) e = ops.copy(item->source, to);
+        if (e && e->refused && item->skip_if_held) continue;
         if (e) {
             // Half a backup is no backup: it would be offered for a restore.
             ops.remove_tree(folder);

@@ -43,6 +43,9 @@ std::vector<std::string> backups_beyond(const std::vector<std::string>& names, s
 struct BackupItem {
     std::string source;
     std::string name;
+    // Left out, not a failure, when another program holds it: the server
+    // copy while the server runs, which the save cannot replace either.
+    bool skip_if_held = false;
 };
 
 struct BackupOps {

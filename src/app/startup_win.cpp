@@ -11,6 +11,7 @@
 #include "platform/event_loop.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "server/supervision.h"
 #include "settings/config_file.h"
 #include "settings/server_tab.h"
 
@@ -90,6 +91,10 @@ Shell& build(const AppPaths& table) {
 
     // 14. The GameUserSettings.ini settings editor.
     editor::create_user_settings_config_ui(game_user_settings);
+    // A save asks first while the server runs: it reads its files only at
+    // its start and may write GameUserSettings.ini back when it exits.
+    editor::set_server_running_check(
+        [] { return server::process_handle.has_value() && !server::process_handle->has_exited(); });
 
     return s;
 }

@@ -1,5 +1,7 @@
 #include "ini/reader.h"
 
+#include <exception>
+
 #include "app/paths.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -26,6 +28,27 @@ IniValues parse_game_ini() { return read_working_copy(app::paths().GAME_INI_PATH
 
 IniValues parse_game_user_settings() {
     return read_working_copy(app::paths().GAME_USER_SETTINGS_PATH, GAME_USER_SETTINGS_OPTIONS);
+}
+
+WorkingCopyRead read_working_copy_checked(const std::string& path, Catalogue catalogue) {
+    WorkingCopyRead r;
+    try {
+        if (!platform::path_exists(path)) return r;
+        r.present = true;
+        if (const auto e = platform::read_file(path, r.bytes)) {
+            r.bytes.clear();
+            r.error = e->text;
+            return r;
+        }
+        if (!platform::is_valid_utf8(r.bytes)) {
+            r.error = "文件不是有效的 UTF-8 文本";
+            return r;
+        }
+        r.values = read_values(r.bytes, catalogue);
+    } catch (const std::exception& e) {
+        r.error = e.what();
+    }
+    return r;
 }
 
 }  // namespace ini

@@ -1,6 +1,7 @@
 #include "platform/folders.h"
 
 #include <windows.h>
+#include <objbase.h>
 #include <shellapi.h>
 
 #include "platform/text.h"

@@ -59,6 +59,7 @@ struct FakeFs {
     std::map<std::string, std::string> files;
     std::set<std::string> folders;
     std::set<std::string> failing_copies;  // sources whose copy fails
+    std::set<std::string> held;            // sources another program holds
     BackupTime clock{2026, 1, 1, 0, 0, 0};
 
     app::BackupOps ops() {
@@ -78,6 +79,7 @@ struct FakeFs {
         };
         o.copy = [this](std::string_view from, std::string_view to) -> std::optional<platform::FileError> {
             if (failing_copies.count(std::string(from))) return platform::FileError{112, "磁盘空间不足。", false};
+            if (held.count(std::string(from))) return platform::FileError{32, "另一个程序正在使用此文件。", true};
             files[std::string(to)] = files.at(std::string(from));
             return std::nullopt;
         };
@@ -152,6 +154,20 @@ TEST(MakeBackup, AFailedCopyLeavesNoFolderAndRemovesNothingOld) {
     EXPECT_TRUE(r.folder.empty());
     EXPECT_EQ(fs.ops().list_folders(DIR)->size(), 30u);
     EXPECT_FALSE(fs.files.count(DIR + R"(\2026-01-01_01-00-00\Game.ini)"));
+}
+
+TEST(MakeBackup, AHeldServerCopyIsLeftOutOnlyWhenAllowed) {
+    for (const bool allowed : {true, false}) {
+        FakeFs fs;
+        fs.files[R"(C:\w\Game.ini)"] = "x";
+        fs.files[R"(C:\s\Game.ini)"] = "y";
+        fs.held.insert(R"(C:\s\Game.ini)");
+        const auto r = app::make_backup(
+            DIR, {{R"(C:\w\Game.ini)", "Game.ini"}, {R"(C:\s\Game.ini)", R"(WindowsServer\Game.ini)", allowed}},
+            fs.ops());
+        EXPECT_EQ(r.error.has_value(), !allowed);
+        EXPECT_EQ(fs.files.count(DIR + R"(\2026-01-01_00-00-00\Game.ini)"), allowed ? 1u : 0u);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,252 @@
+// Saves that keep what the user made elsewhere: backups before every write,
+// the question before a server copy changed outside the tool is replaced,
+// adopting it, a working copy unreadable at start-up, the running server,
+// and a mirror that failed. Through the real window.
+#include <algorithm>
+
+#include "editor_fixture_win.h"
+#include "app/backups.h"
+#include "platform/folders.h"
+
+namespace editor_test {
+namespace {
+
+constexpr const char* GAME_INI = "[/script/shootergame.shootergamemode]\r\nKillXPMultiplier=2.0\r\n";
+constexpr const char* SAVED = "[/script/shootergame.shootergamemode]\r\nKillXPMultiplier=2\r\n";
+// What Notepad left in the server copy.
+constexpr const char* NOTEPAD = "[/script/shootergame.shootergamemode]\r\nKillXPMultiplier=7.5\r\n";
+
+class OutsideEdits : public EditorWindow {
+protected:
+    std::string backups() const { return dir / "utils\\backups"; }
+    std::vector<std::string> backup_folders() const {
+        return app::backups_newest_first(platform::list_folders(backups()).value_or(std::vector<std::string>{}));
+    }
+    std::vector<SeenDialog> questions() const {
+        std::vector<SeenDialog> q;
+        for (const auto& d : dialogs)
+            if (d.kind == platform::DialogKind::yes_no) q.push_back(d);
+        return q;
+    }
+    void save_game() {
+        dialogs.clear();
+        click(*editor::game_tab().save_button);
+    }
+};
+
+TEST_F(OutsideEdits, EverySaveFirstKeepsBothCopies) {
+    put(paths.GAME_INI_PATH, GAME_INI);
+    put(paths.GAME_INI_SERVER_PATH, GAME_INI);
+    open();
+    select(1);
+    save_game();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].text, "游戏配置已保存！\n更新了 1 个配置项");
+    const auto folders = backup_folders();
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(read(backups() + "\\" + folders[0] + "\\Game.ini"), GAME_INI);
+    EXPECT_EQ(read(backups() + "\\" + folders[0] + "\\WindowsServer\\Game.ini"), GAME_INI);
+    const auto lines = log_lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "已备份到 utils\\backups\\" + folders[0]), lines.end());
+
+    // A second save in the same second gets its own folder.
+    save_game();
+    const auto two = backup_folders();
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(read(backups() + "\\" + two[0] + "\\Game.ini"), SAVED);
+}
+
+TEST_F(OutsideEdits, BackupsRotateAtThirty) {
+    put(paths.GAME_INI_PATH, GAME_INI);
+    for (int i = 0; i < 30; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "2020-01-01_00-00-%02d", i);
+        put(backups() + "\\" + name + "\\Game.ini", "old");
+    }
+    put(backups() + "\\我的笔记\\a.txt", "mine");
+    open();
+    select(1);
+    save_game();
+    const auto folders = backup_folders();
+    ASSERT_EQ(folders.size(), 30u);
+    EXPECT_NE(folders[0].rfind("2020", 0), 0u) << "the new one is the newest";
+    EXPECT_EQ(folders.back(), "2020-01-01_00-00-01") << "the oldest went";
+    EXPECT_EQ(read(backups() + "\\我的笔记\\a.txt"), "mine");
+}
+
+TEST_F(OutsideEdits, AFailingBackupWritesNothing) {
+    put(paths.GAME_INI_PATH, GAME_INI);
+    put(paths.GAME_INI_SERVER_PATH, GAME_INI);
+    // A file where the backups folder should be.
+    put(backups(), "not a folder");
+    open();
+    select(1);
+    save_game();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].kind, platform::DialogKind::error);
+    EXPECT_EQ(dialogs[0].title, "保存失败");
+    EXPECT_EQ(dialogs[0].text.rfind("无法备份 Game.ini，本次保存没有写入任何文件。\n原因：", 0), 0u) << dialogs[0].text;
+    EXPECT_EQ(read(paths.GAME_INI_PATH), GAME_INI);
+    EXPECT_EQ(read(paths.GAME_INI_SERVER_PATH), GAME_INI);
+}
+
+TEST_F(OutsideEdits, NotepadEditsToTheServerCopySurviveUnlessTheUserChoosesOtherwise) {
+    put(paths.GAME_INI_PATH, GAME_INI);
+    put(paths.GAME_INI_SERVER_PATH, NOTEPAD);
+    open();
+    select(1);
+    auto& tab = editor::game_tab();
+    EXPECT_EQ(tab.notice_text,
+              "服务器目录中的 Game.ini 与工具中的不同（可能在工具外被修改过）。按“从服务器目录导入”可改用它。");
+    ASSERT_TRUE(tab.notice);
+    EXPECT_TRUE(tab.notice->is_visible_on_screen());
+    // Above the first section.
+    EXPECT_LE(tab.notice->geometry().bottom(), tab.sections.front()->header_frame.geometry().y);
+
+    answer = false;
+    save_game();
+    ASSERT_EQ(dialogs.size(), 1u) << "only the question";
+    EXPECT_EQ(dialogs[0].title, "文件已在工具外被修改");
+    EXPECT_EQ(dialogs[0].text,
+              "服务器目录中的 Game.ini 已在工具外被修改（可能是记事本或服务器写入的）。\n"
+              "是：以当前设置覆盖（原文件已备份）\n否：取消本次保存");
+    EXPECT_EQ(read(paths.GAME_INI_PATH), GAME_INI);
+    EXPECT_EQ(read(paths.GAME_INI_SERVER_PATH), NOTEPAD);
+    EXPECT_TRUE(backup_folders().empty());
+
+    answer = true;
+    save_game();
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[1].text, "游戏配置已保存！\n更新了 1 个配置项");
+    EXPECT_EQ(read(paths.GAME_INI_SERVER_PATH), SAVED);
+    const auto folders = backup_folders();
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(read(backups() + "\\" + folders[0] + "\\WindowsServer\\Game.ini"), NOTEPAD);
+    EXPECT_TRUE(tab.notice_text.empty()) << "the copies agree again";
+}
+
+TEST_F(OutsideEdits, ImportMakesTheServerCopyTheWorkingCopy) {
+    put(paths.GAME_INI_PATH, GAME_INI);
+    put(paths.GAME_INI_SERVER_PATH, NOTEPAD);
+    open();
+    select(1);
+    auto& tab = editor::game_tab();
+    EXPECT_EQ(row(tab, "KillXPMultiplier").get_value(), "2");
+    EXPECT_EQ(window_text(tab.import_button->hwnd()), "从服务器目录导入");
+    expand(section(tab, "经验倍率"));
+    click(*tab.import_button);
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(read(paths.GAME_INI_PATH), NOTEPAD);
+    EXPECT_EQ(row(tab, "KillXPMultiplier").get_value(), "7.5");
+    EXPECT_EQ(window_text(windows(row(tab, "KillXPMultiplier")).entry->hwnd()), "7.5");
+    EXPECT_TRUE(tab.notice_text.empty());
+    const auto folders = backup_folders();
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(read(backups() + "\\" + folders[0] + "\\Game.ini"), GAME_INI);
+    // Now a save asks nothing and keeps the imported value.
+    save_game();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].kind, platform::DialogKind::info);
+    EXPECT_EQ(read(paths.GAME_INI_SERVER_PATH), "[/script/shootergame.shootergamemode]\r\nKillXPMultiplier=7.5\r\n");
+}
+
+TEST_F(OutsideEdits, AWorkingCopyHeldAtStartUpIsNeverOverwrittenWithDefaultsUnasked) {
+    put(paths.GAME_INI_PATH, GAME_INI);
+    auto held = std::make_unique<quorvane_test::Holder>(paths.GAME_INI_PATH, 0);
+    ASSERT_NE(held->h, INVALID_HANDLE_VALUE);
+    open();
+    select(1);
+    auto& tab = editor::game_tab();
+    EXPECT_EQ(row(tab, "KillXPMultiplier").get_value(), "1") << "the default";
+    ASSERT_TRUE(tab.unread_reason);
+    EXPECT_EQ(tab.notice_text.rfind("无法读取 Game.ini：", 0), 0u) << tab.notice_text;
+    EXPECT_TRUE(tab.notice && tab.notice->is_visible_on_screen());
+    held.reset();
+
+    answer = false;
+    save_game();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].kind, platform::DialogKind::yes_no);
+    EXPECT_EQ(dialogs[0].text.rfind("启动时未能读取 Game.ini：", 0), 0u) << dialogs[0].text;
+    EXPECT_EQ(read(paths.GAME_INI_PATH), GAME_INI);
+
+    dialogs.clear();
+    click(*tab.reload_button);
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(row(tab, "KillXPMultiplier").get_value(), "2");
+    EXPECT_FALSE(tab.unread_reason);
+    EXPECT_TRUE(tab.notice_text.empty());
+    EXPECT_FALSE(tab.notice->is_managed());
+    save_game();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].text, "游戏配置已保存！\n更新了 1 个配置项");
+    EXPECT_EQ(read(paths.GAME_INI_PATH), SAVED);
+}
+
+TEST_F(OutsideEdits, DefaultsAreWrittenOverAnUnreadCopyOnlyWithConsent) {
+    put(paths.GAME_INI_PATH, "KillXPMultiplier=\xff\r\n");  // not UTF-8
+    open();
+    select(1);
+    auto& tab = editor::game_tab();
+    EXPECT_EQ(*tab.unread_reason, "文件不是有效的 UTF-8 文本");
+    // "重新读取" of a file still unreadable says so and changes nothing.
+    click(*tab.reload_button);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].text, "仍无法读取 Game.ini：文件不是有效的 UTF-8 文本");
+    answer = true;
+    save_game();
+    ASSERT_EQ(questions().size(), 1u);
+    // The writer itself still refuses a working copy that is not UTF-8.
+    EXPECT_EQ(dialogs.back().text, "游戏配置保存失败！");
+}
+
+TEST_F(OutsideEdits, SavingWhileTheServerRunsAsksFirst) {
+    put(paths.GAME_USER_SETTINGS_PATH, "[ServerSettings]\r\nServerPVE=False\r\n");
+    open();
+    bool running = true;
+    editor::set_server_running_check([&] { return running; });
+    select(2);
+    auto& tab = editor::usersettings_tab();
+    answer = false;
+    click(*tab.save_button);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].title, "服务器正在运行");
+    EXPECT_EQ(dialogs[0].text,
+              "服务器正在运行。服务器只在启动时读取配置，并可能在退出时覆盖 GameUserSettings.ini。\n是否仍要保存？");
+    EXPECT_FALSE(platform::path_exists(paths.GAME_USER_SETTINGS_SERVER_PATH));
+
+    answer = true;
+    dialogs.clear();
+    click(*tab.save_button);
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[1].text, "用户设置已保存！\n更新了 1 个配置项");
+    EXPECT_EQ(log_lines().back(), "服务器正在运行：本次保存的更改将在服务器下次启动时生效");
+
+    running = false;
+    dialogs.clear();
+    click(*tab.save_button);
+    ASSERT_EQ(dialogs.size(), 1u) << "no question once it has stopped";
+}
+
+TEST_F(OutsideEdits, AMirrorThatFailedIsAWarningNotSaved) {
+    put(paths.GAME_USER_SETTINGS_PATH, "[ServerSettings]\r\nServerPVE=False\r\n");
+    put(paths.GAME_USER_SETTINGS_SERVER_PATH, "[ServerSettings]\r\nServerPVE=False\r\n");
+    open();
+    select(2);
+    quorvane_test::Holder held(paths.GAME_USER_SETTINGS_SERVER_PATH, 0);
+    ASSERT_NE(held.h, INVALID_HANDLE_VALUE);
+    dialogs.clear();
+    click(*editor::usersettings_tab().save_button);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].kind, platform::DialogKind::warning);
+    EXPECT_EQ(dialogs[0].title, "未同步到服务器");
+    EXPECT_EQ(dialogs[0].text.rfind("GameUserSettings.ini 已在工具目录中更新（1 个配置项），但未能写入服务器目录，"
+                                    "服务器不会看到这次更改。\n原因：",
+                                    0),
+              0u)
+        << dialogs[0].text;
+    EXPECT_EQ(dialogs[0].text.find("已保存"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace editor_test
