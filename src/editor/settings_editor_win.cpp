@@ -14,6 +14,7 @@
 #include "platform/event_loop.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/list_dialog.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "platform/timer.h"
@@ -344,6 +345,48 @@ void build_tab(SettingsTab& tab, const ini::IniValues& values, void (*save)(), v
     tab.open = open;
 }
 
+void restore_tab(SettingsTab& tab) {
+    const TabFiles f = files_of(tab);
+    const std::string file(tab.texts.file_name);
+    const std::string dir = app::backups_dir();
+    const std::string working_name = file;
+    const std::string server_name = "WindowsServer\\" + file;
+    // Only folders that hold a copy of this tab's file.
+    std::vector<std::string> offered;
+    for (const auto& name : app::backups_newest_first(platform::list_folders(dir).value_or(std::vector<std::string>{}))) {
+        const std::string folder = app::join_path(dir, name);
+        if (platform::path_exists(app::join_path(folder, working_name)) ||
+            platform::path_exists(app::join_path(folder, server_name)))
+            offered.push_back(name);
+    }
+    if (offered.empty()) {
+        show({platform::DialogKind::info, "提示", "还没有 " + file + " 的备份。"});
+        return;
+    }
+    const auto chosen = platform::choose_from_list(
+        "恢复备份", "选择要恢复的 " + file + " 备份（最新的在最上面）。\n当前的文件会先备份。", offered, "恢复");
+    if (!chosen || *chosen >= offered.size()) return;
+    const std::string name = offered[*chosen];
+    const std::string folder = app::join_path(dir, name);
+    if (!backup_before(tab, "恢复")) return;
+    struct Put {
+        std::string from, to;
+    };
+    for (const Put& p : {Put{app::join_path(folder, working_name), f.working},
+                         Put{app::join_path(folder, server_name), f.server}}) {
+        if (!platform::path_exists(p.from)) continue;
+        std::optional<platform::FileError> e = platform::create_directories(app::parent_path(p.to));
+        if (!e) e = platform::copy_file(p.from, p.to);
+        if (e) {
+            show({platform::DialogKind::error, "错误", "无法恢复 " + p.to + "：" + e->text});
+            reload_tab(tab);
+            return;
+        }
+    }
+    app::log("已从备份恢复 " + file + "：utils\\backups\\" + name);
+    reload_tab(tab);
+}
+
 // The start-up read of the working copy as the line above the sections sees it.
 void note_start_up_read(SettingsTab& tab, const ini::WorkingCopyRead& r) {
     tab.unread_reason = r.error;
@@ -430,7 +473,12 @@ void open_backups_folder() {
     if (e) show({platform::DialogKind::error, "错误", "无法打开备份文件夹：" + e->text + "\n" + dir});
 }
 
-void restore_backup(SettingsTab&) {}
+void restore_backup(SettingsTab& tab) {
+    try {
+        restore_tab(tab);
+    } catch (...) {
+    }
+}
 
 void set_server_running_check(std::function<bool()> running) { server_running() = std::move(running); }
 

@@ -7,6 +7,7 @@
 #include "editor_fixture_win.h"
 #include "app/backups.h"
 #include "platform/folders.h"
+#include "platform/list_dialog.h"
 
 namespace editor_test {
 namespace {
@@ -246,6 +247,58 @@ TEST_F(OutsideEdits, AMirrorThatFailedIsAWarningNotSaved) {
               0u)
         << dialogs[0].text;
     EXPECT_EQ(dialogs[0].text.find("已保存"), std::string::npos);
+}
+
+TEST_F(OutsideEdits, RestorePutsACopyBackByteForByte) {
+    // A byte-order mark, LF breaks and a Chinese comment: all must come back.
+    const std::string original = "\xEF\xBB\xBF[/script/shootergame.shootergamemode]\nKillXPMultiplier=3.25\n; 注释\n";
+    put(paths.GAME_INI_PATH, original);
+    put(paths.GAME_INI_SERVER_PATH, original);
+    open();
+    select(1);
+    auto& tab = editor::game_tab();
+    save_game();  // keeps the original, rewrites both copies
+    ASSERT_NE(read(paths.GAME_INI_PATH), original);
+    const auto kept = backup_folders();
+    ASSERT_EQ(kept.size(), 1u);
+
+    std::vector<std::string> offered;
+    std::optional<std::size_t> pick = 0;
+    platform::set_list_choice_handler([&](const std::string&, const std::string&, const std::vector<std::string>& items) {
+        offered = items;
+        return pick;
+    });
+    // Cancelled: nothing changes.
+    pick = std::nullopt;
+    click(*tab.restore_button);
+    EXPECT_EQ(offered, kept);
+    EXPECT_EQ(backup_folders().size(), 1u);
+
+    pick = 0;
+    dialogs.clear();
+    click(*tab.restore_button);
+    platform::set_list_choice_handler({});
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(read(paths.GAME_INI_PATH), original);
+    EXPECT_EQ(read(paths.GAME_INI_SERVER_PATH), original);
+    EXPECT_EQ(row(tab, "KillXPMultiplier").get_value(), "3.25");
+    // The copies it replaced were kept first, and are offered newest first.
+    const auto now = backup_folders();
+    ASSERT_EQ(now.size(), 2u);
+    EXPECT_EQ(now[1], kept[0]);
+    EXPECT_EQ(read(backups() + "\\" + now[0] + "\\Game.ini"),
+              "\xEF\xBB\xBF[/script/shootergame.shootergamemode]\r\nKillXPMultiplier=3.25\r\n; 注释\r\n");
+    EXPECT_EQ(log_lines().back(), "已重新读取 " + paths.GAME_INI_PATH);
+    EXPECT_TRUE(tab.notice_text.empty());
+}
+
+TEST_F(OutsideEdits, RestoreWithoutBackupsSaysSo) {
+    put(paths.GAME_USER_SETTINGS_PATH, "[ServerSettings]\r\n");
+    open();
+    select(2);
+    click(*editor::usersettings_tab().restore_button);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].text, "还没有 GameUserSettings.ini 的备份。");
 }
 
 }  // namespace
