@@ -59,7 +59,7 @@ Shell& build(const AppPaths& table) {
     settings::build_server_form(s.server_frame);
 
     // 8. The launcher settings from their file, into the form.
-    settings::load_into_ui(settings::load_config());
+    settings::load_into_ui_checked(settings::load_config_checked());
 
     // 9. The certificate buttons and the action bar.
     settings::add_server_buttons(s.server_frame);
@@ -79,6 +79,9 @@ Shell& build(const AppPaths& table) {
         box.append(line);
         box.scroll_to_end();
     });
+
+    // The log exists now: a config.json that could not be used is named there.
+    settings::report_config_problem();
 
     // 11. The current values of GameUserSettings.ini.
     const ini::IniValues game_user_settings = ini::parse_game_user_settings();

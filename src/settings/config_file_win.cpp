@@ -16,6 +16,29 @@ LoadedConfig load_config() {
     return parse_config_text(bytes);
 }
 
+ConfigLoad load_config_checked() {
+    ConfigLoad r;
+    const std::string& file = app::paths().CONFIG_FILE;
+    std::string bytes;
+    if (const auto e = platform::read_file(file, bytes)) {
+        r.config = loaded_from(DEFAULT_CONFIG);
+        if (platform::path_exists(file)) r.problem = "无法读取：" + e->text;
+        return r;
+    }
+    r.config = parse_config_text(bytes);
+    r.problem = config_text_problem(bytes);
+    return r;
+}
+
+bool save_config_noting(const LauncherConfig& config, const std::string& note) {
+    if (const auto error = platform::write_file_atomic(app::paths().CONFIG_FILE, config_file_text(config))) {
+        platform::show_error("错误", "保存配置失败：" + error->text);
+        return false;
+    }
+    platform::show_info("提示", note.empty() ? std::string("配置已保存") : "配置已保存\n" + note);
+    return true;
+}
+
 void save_config(const LauncherConfig& config) {
     // Written beside and swapped in, so a failure leaves the old file whole;
     // a missing utils folder is reported, not created.
