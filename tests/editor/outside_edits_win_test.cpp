@@ -8,6 +8,7 @@
 #include "app/backups.h"
 #include "platform/folders.h"
 #include "platform/list_dialog.h"
+#include "server/supervision.h"
 
 namespace editor_test {
 namespace {
@@ -227,6 +228,48 @@ TEST_F(OutsideEdits, SavingWhileTheServerRunsAsksFirst) {
     dialogs.clear();
     click(*tab.save_button);
     ASSERT_EQ(dialogs.size(), 1u) << "no question once it has stopped";
+}
+
+// The stand-in writes its GameUserSettings.ini when it exits, as the real
+// server may: a save made while it ran asked first, and the next save asks
+// before replacing what the server wrote, which can be imported instead.
+TEST_F(OutsideEdits, WhatTheServerWroteOnExitIsNotLostUnasked) {
+    const std::string ours = "[ServerSettings]\r\nServerPVE=False\r\n";
+    const std::string from_server = "[ServerSettings]\r\nServerPVE=True\r\nWrittenByServer=1\r\n";
+    put(paths.GAME_USER_SETTINGS_PATH, ours);
+    put(paths.GAME_USER_SETTINGS_SERVER_PATH, ours);
+    ASSERT_TRUE(quorvane_test::install_helper("ArkAscendedServer.exe", paths.server_exe));
+    quorvane_test::ScopedEnv lifetime("QUORVANE_SERVER_LIFETIME_MS", "1500");
+    quorvane_test::ScopedEnv writes("QUORVANE_SERVER_WRITES_ON_EXIT", from_server);
+    server::process_handle.reset();
+    open();
+    select(2);
+    auto& tab = editor::usersettings_tab();
+    server::start_server();
+    ASSERT_TRUE(server::process_handle);
+
+    answer = true;
+    dialogs.clear();
+    click(*tab.save_button);
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[0].title, "服务器正在运行");
+    EXPECT_EQ(log_lines().back(), "服务器正在运行：本次保存的更改将在服务器下次启动时生效");
+
+    ASSERT_TRUE(platform::pump_until([] { return server::process_handle->has_exited(); }, 20000ms));
+    ASSERT_EQ(read(paths.GAME_USER_SETTINGS_SERVER_PATH), from_server);
+
+    answer = false;
+    dialogs.clear();
+    click(*tab.save_button);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].title, "文件已在工具外被修改");
+    EXPECT_NE(dialogs[0].text.find("GameUserSettings.ini"), std::string::npos);
+    EXPECT_EQ(read(paths.GAME_USER_SETTINGS_SERVER_PATH), from_server);
+
+    click(*tab.import_button);
+    EXPECT_EQ(read(paths.GAME_USER_SETTINGS_PATH), from_server);
+    EXPECT_EQ(row(tab, "ServerPVE").get_value(), "true");
+    server::process_handle.reset();
 }
 
 TEST_F(OutsideEdits, AMirrorThatFailedIsAWarningNotSaved) {
