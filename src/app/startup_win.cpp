@@ -110,7 +110,7 @@ Shell& build(const AppPaths& table) {
     server::set_launch_settings_source(settings::get_config_from_ui);
 
     // 8. The launcher settings from their file, into the form.
-    settings::load_into_ui(settings::load_config());
+    settings::load_into_ui_checked(settings::load_config_checked());
 
     // 9. The certificate buttons and the action bar.
     settings::add_server_buttons(s.server_frame);
@@ -128,6 +128,9 @@ Shell& build(const AppPaths& table) {
         line += '\n';
         shell().log_box.append(line);
     });
+
+    // The log exists now: a config.json that could not be used is named there.
+    settings::report_config_problem();
 
     // 10b. The server control: the crash-restart option, a server of this
     //      installation that already runs, and the question when the window
@@ -152,6 +155,9 @@ Shell& build(const AppPaths& table) {
 
     // 14. The GameUserSettings.ini settings editor.
     editor::create_user_settings_config_ui(game_user_settings);
+    // A save asks first while the server runs: it reads its files only at
+    // its start and may write GameUserSettings.ini back when it exits.
+    editor::set_server_running_check(server::server_running);
 
     return s;
 }

@@ -164,6 +164,20 @@ void GameConfigRow::reset_to_default() {
     set_value_label(ini::short_form(d));
 }
 
+void GameConfigRow::show_loaded(const ini::IniValue& current) {
+    if (is_bool) {
+        var_ = on_off_start_text(current);
+        bool_value_ = var_;
+        show_pressed(true_pressed());
+        return;
+    }
+    const double x = numeric_start(current, numeric_default());
+    set_var(ini::short_form(x));
+    slider_position_ = slider_position_for(x, slider_max_).value_or(0);
+    if (view_) view_->set_slider(slider_position_);
+    set_value_label(ini::short_form(x));
+}
+
 void GameConfigRow::attach_view(std::unique_ptr<RowView> view) {
     view_ = std::move(view);
     if (!view_) return;

@@ -56,6 +56,9 @@ public:
     // Runs after every change of `var`.
     void sync_from_entry();
     void reset_to_default();
+    // The row starts over from a value read from the file, as if it had
+    // been built with it; the windows, if any, show it.
+    void show_loaded(const ini::IniValue& current);
 
     // `var`, the row's value text (bound to the entry on a numeric row).
     const std::string& var() const { return var_; }

@@ -4,7 +4,9 @@
 // of three buttons: save, reset to defaults, open in Notepad.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,17 @@ struct SettingsTab {
     std::unique_ptr<platform::Button> save_button;
     std::unique_ptr<platform::Button> reset_button;
     std::unique_ptr<platform::Button> open_button;
+    std::unique_ptr<platform::Button> reload_button;    // "重新读取"
+    std::unique_ptr<platform::Button> import_button;    // "从服务器目录导入"
+    std::unique_ptr<platform::Button> backups_button;   // "打开备份文件夹"
+    std::unique_ptr<platform::Button> restore_button;   // "恢复备份…"
+    // The line above the sections, first in the inner frame; placed while
+    // notice_text is not empty.
+    std::unique_ptr<platform::Label> notice;
+    std::string notice_text;
+    // Why the working copy could not be read at start-up (or at the last
+    // "重新读取"); until it is read or the user agrees, a save asks first.
+    std::optional<std::string> unread_reason;
     void (*save)() = nullptr;
     void (*reset)() = nullptr;
     void (*open)() = nullptr;
@@ -69,6 +82,15 @@ void open_game_ini();
 void save_usersettings_config();
 void reset_usersettings_config();
 void open_usersettings_ini();
+
+// "重新读取", "从服务器目录导入", "打开备份文件夹" and "恢复备份…" of a tab.
+void reload_from_file(SettingsTab& tab);
+void import_from_server(SettingsTab& tab);
+void open_backups_folder();
+void restore_backup(SettingsTab& tab);
+
+// Start-up hands in whether the server is running now; a save then asks first.
+void set_server_running_check(std::function<bool()> running);
 
 // Both tabs, once created (for the shell's tear-down and for tests).
 SettingsTab& game_tab();

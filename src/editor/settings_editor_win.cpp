@@ -7,11 +7,16 @@
 #include "app/log.h"
 #include "app/paths.h"
 #include "editor/row_windows.h"
+#include "app/backups.h"
+#include "ini/save.h"
 #include "ini/writer.h"
 #include "platform/dialogs.h"
 #include "platform/event_loop.h"
 #include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/list_dialog.h"
 #include "platform/process.h"
+#include "platform/text.h"
 #include "platform/timer.h"
 
 namespace editor {
@@ -46,29 +51,167 @@ EditorState& state() {
 
 void show(const DialogSpec& d) { platform::show_dialog(d.kind, d.title, d.text); }
 
+std::function<bool()>& server_running() {
+    static std::function<bool()> f;
+    return f;
+}
+
+bool server_is_running() {
+    try {
+        return server_running() && server_running()();
+    } catch (...) {
+        return false;
+    }
+}
+
 // The paths and writer of each tab.
 struct TabFiles {
     std::string working;
     std::string server;
-    ini::SaveResult (*save)(const ini::ConfigDict&);
+    ini::SaveReport (*save)(const ini::ConfigDict&, std::function<bool()>);
 };
 
 TabFiles files_of(const SettingsTab& tab) {
     const app::AppPaths& p = app::paths();
-    if (&tab == state().game.get()) return {p.GAME_INI_PATH, p.GAME_INI_SERVER_PATH, &ini::save_all_game_ini};
-    return {p.GAME_USER_SETTINGS_PATH, p.GAME_USER_SETTINGS_SERVER_PATH, &ini::save_all_game_user_settings};
+    if (&tab == state().game.get()) return {p.GAME_INI_PATH, p.GAME_INI_SERVER_PATH, &ini::save_game_ini_guarded};
+    return {p.GAME_USER_SETTINGS_PATH, p.GAME_USER_SETTINGS_SERVER_PATH, &ini::save_game_user_settings_guarded};
+}
+
+ini::SaveTarget target_of(const SettingsTab& tab) {
+    const TabFiles f = files_of(tab);
+    return {tab.texts.file_name, f.working, f.server, false};
+}
+
+// The line stands first in the column, above the first section, while it
+// has something to say.
+void place_notice(SettingsTab& tab) {
+    if (!tab.notice) return;
+    tab.notice->set_text(tab.notice_text);
+    if (tab.notice_text.empty()) {
+        tab.notice->forget();
+        return;
+    }
+    if (tab.notice->is_managed()) return;
+    platform::PackOptions o{.side = platform::Side::top, .anchor = platform::Anchor::w, .pad = {5, 5, 5, 5}};
+    if (!tab.sections.empty()) o.before = &tab.sections.front()->header_frame;
+    tab.notice->pack(o);
+}
+
+void set_notice(SettingsTab& tab, std::string text) {
+    if (text == tab.notice_text) return;
+    tab.notice_text = std::move(text);
+    // Before the first layout there are no windows yet: the line is placed
+    // with the sections, with the text as it is then.
+    place_notice(tab);
+}
+
+// What the line above the sections says now: an unread working copy, or a
+// server copy that differs from it.
+std::string current_notice(const SettingsTab& tab, const std::optional<std::string>& working_bytes) {
+    if (tab.unread_reason) return unreadable_notice(tab.texts, *tab.unread_reason);
+    const TabFiles f = files_of(tab);
+    if (!platform::path_exists(f.server)) return {};
+    const auto server = platform::read_file(f.server);
+    if (server.failed()) return {};
+    if (working_bytes && *working_bytes == server.value()) return {};
+    return server_copy_differs_notice(tab.texts);
+}
+
+void refresh_notice(SettingsTab& tab) {
+    std::optional<std::string> working;
+    if (auto bytes = platform::read_file(files_of(tab).working); bytes.ok()) working = std::move(bytes).value();
+    set_notice(tab, current_notice(tab, working));
+}
+
+// Every row from the values read, or its default when the file has none.
+void show_values(SettingsTab& tab, const ini::IniValues& values) {
+    for (auto& row : tab.config_rows) {
+        try {
+            if (auto it = values.find(row->key); it != values.end()) row->show_loaded(it->second);
+            else row->reset_to_default();
+        } catch (...) {
+        }
+    }
 }
 
 void save_tab(SettingsTab& tab) {
-    SaveOutcome outcome;
-    try {
-        outcome = save_outcome(files_of(tab).save(gather_values(tab.config_rows)), tab.texts);
-    } catch (...) {
-        outcome = save_outcome(0, tab.texts);  // reported as a failed save
+    const std::string file(tab.texts.file_name);
+    if (tab.unread_reason) {
+        if (!platform::ask_yes_no("确认保存", unread_working_copy_question(tab.texts, *tab.unread_reason))) return;
+        tab.unread_reason.reset();  // the user chose to write what the rows show
     }
+    const bool running = server_is_running();
+    if (running && !platform::ask_yes_no("服务器正在运行", std::string(SERVER_RUNNING_QUESTION))) return;
+
+    ini::SaveReport report;
+    try {
+        const std::string question = server_copy_changed_question(tab.texts);
+        report = files_of(tab).save(gather_values(tab.config_rows),
+                                    [question] { return platform::ask_yes_no("文件已在工具外被修改", question); });
+    } catch (...) {
+        report = {};  // reported as a failed save
+    }
+    if (report.stopped == ini::SaveReport::Stopped::cancelled) return;
+    if (report.stopped == ini::SaveReport::Stopped::backup_failed) {
+        show(backup_failed_dialog(tab.texts, report.result.error().text));
+        return;
+    }
+    const SaveOutcome outcome = save_outcome(report.result, tab.texts);
     show(outcome.dialog);
     // Only once the dialog is closed.
     if (outcome.log_line) app::log(*outcome.log_line);
+    if (running && ini::save_count(report.result) > 0) app::log(std::string(SERVER_RUNNING_SAVED_LOG));
+    refresh_notice(tab);
+}
+
+void reload_tab(SettingsTab& tab) {
+    const TabFiles f = files_of(tab);
+    const ini::WorkingCopyRead r = ini::read_working_copy_checked(f.working, tab.catalogue);
+    if (r.error) {
+        tab.unread_reason = r.error;
+        set_notice(tab, unreadable_notice(tab.texts, *r.error));
+        show({platform::DialogKind::error, "错误", "仍无法读取 " + std::string(tab.texts.file_name) + "：" + *r.error});
+        return;
+    }
+    tab.unread_reason.reset();
+    show_values(tab, r.values);
+    app::log("已重新读取 " + f.working);
+    set_notice(tab, current_notice(tab, r.present ? std::optional<std::string>(r.bytes) : std::nullopt));
+}
+
+// Both copies into a new backup folder; a failure is shown and stops the caller.
+bool backup_before(SettingsTab& tab, std::string_view what) {
+    const app::BackupResult kept =
+        app::make_backup(app::backups_dir(), ini::backup_items(target_of(tab)), app::real_backup_ops());
+    if (kept.error) {
+        show({platform::DialogKind::error, "错误",
+              "无法备份 " + std::string(tab.texts.file_name) + "，未" + std::string(what) + "。\n原因：" +
+                  kept.error->text});
+        return false;
+    }
+    if (!kept.folder.empty()) app::log(app::backup_log_line(kept));
+    return true;
+}
+
+void import_tab(SettingsTab& tab) {
+    const TabFiles f = files_of(tab);
+    const std::string file(tab.texts.file_name);
+    const auto read = platform::path_exists(f.server) ? platform::read_file(f.server)
+                                                      : platform::Result<std::string>(platform::system_error(2));
+    if (read.failed() || !platform::is_valid_utf8(read.value())) {
+        show({platform::DialogKind::error, "错误",
+              "无法读取服务器目录中的 " + file + "：" +
+                  (read.failed() ? read.error().text : std::string("文件不是有效的 UTF-8 文本")) + "\n" + f.server});
+        return;
+    }
+    const std::string& bytes = read.value();
+    if (!backup_before(tab, "导入")) return;
+    if (const auto w = platform::write_file_atomic(f.working, bytes); w.failed()) {
+        show({platform::DialogKind::error, "错误", "无法写入 " + f.working + "：" + w.error().text});
+        return;
+    }
+    app::log("已从服务器目录导入 " + file + "：" + f.server);
+    reload_tab(tab);
 }
 
 void reset_tab(SettingsTab& tab) {
@@ -122,6 +265,8 @@ void build_windows(SettingsTab& tab) {
     tab.canvas->set_scrollbar(tab.scrollbar.get());
     tab.scrollbar->attach(*tab.canvas);
 
+    tab.notice = std::make_unique<platform::Label>(*tab.scrollable_frame);
+    tab.notice->set_text_color(platform::Color::hex(0xB00000));
     std::size_t next = 0;
     for (const ini::Section& section : tab.catalogue) {
         auto frame = std::make_unique<CollapsibleFrame>(*tab.scrollable_frame, std::string(section.title),
@@ -139,10 +284,22 @@ void build_windows(SettingsTab& tab) {
     tab.save_button = std::make_unique<platform::Button>(*tab.btn_frame, std::string(tab.texts.save_caption));
     tab.reset_button = std::make_unique<platform::Button>(*tab.btn_frame, "重置为默认");
     tab.open_button = std::make_unique<platform::Button>(*tab.btn_frame, "用记事本打开");
+    tab.reload_button = std::make_unique<platform::Button>(*tab.btn_frame, "重新读取");
+    tab.import_button = std::make_unique<platform::Button>(*tab.btn_frame, "从服务器目录导入");
+    tab.backups_button = std::make_unique<platform::Button>(*tab.btn_frame, "打开备份文件夹");
+    tab.restore_button = std::make_unique<platform::Button>(*tab.btn_frame, "恢复备份…");
     tab.save_button->on_click = tab.save;
     tab.reset_button->on_click = tab.reset;
     tab.open_button->on_click = tab.open;
-    for (auto* b : {tab.save_button.get(), tab.reset_button.get(), tab.open_button.get()}) b->pack(button_place);
+    SettingsTab* t = &tab;
+    tab.reload_button->on_click = [t] { reload_from_file(*t); };
+    tab.import_button->on_click = [t] { import_from_server(*t); };
+    tab.backups_button->on_click = [] { open_backups_folder(); };
+    tab.restore_button->on_click = [t] { restore_backup(*t); };
+    for (auto* b : {tab.save_button.get(), tab.reset_button.get(), tab.open_button.get(), tab.reload_button.get(),
+                    tab.import_button.get(), tab.backups_button.get(), tab.restore_button.get()})
+        b->pack(button_place);
+    place_notice(tab);
 }
 
 void update_layout(SettingsTab& tab) {
@@ -182,6 +339,58 @@ void build_tab(SettingsTab& tab, const ini::IniValues& values, void (*save)(), v
     tab.save = save;
     tab.reset = reset;
     tab.open = open;
+}
+
+void restore_tab(SettingsTab& tab) {
+    const TabFiles f = files_of(tab);
+    const std::string file(tab.texts.file_name);
+    const std::string dir = app::backups_dir();
+    const std::string working_name = file;
+    const std::string server_name = "WindowsServer\\" + file;
+    // Only folders that hold a copy of this tab's file.
+    std::vector<std::string> offered;
+    for (const auto& name : app::backups_newest_first(platform::list_folders(dir).value_or(std::vector<std::string>{}))) {
+        const std::string folder = app::join_path(dir, name);
+        if (platform::path_exists(app::join_path(folder, working_name)) ||
+            platform::path_exists(app::join_path(folder, server_name)))
+            offered.push_back(name);
+    }
+    if (offered.empty()) {
+        show({platform::DialogKind::info, "提示", "还没有 " + file + " 的备份。"});
+        return;
+    }
+    const auto chosen = platform::choose_from_list(
+        "恢复备份", "选择要恢复的 " + file + " 备份（最新的在最上面）。\n当前的文件会先备份。", offered, "恢复");
+    if (!chosen || *chosen >= offered.size()) return;
+    const std::string name = offered[*chosen];
+    const std::string folder = app::join_path(dir, name);
+    if (!backup_before(tab, "恢复")) return;
+    struct Put {
+        std::string from, to;
+    };
+    for (const Put& p : {Put{app::join_path(folder, working_name), f.working},
+                         Put{app::join_path(folder, server_name), f.server}}) {
+        if (!platform::path_exists(p.from)) continue;
+        std::optional<platform::FileError> e;
+        if (auto made = platform::create_directories(app::parent_path(p.to)); made.failed()) e = made.error();
+        if (!e) e = platform::copy_file(p.from, p.to);
+        if (e) {
+            show({platform::DialogKind::error, "错误", "无法恢复 " + p.to + "：" + e->text});
+            reload_tab(tab);
+            return;
+        }
+    }
+    app::log("已从备份恢复 " + file + "：utils\\backups\\" + name);
+    reload_tab(tab);
+}
+
+// The start-up read of the working copy as the line above the sections sees it.
+void note_start_up_read(SettingsTab& tab, const ini::WorkingCopyRead& r) {
+    tab.unread_reason = r.error;
+    try {
+        set_notice(tab, current_notice(tab, r.present && !r.error ? std::optional<std::string>(r.bytes) : std::nullopt));
+    } catch (...) {
+    }
 }
 
 // A timer 100 ms from now that lays the tab out, unless the tabs are gone.
@@ -225,13 +434,51 @@ void on_tab_changed() {
 void create_game_config_ui() {
     // A Game.ini that cannot be read gives no values: every row then starts
     // from its default.
-    build_tab(*state().game, ini::parse_game_ini(), &save_game_config, &reset_game_config, &open_game_ini);
+    SettingsTab& tab = *state().game;
+    const ini::WorkingCopyRead r = ini::read_working_copy_checked(app::paths().GAME_INI_PATH, tab.catalogue);
+    build_tab(tab, r.values, &save_game_config, &reset_game_config, &open_game_ini);
+    note_start_up_read(tab, r);
 }
 
 void create_user_settings_config_ui(const ini::IniValues& game_user_settings) {
-    build_tab(*state().usersettings, game_user_settings, &save_usersettings_config, &reset_usersettings_config,
+    SettingsTab& tab = *state().usersettings;
+    build_tab(tab, game_user_settings, &save_usersettings_config, &reset_usersettings_config,
               &open_usersettings_ini);
+    // Read once more only to learn whether it could be read, and how it
+    // compares with the server copy.
+    note_start_up_read(tab, ini::read_working_copy_checked(app::paths().GAME_USER_SETTINGS_PATH, tab.catalogue));
 }
+
+void reload_from_file(SettingsTab& tab) {
+    try {
+        reload_tab(tab);
+    } catch (...) {
+    }
+}
+
+void import_from_server(SettingsTab& tab) {
+    try {
+        import_tab(tab);
+    } catch (...) {
+    }
+}
+
+void open_backups_folder() {
+    const std::string dir = app::backups_dir();
+    std::optional<platform::FileError> e;
+    if (auto made = platform::create_directories(dir); made.failed()) e = made.error();
+    if (!e) e = platform::open_folder(dir);
+    if (e) show({platform::DialogKind::error, "错误", "无法打开备份文件夹：" + e->text + "\n" + dir});
+}
+
+void restore_backup(SettingsTab& tab) {
+    try {
+        restore_tab(tab);
+    } catch (...) {
+    }
+}
+
+void set_server_running_check(std::function<bool()> running) { server_running() = std::move(running); }
 
 void update_game_layout() { update_layout(*state().game); }
 void update_usersettings_layout() { update_layout(*state().usersettings); }

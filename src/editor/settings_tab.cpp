@@ -111,6 +111,32 @@ DialogSpec notepad_failed_dialog(const TabTexts& t, std::string_view error_text)
             "无法打开 " + std::string(t.file_name) + "：" + std::string(error_text)};
 }
 
+DialogSpec backup_failed_dialog(const TabTexts& t, std::string_view error_text) {
+    return {platform::DialogKind::error, "保存失败",
+            "无法备份 " + std::string(t.file_name) + "，本次保存没有写入任何文件。\n原因：" + std::string(error_text)};
+}
+
+std::string server_copy_changed_question(const TabTexts& t) {
+    return "服务器目录中的 " + std::string(t.file_name) +
+           " 已在工具外被修改（可能是记事本或服务器写入的）。\n是：以当前设置覆盖（原文件已备份）\n否：取消本次保存";
+}
+
+std::string unread_working_copy_question(const TabTexts& t, std::string_view reason) {
+    const std::string file(t.file_name);
+    return "启动时未能读取 " + file + "：" + std::string(reason) + "\n表格中显示的是默认值，保存会用它们覆盖 " + file +
+           " 中原有的设置。\n是：仍然保存\n否：取消（可先按“重新读取”）";
+}
+
+std::string unreadable_notice(const TabTexts& t, std::string_view reason) {
+    return "无法读取 " + std::string(t.file_name) + "：" + std::string(reason) +
+           "。下面显示的是默认值；请按“重新读取”，保存前会先询问。";
+}
+
+std::string server_copy_differs_notice(const TabTexts& t) {
+    return "服务器目录中的 " + std::string(t.file_name) +
+           " 与工具中的不同（可能在工具外被修改过）。按“从服务器目录导入”可改用它。";
+}
+
 int wheel_units(int delta) { return -(delta / 120); }
 
 }  // namespace editor

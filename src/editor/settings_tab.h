@@ -71,6 +71,23 @@ DialogSpec missing_file_dialog(const TabTexts& texts, std::string_view server_pa
 std::string notepad_failed_log(const TabTexts& texts, std::string_view error_text);
 DialogSpec notepad_failed_dialog(const TabTexts& texts, std::string_view error_text);
 
+// A backup that failed stopped the save before anything was written.
+DialogSpec backup_failed_dialog(const TabTexts& texts, std::string_view error_text);
+
+// The question before the mirror replaces a server copy changed outside the tool.
+std::string server_copy_changed_question(const TabTexts& texts);
+inline constexpr std::string_view SERVER_RUNNING_QUESTION =
+    "服务器正在运行。服务器只在启动时读取配置，并可能在退出时覆盖 GameUserSettings.ini。\n是否仍要保存？";
+inline constexpr std::string_view SERVER_RUNNING_SAVED_LOG = "服务器正在运行：本次保存的更改将在服务器下次启动时生效";
+// Asked before a save writes the rows over a working copy that could not be
+// read at start-up.
+std::string unread_working_copy_question(const TabTexts& texts, std::string_view reason);
+
+// The line above the sections: the working copy could not be read, or the
+// server copy differs from it.
+std::string unreadable_notice(const TabTexts& texts, std::string_view reason);
+std::string server_copy_differs_notice(const TabTexts& texts);
+
 // Scroll units for a wheel delta (120 a notch, positive away from the user):
 // -(delta / 120) truncated toward zero, so only whole notches scroll.
 int wheel_units(int delta);

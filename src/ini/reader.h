@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -28,5 +29,15 @@ IniValues read_values(std::string_view text, Catalogue catalogue);
 // starts from its default. Windows only.
 IniValues parse_game_ini();
 IniValues parse_game_user_settings();
+
+// One read of a working copy that says what went wrong: a file that is there
+// but cannot be read or is not UTF-8 gives no values and the reason.
+struct WorkingCopyRead {
+    bool present = false;
+    std::string bytes;                 // as read, when it could be
+    std::optional<std::string> error;  // the system's text, or that it is not UTF-8
+    IniValues values;
+};
+WorkingCopyRead read_working_copy_checked(const std::string& path, Catalogue catalogue);
 
 }  // namespace ini

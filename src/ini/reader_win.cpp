@@ -1,5 +1,7 @@
 #include "ini/reader.h"
 
+#include <exception>
+
 #include "app/paths.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -25,6 +27,28 @@ IniValues parse_game_ini() { return read_working_copy(app::paths().GAME_INI_PATH
 
 IniValues parse_game_user_settings() {
     return read_working_copy(app::paths().GAME_USER_SETTINGS_PATH, GAME_USER_SETTINGS_OPTIONS);
+}
+
+WorkingCopyRead read_working_copy_checked(const std::string& path, Catalogue catalogue) {
+    WorkingCopyRead r;
+    try {
+        if (!platform::path_exists(path)) return r;
+        r.present = true;
+        auto read = platform::read_file(path);
+        if (read.failed()) {
+            r.error = read.error().text;
+            return r;
+        }
+        r.bytes = std::move(read).value();
+        if (!platform::is_valid_utf8(r.bytes)) {
+            r.error = "文件不是有效的 UTF-8 文本";
+            return r;
+        }
+        r.values = read_values(r.bytes, catalogue);
+    } catch (const std::exception& e) {
+        r.error = e.what();
+    }
+    return r;
 }
 
 }  // namespace ini

@@ -45,6 +45,16 @@ SaveResult failure(Error e, bool refused) {
 }  // namespace
 
 SaveResult save_all(const SaveTarget& target, const ConfigDict& config_dict, const SaveFiles& files) {
+    return save_all_guarded(target, config_dict, files, {}).result;
+}
+
+SaveReport save_all_guarded(const SaveTarget& target, const ConfigDict& config_dict, const SaveFiles& files,
+                            const SaveGuards& guards) {
+    SaveReport report;
+    auto result = [&](SaveResult r) {
+        report.result = std::move(r);
+        return std::move(report);
+    };
     const std::string_view name = target.file_name;
     const std::string& w = target.working_copy;
     try {
@@ -54,7 +64,7 @@ SaveResult save_all(const SaveTarget& target, const ConfigDict& config_dict, con
         }
         if (!files.exists(w)) {
             app::log(cat({"错误：找不到 ", name, " 文件：", w}));
-            return failure(Error{2, "找不到文件：" + w, false}, false);
+            return result(failure(Error{2, "找不到文件：" + w, false}, false));
         }
 
         Result<std::string> read = guarded([&] { return files.read(w); });
@@ -65,22 +75,41 @@ SaveResult save_all(const SaveTarget& target, const ConfigDict& config_dict, con
             // A working copy that another program holds cannot even be
             // read: the caller is told so, as for a refused write. Nothing
             // holds a folder or a file we may not read.
-            return failure(read.error(), read.error().held());
+            return result(failure(read.error(), read.error().held()));
         }
 
         RewriteResult rewritten = rewrite_lines(read.value(), config_dict);
-        read = std::string();
         const std::string count = platform::decimal(rewritten.count);
-        if (target.log_every_step) {
-            app::log(cat({"成功读取 ", name, "，准备更新 ", count, " 个配置项"}));
-            app::log(cat({"尝试写入 ", name, "..."}));
+        if (target.log_every_step) app::log(cat({"成功读取 ", name, "，准备更新 ", count, " 个配置项"}));
+
+        if (guards.overwrite_changed_server_copy && files.exists(target.server_copy)) {
+            // Compared with the working copy as it was: after the last save
+            // the two were the same bytes. A server copy that cannot be read
+            // is left to the mirror, which reports it.
+            const auto server_bytes = guarded([&] { return files.read(target.server_copy); });
+            if (server_bytes.ok() && server_bytes.value() != read.value() && !guards.overwrite_changed_server_copy()) {
+                app::log(cat({"已取消保存 ", name, "：服务器目录中的文件保持不变"}));
+                report.stopped = SaveReport::Stopped::cancelled;
+                return result(Error{1223, "已取消", false});  // ERROR_CANCELLED
+            }
         }
+        read = std::string();
+        if (guards.backup) {
+            const app::BackupResult kept = guards.backup();
+            if (kept.error) {
+                app::log(cat({"备份 ", name, " 失败，未保存：", kept.error->text}));
+                report.stopped = SaveReport::Stopped::backup_failed;
+                return result(*kept.error);
+            }
+            if (!kept.folder.empty()) app::log(app::backup_log_line(kept));
+        }
+        if (target.log_every_step) app::log(cat({"尝试写入 ", name, "..."}));
 
         if (const auto written = guarded([&] { return files.write(w, rewritten.text); }); written.failed()) {
             const Error& e = written.error();
             app::log(cat({"写入 ", name, " 失败：", e.text}));
             if (target.log_every_step) app::log(cat({"错误类型: ", e.kind()}));
-            return failure(e, e.refused);
+            return result(failure(e, e.refused));
         }
         app::log(cat({"已更新 ", name, "：", count, " 个配置项"}));
 
@@ -93,14 +122,19 @@ SaveResult save_all(const SaveTarget& target, const ConfigDict& config_dict, con
             app::log(cat({"同步到服务器目录失败：", mirrored.error().text}));
         else
             app::log("已同步到服务器配置目录");
-        return Saved{rewritten.count, std::move(mirrored)};
+        return result(Saved{rewritten.count, std::move(mirrored)});
     } catch (const std::exception& e) {
         app::log(cat({"保存 ", name, " 失败：", e.what()}));
-        return failure(from_exception(e), false);
+        return result(failure(from_exception(e), false));
     } catch (...) {
         app::log(cat({"保存 ", name, " 失败：", "unknown failure"}));
-        return failure(Error{0, "unknown failure", false}, false);
+        return result(failure(Error{0, "unknown failure", false}, false));
     }
+}
+
+std::vector<app::BackupItem> backup_items(const SaveTarget& target) {
+    const std::string name(target.file_name);
+    return {{target.working_copy, name, false}, {target.server_copy, "WindowsServer\\" + name, true}};
 }
 
 }  // namespace ini

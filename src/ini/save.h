@@ -3,9 +3,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/backups.h"
 #include "ini/writer.h"
 #include "platform/result.h"
 
@@ -32,5 +35,39 @@ struct SaveTarget {
 // the working copy or writing it was denied. A server copy that cannot be
 // written, or whose folder cannot be made, leaves the save done.
 SaveResult save_all(const SaveTarget& target, const ConfigDict& config_dict, const SaveFiles& files);
+
+// What a save does before it writes anything. Either may be left empty.
+struct SaveGuards {
+    // Keeps the working copy and the server copy; a failure stops the save.
+    std::function<app::BackupResult()> backup;
+    // Asked when the server copy no longer holds what the working copy held
+    // (Notepad, the server, another tool wrote it); false cancels the save.
+    std::function<bool()> overwrite_changed_server_copy;
+};
+
+struct SaveReport {
+    SaveResult result{platform::Error{}};  // what save_all gives
+    // A stop before anything was written: the user's "否", or a failed backup
+    // (its error is the result's).
+    enum class Stopped { no, cancelled, backup_failed } stopped = Stopped::no;
+};
+
+// save_all with the guards run after the working copy is read and before
+// anything is written: the question first, then the backup. A stop writes
+// nothing and logs one line.
+SaveReport save_all_guarded(const SaveTarget& target, const ConfigDict& config_dict, const SaveFiles& files,
+                            const SaveGuards& guards);
+
+// The files a save of this target keeps: the working copy under its own
+// name, the server copy under "WindowsServer\".
+std::vector<app::BackupItem> backup_items(const SaveTarget& target);
+
+#ifdef _WIN32
+// The two real saves with their backups in utils\backups and the question
+// for a server copy changed outside the tool. Windows only.
+SaveReport save_game_ini_guarded(const ConfigDict& config_dict, std::function<bool()> overwrite_changed_server_copy);
+SaveReport save_game_user_settings_guarded(const ConfigDict& config_dict,
+                                           std::function<bool()> overwrite_changed_server_copy);
+#endif
 
 }  // namespace ini

@@ -1,5 +1,8 @@
 #include "ini/writer.h"
 
+#include <utility>
+
+#include "app/backups.h"
 #include "app/paths.h"
 #include "ini/save.h"
 #include "platform/files.h"
@@ -16,7 +19,28 @@ SaveFiles real_files() {
     return f;
 }
 
+SaveReport save_guarded(const SaveTarget& target, const ConfigDict& config_dict,
+                        std::function<bool()> overwrite_changed_server_copy) {
+    SaveGuards guards;
+    guards.overwrite_changed_server_copy = std::move(overwrite_changed_server_copy);
+    guards.backup = [&target] { return app::make_backup(app::backups_dir(), backup_items(target), app::real_backup_ops()); };
+    return save_all_guarded(target, config_dict, real_files(), guards);
+}
+
 }  // namespace
+
+SaveReport save_game_ini_guarded(const ConfigDict& config_dict, std::function<bool()> overwrite_changed_server_copy) {
+    const auto& p = app::paths();
+    return save_guarded({"Game.ini", p.GAME_INI_PATH, p.GAME_INI_SERVER_PATH, true}, config_dict,
+                        std::move(overwrite_changed_server_copy));
+}
+
+SaveReport save_game_user_settings_guarded(const ConfigDict& config_dict,
+                                           std::function<bool()> overwrite_changed_server_copy) {
+    const auto& p = app::paths();
+    return save_guarded({"GameUserSettings.ini", p.GAME_USER_SETTINGS_PATH, p.GAME_USER_SETTINGS_SERVER_PATH, false},
+                        config_dict, std::move(overwrite_changed_server_copy));
+}
 
 SaveResult save_all_game_ini(const ConfigDict& config_dict) {
     const auto& p = app::paths();

@@ -1,6 +1,6 @@
-// Whole folders: listing, copying with progress, removing, measuring.
-// Paths are UTF-8 text in Windows form (backslashes). Safe to call from a
-// worker thread.
+// Whole folders: listing, copying with progress, removing, measuring, and
+// opening one in the system's folder window. Paths are UTF-8 text in Windows
+// form (backslashes). Safe to call from a worker thread, but for open_folder.
 #pragma once
 
 #include <cstdint>
@@ -40,5 +40,18 @@ std::optional<CopyFailure> copy_folder(std::string_view from, std::string_view t
 
 // The folder and everything below it; an absent folder is fine.
 std::optional<CopyFailure> remove_folder(std::string_view path);
+
+// Names of the folders directly inside dir; nullopt when dir cannot be listed.
+std::optional<std::vector<std::string>> list_folders(std::string_view dir);
+
+// Copies the file's bytes to `to` (replaced as a whole), making no folder.
+std::optional<FileError> copy_file(std::string_view from, std::string_view to);
+
+// Removes the folder and everything in it; a missing folder is fine.
+std::optional<FileError> remove_tree(std::string_view dir);
+
+// Hands the folder's own path to the shell, which opens it with whatever
+// handles folders (Explorer, usually); nothing is searched for by name.
+std::optional<FileError> open_folder(std::string_view dir);
 
 }  // namespace platform

@@ -1,18 +1,13 @@
 #include <windows.h>
 
+#include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/text.h"
 
 namespace platform {
 namespace {
 
-FileError error_of(DWORD code) {
-    FileError e;
-    e.code = code;
-    e.text = error_text(code);
-    e.refused = code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION || code == ERROR_ACCESS_DENIED;
-    return e;
-}
+FileError error_of(DWORD code) { return system_error(code); }
 
 std::string join(std::string_view dir, std::string_view name) {
     std::string out(dir);
@@ -116,6 +111,27 @@ std::optional<CopyFailure> remove_folder(std::string_view path) {
         if (!DeleteFileW(w.c_str())) return CopyFailure{error_of(GetLastError()), p};
     }
     if (!RemoveDirectoryW(to_wide(dir).c_str())) return CopyFailure{error_of(GetLastError()), dir};
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> list_folders(std::string_view dir) {
+    std::vector<FolderEntry> entries;
+    if (list_folder(dir, entries)) return std::nullopt;
+    std::vector<std::string> names;
+    for (auto& e : entries)
+        if (e.directory) names.push_back(std::move(e.name));
+    return names;
+}
+
+std::optional<FileError> copy_file(std::string_view from, std::string_view to) {
+    const auto bytes = read_file(from);
+    if (bytes.failed()) return bytes.error();
+    if (const auto written = write_file_atomic(to, bytes.value()); written.failed()) return written.error();
+    return std::nullopt;
+}
+
+std::optional<FileError> remove_tree(std::string_view dir) {
+    if (auto failure = remove_folder(dir)) return failure->error;
     return std::nullopt;
 }
 

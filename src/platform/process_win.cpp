@@ -1,3 +1,4 @@
+#include "platform/folders.h"
 #include "platform/process.h"
 
 #include <windows.h>
@@ -354,6 +355,30 @@ void open_in_browser(const std::string& address) {
                                       : E_FAIL;
     shell_execute(nullptr, L"open", a.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     if (SUCCEEDED(com) && co_uninitialize) co_uninitialize();
+}
+
+std::optional<FileError> open_folder(std::string_view dir) {
+    using CoInitializeExFn = HRESULT(WINAPI*)(LPVOID, DWORD);
+    using CoUninitializeFn = void(WINAPI*)();
+    using ShellExecuteExWFn = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
+    static const auto co_initialize = system_function<CoInitializeExFn>(L"ole32.dll", "CoInitializeEx");
+    static const auto co_uninitialize = system_function<CoUninitializeFn>(L"ole32.dll", "CoUninitialize");
+    static const auto shell_execute_ex = system_function<ShellExecuteExWFn>(L"shell32.dll", "ShellExecuteExW");
+    if (!shell_execute_ex) return last_error();
+    const std::wstring d = to_wide(dir);
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    // The folder itself is the file to open: no verb names a program.
+    info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+    info.lpFile = d.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    const HRESULT com = co_initialize ? co_initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)
+                                      : E_FAIL;
+    const BOOL ok = shell_execute_ex(&info);
+    const DWORD code = ok ? ERROR_SUCCESS : GetLastError();
+    if (SUCCEEDED(com) && co_uninitialize) co_uninitialize();
+    if (!ok) return error_of(code ? code : ERROR_FILE_NOT_FOUND);
+    return std::nullopt;
 }
 
 namespace {

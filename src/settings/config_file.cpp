@@ -158,6 +158,23 @@ LoadedConfig parse_config_text(std::string_view bytes) {
     return loaded;
 }
 
+std::optional<std::string> config_text_problem(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) return "文件以字节顺序标记（BOM）开头，请用记事本“另存为”UTF-8 编码（无 BOM）";
+    if (!platform::is_valid_utf8(bytes)) return "文件不是有效的 UTF-8 文本";
+    if (const auto nul = bytes.find('\0'); nul != std::string_view::npos)
+        return "文件中有空字符（第 " + platform::decimal(static_cast<long long>(nul) + 1) + " 个字节）";
+    try {
+        const auto doc = nlohmann::json::parse(bytes.begin(), bytes.end());
+        if (!doc.is_object()) return std::string("内容不是一个 JSON 对象");
+    } catch (const nlohmann::json::parse_error& e) {
+        // e.byte counts from 1, the character where the reader gave up.
+        return "JSON 格式错误（第 " + platform::decimal(static_cast<long long>(e.byte)) + " 个字节附近）：" + e.what();
+    } catch (const std::exception& e) {
+        return std::string("JSON 格式错误：") + e.what();
+    }
+    return std::nullopt;
+}
+
 std::string config_file_text(const LauncherConfig& config) {
     std::string out = "{\r\n";
     constexpr auto list = members<LauncherConfig>();

@@ -37,6 +37,11 @@ LoadedConfig loaded_from(const LauncherConfig& config);
 // yields its later value.
 LoadedConfig parse_config_text(std::string_view bytes);
 
+// Why those bytes give the defaults, in the user's words: a byte-order mark,
+// not UTF-8, the JSON error and where it stands, or no object at the top;
+// nullopt for a usable file.
+std::optional<std::string> config_text_problem(std::string_view bytes);
+
 // The record as the file's 11 lines, CR LF between them, none after "}".
 std::string config_file_text(const LauncherConfig& config);
 
@@ -45,6 +50,17 @@ std::string config_file_text(const LauncherConfig& config);
 LoadedConfig load_config();
 // Replaces CONFIG_FILE and tells the user the outcome in a dialog.
 void save_config(const LauncherConfig& config);
+
+// load_config, and why a CONFIG_FILE that is there could not be used
+// (nullopt when it was usable or is missing).
+struct ConfigLoad {
+    LoadedConfig config;
+    std::optional<std::string> problem;
+};
+ConfigLoad load_config_checked();
+// save_config with one more line under "配置已保存" (a backup made first);
+// true when the file was written.
+bool save_config_noting(const LauncherConfig& config, const std::string& note);
 #endif
 
 }  // namespace settings

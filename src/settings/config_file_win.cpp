@@ -16,6 +16,30 @@ LoadedConfig load_config() {
     return parse_config_text(bytes.value());
 }
 
+ConfigLoad load_config_checked() {
+    ConfigLoad r;
+    const std::string& file = app::paths().CONFIG_FILE;
+    const auto bytes = platform::read_file(file);
+    if (bytes.failed()) {
+        r.config = loaded_from(DEFAULT_CONFIG);
+        if (platform::path_exists(file)) r.problem = "无法读取：" + bytes.error().text;
+        return r;
+    }
+    r.config = parse_config_text(bytes.value());
+    r.problem = config_text_problem(bytes.value());
+    return r;
+}
+
+bool save_config_noting(const LauncherConfig& config, const std::string& note) {
+    if (const auto written = platform::write_file_atomic(app::paths().CONFIG_FILE, config_file_text(config));
+        written.failed()) {
+        platform::show_error("错误", "保存配置失败：" + written.error().text);
+        return false;
+    }
+    platform::show_info("提示", note.empty() ? std::string("配置已保存") : "配置已保存\n" + note);
+    return true;
+}
+
 void save_config(const LauncherConfig& config) {
     // Written beside and swapped in, so a failure leaves the old file whole;
     // a missing utils folder is reported, not created.

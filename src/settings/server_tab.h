@@ -5,6 +5,9 @@
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/widgets.h"
@@ -39,6 +42,9 @@ struct ServerForm {
     std::unique_ptr<platform::Frame> status_frame;
     std::unique_ptr<platform::Label> status_label;
     std::unique_ptr<platform::CheckBox> auto_restart_check;
+    // Row 12, under the hosting row, while the form shows defaults taken from a
+    // config.json that could not be used.
+    std::unique_ptr<platform::Label> config_warning;
 };
 
 // Start-up: the form's rows 0 to 8 on the page, with the mods placeholder
@@ -46,6 +52,20 @@ struct ServerForm {
 void build_server_form(platform::Frame& server_frame);
 // Start-up: every field from what load_config returned.
 void load_into_ui(const LoadedConfig& config);
+// Start-up: load_into_ui with what load_config_checked returned; a file that
+// could not be used is remembered for the warning line, the save and "启动".
+void load_into_ui_checked(const ConfigLoad& load);
+// Start-up, once the log exists: names an unusable file and the reason.
+void report_config_problem();
+// Why config.json could not be used at start-up, until "保存配置" replaced it.
+const std::optional<std::string>& config_problem();
+// Handler of "启动": asks first while the form shows the defaults that an
+// unusable file gave, then starts the server.
+void start_server_checked();
+// The question it asks.
+inline constexpr std::string_view START_WITH_DEFAULTS_QUESTION =
+    "config.json 无法使用，表单中显示的是默认设置（管理员密码为空）。\n是否仍要用这些设置启动服务器？";
+
 // Start-up: "安装证书" and "?" beside the mods field, the action bar below,
 // and the status line with the crash-restart option under it.
 void add_server_buttons(platform::Frame& server_frame);

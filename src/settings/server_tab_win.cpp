@@ -3,6 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include "app/backups.h"
+#include "app/log.h"
+#include "app/paths.h"
+#include "platform/dialogs.h"
 #include "server/certificates.h"
 #include "server/steamcmd_update.h"
 #include "server/supervision.h"
@@ -40,6 +44,11 @@ constexpr std::array<FieldSpec, 7> FIELDS{{
     {"管理员密码", true, &LauncherConfig::admin_password},
     {"最大人数", false, &LauncherConfig::max_players},
 }};
+
+std::optional<std::string>& problem_slot() {
+    static std::optional<std::string> p;
+    return p;
+}
 
 std::unique_ptr<ServerForm>& form_slot() {
     static std::unique_ptr<ServerForm> f;
@@ -133,7 +142,7 @@ void add_server_buttons(platform::Frame& page) {
     };
     const Action actions[] = {
         {"保存配置", save_config_wrapper},   {"下载/更新", server::update_server},
-        {"启动", server::start_server},     {"停止", server::stop_server},
+        {"启动", start_server_checked},     {"停止", server::stop_server},
         {"重启", server::restart_server},
     };
     for (const auto& a : actions) {
@@ -161,6 +170,32 @@ void add_server_buttons(platform::Frame& page) {
     server::set_status_listener([](const std::string& line) {
         if (has_server_form() && server_form().status_label) server_form().status_label->set_text(line);
     });
+    if (problem_slot()) {
+        f.config_warning = std::make_unique<platform::Label>(
+            static_cast<platform::Container&>(page),
+            "config.json 无法使用，上面显示的是默认设置（原因见日志）。“保存配置”会先备份原文件。");
+        f.config_warning->set_text_color(platform::Color::hex(0xB00000));
+        f.config_warning->grid({.row = 10, .column = 0, .columnspan = 4, .pad = {6, 0, 6, 5}});
+    }
+}
+
+void load_into_ui_checked(const ConfigLoad& load) {
+    problem_slot() = load.problem;
+    load_into_ui(load.config);
+}
+
+void report_config_problem() {
+    if (problem_slot())
+        app::log("config.json 无法使用，已改用默认设置：" + app::paths().CONFIG_FILE + "：" + *problem_slot());
+}
+
+const std::optional<std::string>& config_problem() { return problem_slot(); }
+
+void start_server_checked() {
+    if (problem_slot() && get_config_from_ui() == DEFAULT_CONFIG &&
+        !platform::ask_yes_no("确认启动", std::string(START_WITH_DEFAULTS_QUESTION)))
+        return;
+    server::start_server();
 }
 
 ServerForm& server_form() { return *form_slot(); }
@@ -180,7 +215,27 @@ LauncherConfig get_config_from_ui() {
     return config_from_form_texts(texts);
 }
 
-void save_config_wrapper() { save_config(get_config_from_ui()); }
+void save_config_wrapper() {
+    if (!problem_slot()) {
+        save_config(get_config_from_ui());
+        return;
+    }
+    // The file the user had is kept before the form's defaults replace it.
+    const app::BackupResult kept =
+        app::make_backup(app::backups_dir(), {{app::paths().CONFIG_FILE, "config.json"}}, app::real_backup_ops());
+    if (kept.error) {
+        platform::show_error("错误", "保存配置失败：无法备份原来的 config.json：" + kept.error->text);
+        return;
+    }
+    std::string note;
+    if (!kept.folder.empty()) {
+        app::log(app::backup_log_line(kept));
+        note = "原来无法使用的 config.json 已备份到 " + kept.shown;
+    }
+    if (!save_config_noting(get_config_from_ui(), note)) return;
+    problem_slot().reset();
+    if (has_server_form()) server_form().config_warning.reset();
+}
 
 void on_mods_focus_in() {
     if (!has_server_form()) return;

@@ -59,10 +59,12 @@ TEST_F(SaveRoundTrip, GameUserSettingsSavedWithoutEdits) {
     EXPECT_EQ(read(paths.GAME_USER_SETTINGS_PATH), expected);
     EXPECT_EQ(read(paths.GAME_USER_SETTINGS_SERVER_PATH), expected);
     const auto lines = log_lines();
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "已更新 GameUserSettings.ini：6 个配置项");
-    EXPECT_EQ(lines[1], "已同步到服务器配置目录");
-    EXPECT_EQ(lines[2], "用户设置保存：更新了 6 个配置项");
+    // The working copy is kept in a backup before it is rewritten.
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].rfind("已备份到 utils\\backups\\", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1], "已更新 GameUserSettings.ini：6 个配置项");
+    EXPECT_EQ(lines[2], "已同步到服务器配置目录");
+    EXPECT_EQ(lines[3], "用户设置保存：更新了 6 个配置项");
 }
 
 TEST_F(SaveRoundTrip, EditsTypedIntoRowsOfAnyLengthAreWrittenWhole) {

@@ -13,6 +13,9 @@
 //   no_exit         answers DoExit but goes on running
 // QUORVANE_SERVER_PLAYERS is the number of players ListPlayers names. Every
 // command received is appended to QUORVANE_RECORD_DIR\console-<pid>.log.
+// With QUORVANE_SERVER_WRITES_ON_EXIT it writes that text (UTF-8) over its
+// GameUserSettings.ini when it exits by itself, as the real server may when
+// it shuts down.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -38,6 +41,27 @@ std::string packet(std::int32_t id, std::int32_t type, const std::string& body) 
     out += body;
     out += std::string(2, '\0');
     return out;
+}
+
+// ShooterGame\Saved\Config\WindowsServer\GameUserSettings.ini beside the
+// Binaries folder this program sits in.
+std::wstring own_game_user_settings() {
+    std::wstring exe(32768, L'\0');
+    exe.resize(GetModuleFileNameW(nullptr, exe.data(), static_cast<DWORD>(exe.size())));
+    for (int i = 0; i < 3; ++i) exe.resize(exe.find_last_of(L'\\'));
+    return exe + L"\\Saved\\Config\\WindowsServer\\GameUserSettings.ini";
+}
+
+void write_on_exit() {
+    const std::wstring text = helper::env(L"QUORVANE_SERVER_WRITES_ON_EXIT");
+    if (text.empty()) return;
+    const std::string bytes = helper::utf8(text);
+    HANDLE h = CreateFileW(own_game_user_settings().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return;
+    DWORD wrote = 0;
+    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr);
+    CloseHandle(h);
 }
 
 void send_all(SOCKET s, const std::string& bytes) { send(s, bytes.data(), static_cast<int>(bytes.size()), 0); }
@@ -112,6 +136,7 @@ void serve(SOCKET s) {
             send_all(s, packet(id, 0, "Exiting..."));
             if (mode != L"no_exit") {
                 Sleep(300);
+                write_on_exit();
                 ExitProcess(0);
             }
         } else {
@@ -161,5 +186,6 @@ int wmain(int argc, wchar_t** argv) {
     // The record last: once a test sees it, the console listens.
     helper::write_record(L"server", argc, argv);
     helper::live(L"QUORVANE_SERVER_LIFETIME_MS");
+    write_on_exit();
     return static_cast<int>(helper::env_number(L"QUORVANE_SERVER_EXIT_CODE", 0));
 }

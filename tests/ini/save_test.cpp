@@ -222,4 +222,110 @@ TEST_F(Save, UnexpectedFailureElsewhere) {
     EXPECT_EQ("保存 Game.ini 失败：boom", log_.back());
 }
 
+// The guards: the question for a server copy changed outside the tool and
+// the backup, both before anything is written.
+class GuardedSave : public Save {
+protected:
+    int asked = 0;
+    bool answer = true;
+    int backups = 0;
+    std::optional<FileError> backup_fails;
+
+    ini::SaveReport save(bool game = true) {
+        ini::SaveGuards g;
+        g.overwrite_changed_server_copy = [this] {
+            ++asked;
+            return answer;
+        };
+        g.backup = [this] {
+            ++backups;
+            app::BackupResult r;
+            r.error = backup_fails;
+            if (!backup_fails) {
+                r.folder = R"(D:\srv\utils\backups\2026-01-01_00-00-00)";
+                r.shown = R"(utils\backups\2026-01-01_00-00-00)";
+            }
+            return r;
+        };
+        return ini::save_all_guarded({game ? "Game.ini" : "GameUserSettings.ini", W, S, game}, dict(),
+                                     disk_.ops(), g);
+    }
+};
+
+TEST_F(GuardedSave, ServerCopyAsTheWorkingCopyWasIsReplacedWithoutAQuestion) {
+    const std::string before = disk_.files[W];
+    for (const bool server_copy_there : {false, true}) {
+        disk_.files[W] = before;
+        if (server_copy_there) disk_.files[S] = before;
+        else disk_.files.erase(S);
+        log_.clear();
+        const auto r = save();
+        EXPECT_EQ(1, ini::save_count(r.result));
+        EXPECT_EQ(0, asked);
+        EXPECT_TRUE(r.result.value().server_copy.ok());
+        EXPECT_THAT(log_, ElementsAre("开始保存游戏配置...", "Game.ini 路径: "s + W,
+                                      "成功读取 Game.ini，准备更新 1 个配置项",
+                                      R"(已备份到 utils\backups\2026-01-01_00-00-00)", "尝试写入 Game.ini...",
+                                      "已更新 Game.ini：1 个配置项", "已同步到服务器配置目录"));
+        EXPECT_EQ(rewritten, disk_.files[S]);
+    }
+}
+
+TEST_F(GuardedSave, ServerCopyChangedOutsideAsksAndNoWritesNothing) {
+    struct Case {
+        const char* what;
+        std::string server_copy;
+    } cases[] = {
+        {"a value typed in Notepad", "[/Script/ShooterGame.ShooterGameMode]\nKillXPMultiplier=4\nOther=x\n"},
+        {"only the line breaks differ",
+         "[/Script/ShooterGame.ShooterGameMode]\r\nKillXPMultiplier=1.000000\r\nOther=x\r\n"},
+    };
+    for (const auto& c : cases) {
+        disk_.files[S] = c.server_copy;
+        disk_.writes.clear();
+        log_.clear();
+        asked = backups = 0;
+        answer = false;
+        const auto no = save();
+        EXPECT_EQ(1, asked) << c.what;
+        EXPECT_EQ(ini::SaveReport::Stopped::cancelled, no.stopped) << c.what;
+        EXPECT_EQ(0, backups) << c.what;
+        EXPECT_TRUE(disk_.writes.empty()) << c.what;
+        EXPECT_EQ("已取消保存 Game.ini：服务器目录中的文件保持不变", log_.back()) << c.what;
+
+        answer = true;
+        const auto yes = save();
+        EXPECT_EQ(2, asked) << c.what;
+        EXPECT_EQ(1, backups) << c.what;
+        EXPECT_EQ(1, ini::save_count(yes.result)) << c.what;
+        EXPECT_EQ(rewritten, disk_.files[S]) << c.what;
+        disk_.files[W] = "[/Script/ShooterGame.ShooterGameMode]\nKillXPMultiplier=1.000000\nOther=x\n";
+    }
+}
+
+TEST_F(GuardedSave, UnreadableServerCopyIsLeftToTheMirror) {
+    disk_.files[S] = "held";
+    disk_.read_fails[S] = sharing;
+    disk_.write_fails[S] = sharing;
+    const auto r = save(false);
+    EXPECT_EQ(0, asked);
+    EXPECT_EQ(1, ini::save_count(r.result));
+    ASSERT_TRUE(r.result.ok());
+    ASSERT_TRUE(r.result.value().server_copy.failed());
+    EXPECT_EQ(sharing.text, r.result.value().server_copy.error().text);
+    EXPECT_EQ(rewritten, disk_.files[W]);
+}
+
+TEST_F(GuardedSave, AFailedBackupStopsBeforeAnyWrite) {
+    backup_fails = disk_full;
+    const std::string before = disk_.files[W];
+    const auto r = save(false);
+    EXPECT_EQ(ini::SaveReport::Stopped::backup_failed, r.stopped);
+    EXPECT_EQ(disk_full.text, r.result.error().text);
+    EXPECT_EQ(0, ini::save_count(r.result));
+    EXPECT_TRUE(disk_.writes.empty());
+    EXPECT_EQ(before, disk_.files[W]);
+    EXPECT_THAT(log_, ElementsAre("备份 GameUserSettings.ini 失败，未保存："s + disk_full.text));
+}
+
 }  // namespace

@@ -170,3 +170,35 @@ TEST(ParseConfigText, DefaultsAreAFreshCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConfigTextProblem, NamesWhyAFileGivesTheDefaults) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* starts;  // nullptr: usable
+    } cases[] = {
+        {"usable", "{\"port\": \"1\"}\r\n", nullptr},
+        {"byte-order mark", "\xEF\xBB\xBF{\"port\": \"1\"}", "文件以字节顺序标记（BOM）开头"},
+        {"not UTF-8", "{\"port\": \"\xC0\"}", "文件不是有效的 UTF-8 文本"},
+        {"a NUL byte", std::string("{}\0", 3), "文件中有空字符（第 3 个字节）"},
+        {"trailing comma", "{\r\n    \"map\": \"Ragnarok_WP\",\r\n}", "JSON 格式错误（第 31 个字节附近）："},
+        {"text after the document", "{} x", "JSON 格式错误（第 4 个字节附近）："},
+        {"empty", "", "JSON 格式错误（第 1 个字节附近）："},
+        {"array at the top", "[1]", "内容不是一个 JSON 对象"},
+    };
+    for (const auto& c : cases) {
+        const auto p = settings::config_text_problem(c.bytes);
+        if (!c.starts) {
+            EXPECT_FALSE(p) << c.what << ": " << p.value_or("");
+            continue;
+        }
+        ASSERT_TRUE(p) << c.what;
+        EXPECT_EQ(p->rfind(c.starts, 0), 0u) << c.what << ": " << *p;
+        // Whatever the reason, the record is the defaults.
+        EXPECT_EQ(settings::parse_config_text(c.bytes), settings::loaded_from(settings::DEFAULT_CONFIG)) << c.what;
+    }
+}
+
+}  // namespace

@@ -19,6 +19,8 @@
 #include "platform/dialogs.h"
 #include "platform/event_loop.h"
 #include "platform/files.h"
+#include "platform/folders.h"
+#include "server/supervision.h"
 #include "server/launch_command.h"
 #include "settings/map_options.h"
 #include "settings/server_form.h"
@@ -216,9 +218,18 @@ TEST_F(ServerTab, FormShowsWhatTheFileHoldsOrTheDefaults) {
         EXPECT_EQ(shown(), c.expected);
         EXPECT_EQ(painted_text_color(mods()), c.mods_color);
         EXPECT_EQ(painted_text_color(field(0)), black);
-        // Silently: no dialog at start-up, and the log is empty.
+        // No dialog at start-up; a file that is there but gave the defaults
+        // is named in the log, with a warning line under the form.
         EXPECT_TRUE(dialogs.empty());
-        EXPECT_TRUE(app::shell().log_box.text().empty());
+        const bool unusable = c.fixture && c.expected == defaults;
+        const std::string logged = app::shell().log_box.text();
+        if (unusable) {
+            EXPECT_EQ(logged.rfind("config.json 无法使用，已改用默认设置：" + config_file() + "：", 0), 0u) << logged;
+            EXPECT_TRUE(settings::server_form().config_warning);
+        } else {
+            EXPECT_TRUE(logged.empty()) << logged;
+            EXPECT_FALSE(settings::server_form().config_warning);
+        }
         app::close_main_window();
     }
 }
@@ -664,6 +675,68 @@ TEST_F(ServerTab, StartCommandComesFromTheFormAsItIsNow) {
     EXPECT_NE(server::get_start_cmd_log_form().find("?ServerPassword=\"\"?ServerAdminPassword=\"********\""),
               std::string::npos);
     EXPECT_FALSE(platform::path_exists(config_file()));
+}
+
+// A config.json the tool could not use: the warning, the backup before
+// "保存配置", the question before "启动".
+TEST_F(ServerTab, AnUnusableFileIsKeptBeforeItIsReplacedAndStartingAsks) {
+    for (const char* name : {"bom.json", "trailing_comma.json"}) {
+        SCOPED_TRACE(name);
+        tmp = std::make_unique<TempDir>();
+        with_fixture(name);
+        const auto read = platform::read_file(config_file());
+        ASSERT_TRUE(read.ok());
+        const std::string original = read.value();
+        bool answer = false;
+        int asked = 0;
+        platform::set_dialog_handler([&](platform::DialogKind kind, const std::string& title, const std::string& text) {
+            dialogs.push_back({kind, title, text});
+            if (kind == platform::DialogKind::yes_no) ++asked;
+            return kind == platform::DialogKind::yes_no ? answer : true;
+        });
+        open();
+        ASSERT_TRUE(settings::server_form().config_warning);
+        EXPECT_TRUE(settings::server_form().config_warning->is_visible_on_screen());
+        EXPECT_GE(settings::server_form().config_warning->geometry().y,
+                  settings::server_form().btn_frame->geometry().bottom());
+
+        // "启动" with the defaults: asked, and No starts nothing.
+        dialogs.clear();
+        SendMessageW(action(2), BM_CLICK, 0, 0);
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].title, "确认启动");
+        EXPECT_EQ(dialogs[0].text, std::string(settings::START_WITH_DEFAULTS_QUESTION));
+        EXPECT_FALSE(server::process_handle.has_value());
+
+        // Once the user typed a password, the form no longer shows the defaults.
+        type(field(5), "x");
+        const int before = asked;
+        EXPECT_NE(settings::get_config_from_ui(), settings::DEFAULT_CONFIG);
+        EXPECT_EQ(asked, before);
+        SendMessageW(field(5), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+
+        press_save();
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].kind, platform::DialogKind::info);
+        EXPECT_EQ(dialogs[0].text.rfind("配置已保存\n原来无法使用的 config.json 已备份到 utils\\backups\\", 0), 0u)
+            << dialogs[0].text;
+        const auto folders = platform::list_folders(utils() + "\\backups").value_or(std::vector<std::string>{});
+        ASSERT_EQ(folders.size(), 1u);
+        const auto kept = platform::read_file(utils() + "\\backups\\" + folders[0] + "\\config.json");
+        ASSERT_TRUE(kept.ok());
+        EXPECT_EQ(kept.value(), original);
+        EXPECT_FALSE(settings::server_form().config_warning);
+        EXPECT_FALSE(settings::config_problem());
+        // A usable file now: the next save makes no backup and says the usual.
+        press_save();
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].text, "配置已保存");
+        app::close_main_window();
+        platform::set_dialog_handler([this](platform::DialogKind kind, const std::string& title, const std::string& text) {
+            dialogs.push_back({kind, title, text});
+            return true;
+        });
+    }
 }
 
 }  // namespace

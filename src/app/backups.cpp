@@ -1,0 +1,141 @@
+#include "app/backups.h"
+
+#include <algorithm>
+#include <charconv>
+#include <set>
+
+#include "app/paths.h"
+
+namespace app {
+namespace {
+
+void put_number(std::string& out, int v, int width) {
+    char buf[16];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    const auto n = static_cast<int>(r.ptr - buf);
+    for (int i = n; i < width; ++i) out += '0';
+    out.append(buf, r.ptr);
+}
+
+bool all_digits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The suffix number of one of our names: 1 for a bare stamp.
+struct Parsed {
+    std::string_view stamp;
+    unsigned long long suffix = 1;
+};
+
+std::optional<Parsed> parse(std::string_view name) {
+    // yyyy-MM-dd_HH-mm-ss is 19 characters.
+    if (name.size() < 19) return std::nullopt;
+    const std::string_view stamp = name.substr(0, 19);
+    static constexpr std::string_view shape = "dddd-dd-dd_dd-dd-dd";
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        const bool digit = stamp[i] >= '0' && stamp[i] <= '9';
+        if (shape[i] == 'd' ? !digit : stamp[i] != shape[i]) return std::nullopt;
+    }
+    Parsed p{stamp, 1};
+    const std::string_view rest = name.substr(19);
+    if (rest.empty()) return p;
+    if (rest[0] != '-' || !all_digits(rest.substr(1)) || rest[1] == '0') return std::nullopt;
+    const auto r = std::from_chars(rest.data() + 1, rest.data() + rest.size(), p.suffix);
+    if (r.ec != std::errc() || p.suffix < 2) return std::nullopt;
+    return p;
+}
+
+}  // namespace
+
+std::string backups_dir() { return join_path(parent_path(paths().CONFIG_FILE), "backups"); }
+
+std::string backup_stamp(const BackupTime& t) {
+    std::string s;
+    put_number(s, t.year, 4);
+    s += '-';
+    put_number(s, t.month, 2);
+    s += '-';
+    put_number(s, t.day, 2);
+    s += '_';
+    put_number(s, t.hour, 2);
+    s += '-';
+    put_number(s, t.minute, 2);
+    s += '-';
+    put_number(s, t.second, 2);
+    return s;
+}
+
+std::string backup_folder_name(const BackupTime& t, const std::vector<std::string>& existing) {
+    const std::string stamp = backup_stamp(t);
+    // Folder names compare without letter case on Windows; ours have none.
+    const std::set<std::string_view> taken(existing.begin(), existing.end());
+    if (!taken.count(stamp)) return stamp;
+    for (unsigned long long n = 2;; ++n) {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, n);
+        std::string name = stamp + '-' + std::string(buf, r.ptr);
+        if (!taken.count(name)) return name;
+    }
+}
+
+bool is_backup_folder_name(std::string_view name) { return parse(name).has_value(); }
+
+std::vector<std::string> backups_newest_first(const std::vector<std::string>& names) {
+    std::vector<std::pair<Parsed, const std::string*>> ours;
+    for (const auto& n : names)
+        if (auto p = parse(n)) ours.emplace_back(*p, &n);
+    // A stamp's digits sort by time; within one second, by suffix.
+    std::sort(ours.begin(), ours.end(), [](const auto& a, const auto& b) {
+        if (a.first.stamp != b.first.stamp) return a.first.stamp > b.first.stamp;
+        return a.first.suffix > b.first.suffix;
+    });
+    std::vector<std::string> out;
+    out.reserve(ours.size());
+    for (const auto& o : ours) out.push_back(*o.second);
+    return out;
+}
+
+std::vector<std::string> backups_beyond(const std::vector<std::string>& names, std::size_t keep) {
+    std::vector<std::string> sorted = backups_newest_first(names);
+    if (sorted.size() <= keep) return {};
+    return {sorted.begin() + static_cast<std::ptrdiff_t>(keep), sorted.end()};
+}
+
+BackupResult make_backup(std::string_view backups_dir, const std::vector<BackupItem>& items, const BackupOps& ops) {
+    BackupResult result;
+    std::vector<const BackupItem*> present;
+    for (const auto& item : items)
+        if (ops.exists(item.source)) present.push_back(&item);
+    if (present.empty()) return result;
+
+    if (auto e = ops.create_directories(backups_dir)) {
+        result.error = e;
+        return result;
+    }
+    const std::vector<std::string> before = ops.list_folders(backups_dir).value_or(std::vector<std::string>{});
+    const std::string name = backup_folder_name(ops.now(), before);
+    const std::string folder = join_path(backups_dir, name);
+    for (const BackupItem* item : present) {
+        const std::string to = join_path(folder, item->name);
+        std::optional<platform::FileError> e = ops.create_directories(parent_path(to));
+        if (!e) e = ops.copy(item->source, to);
+        if (e && e->refused && item->skip_if_held) continue;
+        if (e) {
+            // Half a backup is no backup: it would be offered for a restore.
+            ops.remove_tree(folder);
+            result.error = e;
+            return result;
+        }
+    }
+    result.folder = folder;
+    result.shown = "utils\\backups\\" + name;
+
+    std::vector<std::string> now = before;
+    now.push_back(name);
+    for (const auto& old : backups_beyond(now, BACKUPS_KEPT)) ops.remove_tree(join_path(backups_dir, old));
+    return result;
+}
+
+std::string backup_log_line(const BackupResult& r) { return "已备份到 " + r.shown; }
+
+}  // namespace app

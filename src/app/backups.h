@@ -1,0 +1,97 @@
+// Copies of the settings files taken before the tool overwrites them, one
+// folder a save under utils\backups, named by the time of the save. The
+// naming, the order and the rotation are pure; the file operations come in.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/local_time.h"
+
+namespace app {
+
+// Local time of a save, to the second.
+struct BackupTime {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+inline constexpr std::size_t BACKUPS_KEPT = 30;
+
+// utils\backups, beside the working copies.
+std::string backups_dir();
+
+// "yyyy-MM-dd_HH-mm-ss".
+std::string backup_stamp(const BackupTime& t);
+// The stamp, or the stamp with "-2", "-3", ... when folders of that second
+// are there already.
+std::string backup_folder_name(const BackupTime& t, const std::vector<std::string>& existing);
+// A stamp with an optional suffix of 2 or more; every other name is not ours.
+bool is_backup_folder_name(std::string_view name);
+// Our folders among the names, newest first (later second first; within a
+// second the higher suffix first).
+std::vector<std::string> backups_newest_first(const std::vector<std::string>& names);
+// Our folders beyond the newest `keep`, to be removed.
+std::vector<std::string> backups_beyond(const std::vector<std::string>& names, std::size_t keep);
+
+// One file to keep: its full path and the name it gets inside the folder
+// (a relative path such as "WindowsServer\Game.ini").
+struct BackupItem {
+    std::string source;
+    std::string name;
+    // Left out, not a failure, when another program holds it: the server
+    // copy while the server runs, which the save cannot replace either.
+    bool skip_if_held = false;
+};
+
+struct BackupOps {
+    std::function<bool(std::string_view path)> exists;
+    // Names of the folders directly inside; nullopt when it cannot be listed.
+    std::function<std::optional<std::vector<std::string>>(std::string_view dir)> list_folders;
+    std::function<std::optional<platform::FileError>(std::string_view dir)> create_directories;
+    std::function<std::optional<platform::FileError>(std::string_view from, std::string_view to)> copy;
+    std::function<std::optional<platform::FileError>(std::string_view dir)> remove_tree;
+    std::function<BackupTime()> now;
+};
+
+struct BackupResult {
+    std::string folder;  // full path of the new folder; empty when none was needed
+    std::string shown;   // "utils\backups\<name>" for the log
+    std::optional<platform::FileError> error;
+};
+
+// Copies the items that exist into a new folder of backups_dir, then
+// removes the oldest folders beyond BACKUPS_KEPT (a folder that cannot be
+// removed stays; the copy still counts). With no item present, nothing is
+// made. On an error the new folder is removed again.
+BackupResult make_backup(std::string_view backups_dir, const std::vector<BackupItem>& items, const BackupOps& ops);
+
+// The log line for a backup made: "已备份到 utils\backups\<name>".
+std::string backup_log_line(const BackupResult& r);
+
+#ifdef _WIN32
+// The real file system and clock. Windows only.
+inline BackupOps real_backup_ops() {
+    BackupOps ops;
+    ops.exists = [](std::string_view p) { return platform::path_exists(p); };
+    ops.list_folders = [](std::string_view d) { return platform::list_folders(d); };
+    ops.create_directories = [](std::string_view d) -> std::optional<platform::FileError> {
+        if (auto made = platform::create_directories(d); made.failed()) return made.error();
+        return std::nullopt;
+    };
+    ops.copy = [](std::string_view from, std::string_view to) { return platform::copy_file(from, to); };
+    ops.remove_tree = [](std::string_view d) { return platform::remove_tree(d); };
+    ops.now = [] {
+        const platform::LocalTime t = platform::local_time_now();
+        return BackupTime{t.year, t.month, t.day, t.hour, t.minute, t.second};
+    };
+    return ops;
+}
+#endif
+
+}  // namespace app

@@ -1,0 +1,151 @@
+#include "platform/list_dialog.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "platform/text.h"
+#include "platform/widget_impl.h"
+
+namespace platform {
+namespace {
+
+ListChoiceHandler& handler() {
+    static ListChoiceHandler h;
+    return h;
+}
+
+constexpr WORD ID_PROMPT = 200;
+constexpr WORD ID_LIST = 201;
+
+struct Request {
+    std::wstring title;
+    std::wstring prompt;
+    std::vector<std::wstring> items;
+    std::wstring ok;
+    std::optional<std::size_t> chosen;
+};
+
+// A template in memory: the layout in dialog units, the texts set at
+// WM_INITDIALOG, the font the tool's own windows use.
+class Template {
+public:
+    void header(DWORD style, WORD count, short w, short h) {
+        DLGTEMPLATE t{};
+        t.style = style;
+        t.cdit = count;
+        t.cx = w;
+        t.cy = h;
+        put(&t, sizeof t);
+        word(0);  // no menu
+        word(0);  // the standard class
+        word(0);  // the caption comes later
+        word(9);  // point size, for the units
+        text(L"MS Shell Dlg");
+    }
+    void item(DWORD style, short x, short y, short w, short h, WORD id, WORD atom) {
+        align(4);
+        DLGITEMTEMPLATE t{};
+        t.style = style | WS_CHILD | WS_VISIBLE;
+        t.x = x;
+        t.y = y;
+        t.cx = w;
+        t.cy = h;
+        t.id = id;
+        put(&t, sizeof t);
+        word(0xFFFF);
+        word(atom);
+        word(0);  // no text yet
+        word(0);  // no creation data
+    }
+    const DLGTEMPLATE* get() const { return reinterpret_cast<const DLGTEMPLATE*>(bytes_.data()); }
+
+private:
+    void put(const void* p, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        bytes_.insert(bytes_.end(), b, b + n);
+    }
+    void word(WORD w) { put(&w, sizeof w); }
+    void text(const wchar_t* s) { put(s, (std::wcslen(s) + 1) * sizeof(wchar_t)); }
+    void align(std::size_t a) {
+        while (bytes_.size() % a) bytes_.push_back(0);
+    }
+    // DWORD-aligned storage, as the template must be.
+    std::vector<unsigned char> bytes_;
+};
+
+INT_PTR CALLBACK proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_INITDIALOG: {
+        auto* r = reinterpret_cast<Request*>(lp);
+        SetWindowLongPtrW(dlg, DWLP_USER, lp);
+        HDC dc = GetDC(dlg);
+        const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+        if (dc) ReleaseDC(dlg, dc);
+        HFONT font = font_handle({}, dpi > 0 ? dpi : 96);
+        SetWindowTextW(dlg, r->title.c_str());
+        for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        SetDlgItemTextW(dlg, ID_PROMPT, r->prompt.c_str());
+        SetDlgItemTextW(dlg, IDOK, r->ok.c_str());
+        SetDlgItemTextW(dlg, IDCANCEL, L"取消");
+        HWND list = GetDlgItem(dlg, ID_LIST);
+        for (const auto& item : r->items) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+        SendMessageW(list, LB_SETCURSEL, 0, 0);
+        SetFocus(list);
+        return FALSE;  // the focus is set
+    }
+    case WM_COMMAND: {
+        auto* r = reinterpret_cast<Request*>(GetWindowLongPtrW(dlg, DWLP_USER));
+        const WORD id = LOWORD(wp);
+        const bool picked = id == IDOK || (id == ID_LIST && HIWORD(wp) == LBN_DBLCLK);
+        if (picked) {
+            const LRESULT sel = SendDlgItemMessageW(dlg, ID_LIST, LB_GETCURSEL, 0, 0);
+            if (sel != LB_ERR && r) r->chosen = static_cast<std::size_t>(sel);
+            EndDialog(dlg, IDOK);
+            return TRUE;
+        }
+        if (id == IDCANCEL) {
+            EndDialog(dlg, IDCANCEL);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+ListChoiceHandler set_list_choice_handler(ListChoiceHandler h) {
+    auto old = std::move(handler());
+    handler() = std::move(h);
+    return old;
+}
+
+std::optional<std::size_t> choose_from_list(const std::string& title, const std::string& prompt,
+                                            const std::vector<std::string>& items, const std::string& ok_caption) {
+    if (auto& h = handler()) {
+        auto copy = h;
+        return copy(title, prompt, items);
+    }
+    if (items.empty()) return std::nullopt;
+    Request r;
+    r.prompt = to_wide(prompt);
+    r.ok = to_wide(ok_caption);
+    for (const auto& i : items) r.items.push_back(to_wide(i));
+
+    Template t;
+    t.header(DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 4, 220, 180);
+    t.item(SS_LEFT, 7, 7, 206, 18, ID_PROMPT, 0x0082);
+    t.item(LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 7, 28, 206, 124, ID_LIST, 0x0083);
+    t.item(BS_DEFPUSHBUTTON | WS_TABSTOP, 106, 158, 50, 15, IDOK, 0x0080);
+    t.item(BS_PUSHBUTTON | WS_TABSTOP, 163, 158, 50, 15, IDCANCEL, 0x0080);
+    r.title = to_wide(title);
+    const INT_PTR done =
+        DialogBoxIndirectParamW(module_instance(), t.get(), application_window(), proc, reinterpret_cast<LPARAM>(&r));
+    if (done != IDOK) return std::nullopt;
+    return r.chosen;
+}
+
+}  // namespace platform

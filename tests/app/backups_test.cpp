@@ -1,0 +1,173 @@
+#include "app/backups.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using app::BackupTime;
+
+TEST(BackupNames, StampAndSuffixes) {
+    const BackupTime t{2026, 3, 4, 5, 6, 7};
+    struct Case {
+        const char* what;
+        std::vector<std::string> existing;
+        const char* name;
+    } cases[] = {
+        {"first of its second", {}, "2026-03-04_05-06-07"},
+        {"second in one second", {"2026-03-04_05-06-07"}, "2026-03-04_05-06-07-2"},
+        {"third", {"2026-03-04_05-06-07", "2026-03-04_05-06-07-2"}, "2026-03-04_05-06-07-3"},
+        {"a gap is filled", {"2026-03-04_05-06-07", "2026-03-04_05-06-07-3"}, "2026-03-04_05-06-07-2"},
+        {"other seconds do not count", {"2026-03-04_05-06-06", "2026-03-04_05-06-08"}, "2026-03-04_05-06-07"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(app::backup_folder_name(t, c.existing), c.name) << c.what;
+    EXPECT_EQ(app::backup_stamp({2031, 12, 31, 23, 59, 59}), "2031-12-31_23-59-59");
+}
+
+TEST(BackupNames, OnlyOurShapeCounts) {
+    struct Case {
+        const char* name;
+        bool ours;
+    } cases[] = {
+        {"2026-03-04_05-06-07", true},  {"2026-03-04_05-06-07-2", true}, {"2026-03-04_05-06-07-12", true},
+        {"2026-03-04_05-06-07-1", false}, {"2026-03-04_05-06-07-0", false}, {"2026-03-04_05-06-07-02", false},
+        {"2026-03-04_05-06-07-", false}, {"2026-03-04_05-06-07x", false}, {"2026-03-04 05-06-07", false},
+        {"2026-3-04_05-06-07", false},  {"新建文件夹", false},            {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(app::is_backup_folder_name(c.name), c.ours) << c.name;
+}
+
+TEST(BackupNames, NewestFirstSortsSuffixesAsNumbers) {
+    const std::vector<std::string> names = {
+        "2026-03-04_05-06-07",    "2026-03-04_05-06-07-10", "2026-03-04_05-06-07-2",
+        "2025-12-31_23-59-59",    "其他",                   "2026-03-04_05-06-08",
+    };
+    EXPECT_EQ(app::backups_newest_first(names),
+              (std::vector<std::string>{"2026-03-04_05-06-08", "2026-03-04_05-06-07-10", "2026-03-04_05-06-07-2",
+                                        "2026-03-04_05-06-07", "2025-12-31_23-59-59"}));
+    EXPECT_EQ(app::backups_beyond(names, 3),
+              (std::vector<std::string>{"2026-03-04_05-06-07", "2025-12-31_23-59-59"}));
+    EXPECT_TRUE(app::backups_beyond(names, 5).empty());
+}
+
+// A small file system in memory: files by full path, folders as a set.
+struct FakeFs {
+    std::map<std::string, std::string> files;
+    std::set<std::string> folders;
+    std::set<std::string> failing_copies;  // sources whose copy fails
+    std::set<std::string> held;            // sources another program holds
+    BackupTime clock{2026, 1, 1, 0, 0, 0};
+
+    app::BackupOps ops() {
+        app::BackupOps o;
+        o.exists = [this](std::string_view p) { return files.count(std::string(p)) > 0; };
+        o.list_folders = [this](std::string_view d) {
+            std::vector<std::string> out;
+            const std::string prefix = std::string(d) + "\\";
+            for (const auto& f : folders)
+                if (f.rfind(prefix, 0) == 0 && f.find('\\', prefix.size()) == std::string::npos)
+                    out.push_back(f.substr(prefix.size()));
+            return std::optional<std::vector<std::string>>(out);
+        };
+        o.create_directories = [this](std::string_view d) {
+            folders.insert(std::string(d));
+            return std::optional<platform::FileError>();
+        };
+        o.copy = [this](std::string_view from, std::string_view to) -> std::optional<platform::FileError> {
+            if (failing_copies.count(std::string(from))) return platform::FileError{112, "磁盘空间不足。", false};
+            if (held.count(std::string(from))) return platform::FileError{32, "另一个程序正在使用此文件。", true};
+            files[std::string(to)] = files.at(std::string(from));
+            return std::nullopt;
+        };
+        o.remove_tree = [this](std::string_view d) {
+            const std::string prefix = std::string(d);
+            std::erase_if(files, [&](const auto& kv) { return kv.first.rfind(prefix + "\\", 0) == 0; });
+            std::erase_if(folders, [&](const auto& f) { return f == prefix || f.rfind(prefix + "\\", 0) == 0; });
+            return std::optional<platform::FileError>();
+        };
+        o.now = [this] { return clock; };
+        return o;
+    }
+};
+
+const std::string DIR = R"(C:\工具\utils\backups)";
+
+TEST(MakeBackup, CopiesWhatExistsUnderItsName) {
+    FakeFs fs;
+    fs.files[R"(C:\工具\utils\Game.ini)"] = "A=1\r\n";
+    const std::vector<app::BackupItem> items = {{R"(C:\工具\utils\Game.ini)", "Game.ini"},
+                                                {R"(C:\srv\WindowsServer\Game.ini)", R"(WindowsServer\Game.ini)"}};
+    const auto r = app::make_backup(DIR, items, fs.ops());
+    ASSERT_FALSE(r.error);
+    EXPECT_EQ(r.folder, DIR + R"(\2026-01-01_00-00-00)");
+    EXPECT_EQ(app::backup_log_line(r), R"(已备份到 utils\backups\2026-01-01_00-00-00)");
+    EXPECT_EQ(fs.files.at(r.folder + R"(\Game.ini)"), "A=1\r\n");
+    EXPECT_FALSE(fs.files.count(r.folder + R"(\WindowsServer\Game.ini)"));
+
+    // Neither file there: no folder at all.
+    FakeFs empty;
+    const auto none = app::make_backup(DIR, items, empty.ops());
+    EXPECT_TRUE(none.folder.empty());
+    EXPECT_FALSE(none.error);
+    EXPECT_TRUE(empty.folders.empty());
+}
+
+TEST(MakeBackup, KeepsTheNewestThirtyAndLeavesOtherFolders) {
+    FakeFs fs;
+    fs.files[R"(C:\w\Game.ini)"] = "x";
+    fs.folders.insert(DIR + R"(\我的东西)");
+    const std::vector<app::BackupItem> items = {{R"(C:\w\Game.ini)", "Game.ini"}};
+    std::vector<std::string> made;
+    for (int i = 0; i < 33; ++i) {
+        fs.clock.second = i / 2;  // two saves in each second
+        made.push_back(app::make_backup(DIR, items, fs.ops()).folder);
+    }
+    EXPECT_EQ(made[1], DIR + R"(\2026-01-01_00-00-00-2)");
+    auto left = fs.ops().list_folders(DIR).value();
+    EXPECT_EQ(left.size(), app::BACKUPS_KEPT + 1);
+    EXPECT_TRUE(std::count(left.begin(), left.end(), "我的东西"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(std::count(left.begin(), left.end(), made[i].substr(DIR.size() + 1))) << made[i];
+    for (int i = 3; i < 33; ++i)
+        EXPECT_TRUE(fs.files.count(made[i] + R"(\Game.ini)")) << made[i];
+}
+
+TEST(MakeBackup, AFailedCopyLeavesNoFolderAndRemovesNothingOld) {
+    FakeFs fs;
+    fs.files[R"(C:\w\Game.ini)"] = "x";
+    fs.files[R"(C:\s\Game.ini)"] = "y";
+    const std::vector<app::BackupItem> items = {{R"(C:\w\Game.ini)", "Game.ini"},
+                                                {R"(C:\s\Game.ini)", R"(WindowsServer\Game.ini)"}};
+    for (int i = 0; i < 30; ++i) {
+        fs.clock.minute = i;
+        ASSERT_FALSE(app::make_backup(DIR, items, fs.ops()).error);
+    }
+    fs.failing_copies.insert(R"(C:\s\Game.ini)");
+    fs.clock.hour = 1;
+    const auto r = app::make_backup(DIR, items, fs.ops());
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(r.error->text, "磁盘空间不足。");
+    EXPECT_TRUE(r.folder.empty());
+    EXPECT_EQ(fs.ops().list_folders(DIR)->size(), 30u);
+    EXPECT_FALSE(fs.files.count(DIR + R"(\2026-01-01_01-00-00\Game.ini)"));
+}
+
+TEST(MakeBackup, AHeldServerCopyIsLeftOutOnlyWhenAllowed) {
+    for (const bool allowed : {true, false}) {
+        FakeFs fs;
+        fs.files[R"(C:\w\Game.ini)"] = "x";
+        fs.files[R"(C:\s\Game.ini)"] = "y";
+        fs.held.insert(R"(C:\s\Game.ini)");
+        const auto r = app::make_backup(
+            DIR, {{R"(C:\w\Game.ini)", "Game.ini"}, {R"(C:\s\Game.ini)", R"(WindowsServer\Game.ini)", allowed}},
+            fs.ops());
+        EXPECT_EQ(r.error.has_value(), !allowed);
+        EXPECT_EQ(fs.files.count(DIR + R"(\2026-01-01_00-00-00\Game.ini)"), allowed ? 1u : 0u);
+    }
+}
+
+}  // namespace
