@@ -19,6 +19,8 @@ const settings::HostingSettings& hosting_settings();
 void apply_hosting_settings(const settings::HostingSettings& s);
 // "下次计划：…".
 std::string next_scheduled_text();
+// Whether a restart or an update is planned at all.
+bool next_action_planned();
 
 // For tests: the clock and the timers the scheduler runs on; empty functions
 // bring back the PC's clock and platform::after. Takes effect at the next

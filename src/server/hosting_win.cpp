@@ -80,6 +80,8 @@ void apply_hosting_settings(const settings::HostingSettings& s) {
     if (h.scheduler) h.scheduler->configure(s);
 }
 
+bool next_action_planned() { return hosting().scheduler && hosting().scheduler->planned(); }
+
 std::string next_scheduled_text() {
     return hosting().scheduler ? hosting().scheduler->next_text() : "下次计划：无";
 }

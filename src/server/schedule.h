@@ -65,6 +65,8 @@ public:
     void configure(const settings::HostingSettings& s);
     // "下次计划：2026-12-22 04:00 重启服务器", or "下次计划：无".
     std::string next_text() const;
+    // A restart or an update is planned.
+    bool planned() const { return next_action().has_value(); }
     bool busy() const { return busy_; }
     // Plans nothing more and lets its queued timers end quietly.
     void retire();

@@ -38,6 +38,9 @@ void check_process();
 
 // "服务器状态：…" as the status line shows it now.
 std::string status_line();
+// A note that the status line carries after the server's state, such as the
+// next scheduled action; empty for none.
+void set_status_note(std::string note);
 // Called with the status line whenever it changes (about once a second while
 // the server runs). Returns the one in place.
 using StatusListener = std::function<void(const std::string&)>;

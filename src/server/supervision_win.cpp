@@ -51,6 +51,7 @@ struct State {
     steady::time_point players_due{};
     std::string last_status;
     StatusListener listener;
+    std::string note;  // after the state, see set_status_note
     std::function<bool()> crash_restart_source;
     SupervisionTimes times;
 };
@@ -294,6 +295,7 @@ void reset_supervision() {
     s.stop = Stop::none;
     s.after_end.clear();
     s.restart_pending = false;
+    s.note.clear();
     s.crash_restarts.clear();
     s.players.reset();
     s.asking_players = false;
@@ -440,10 +442,18 @@ void restart_server() {
 }
 
 std::string status_line() {
-    if (!server_running()) return status_text(std::nullopt);
     const State& s = st();
-    return status_text(ServerStatus{process_handle->id(), process_handle->seconds_running(), s.players,
-                                    s.stop != Stop::none});
+    std::string line = server_running() ? status_text(ServerStatus{process_handle->id(),
+                                                                   process_handle->seconds_running(), s.players,
+                                                                   s.stop != Stop::none})
+                                        : status_text(std::nullopt);
+    if (!s.note.empty()) line += " · " + s.note;
+    return line;
+}
+
+void set_status_note(std::string note) {
+    st().note = std::move(note);
+    notify_status();
 }
 
 }  // namespace server

@@ -6,6 +6,7 @@
 #include "app/log.h"
 #include "platform/dialogs.h"
 #include "server/hosting.h"
+#include "server/supervision.h"
 #include "server/update_check.h"
 #include "server/world_backup.h"
 #include "settings/hosting_settings_file.h"
@@ -130,6 +131,8 @@ void add_hosting_row(platform::Frame& page, int row) {
     server::start_hosting(s, [](const std::string& text) {
         next_text() = text;
         show_status();
+        // The status line names an action only when one is planned.
+        server::set_status_note(server::next_action_planned() ? text : std::string());
     });
 }
 

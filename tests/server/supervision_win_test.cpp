@@ -534,3 +534,15 @@ TEST_F(Supervision, TheConsoleAnswersOtherFeaturesOnTheInterfaceThread) {
 }
 
 }  // namespace
+
+TEST_F(Supervision, TheStatusLineCarriesTheNoteAfterTheServersState) {
+    std::vector<std::string> shown;
+    auto previous = server::set_status_listener([&](const std::string& line) { shown.push_back(line); });
+    server::set_status_note("下次计划：2026-12-22 04:30 重启服务器");
+    EXPECT_EQ(server::status_line(), "服务器状态：未运行 · 下次计划：2026-12-22 04:30 重启服务器");
+    server::set_status_note("");
+    EXPECT_EQ(server::status_line(), "服务器状态：未运行");
+    EXPECT_EQ(shown, (std::vector<std::string>{"服务器状态：未运行 · 下次计划：2026-12-22 04:30 重启服务器",
+                                               "服务器状态：未运行"}));
+    server::set_status_listener(std::move(previous));
+}
