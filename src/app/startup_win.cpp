@@ -41,7 +41,6 @@ Shell& build(const AppPaths& table) {
     s.title_frame.pack({.fill = platform::Fill::x, .pad = {10, 5, 10, 0}});
     s.link_label.set_font({.points = 10});
     s.link_label.set_text_color(platform::Color::hex(0x0000FF));
-    s.link_label.set_hand_cursor(true);
     s.link_label.pack({.side = platform::Side::right});
     s.link_label.on_click = [] { platform::open_in_browser(std::string(MAKER_PAGE_URL)); };
 
@@ -91,6 +90,17 @@ Shell& build(const AppPaths& table) {
     // 14. The GameUserSettings.ini settings editor.
     editor::create_user_settings_config_ui(game_user_settings);
 
+    // Ctrl+S saves what the selected tab holds, as its save button would.
+    platform::set_ctrl_shortcut('S', [] {
+        if (!has_shell()) return;
+        switch (shell().notebook.selected()) {
+        case 0: settings::save_config_wrapper(); break;
+        case 1: editor::save_game_config(); break;
+        case 2: editor::save_usersettings_config(); break;
+        default: break;
+        }
+    });
+
     return s;
 }
 
@@ -119,6 +129,7 @@ Shell& open_main_window(const AppPaths& table) {
 
 void close_main_window() {
     set_log_sink({});
+    platform::set_ctrl_shortcut('S', {});
     // The editors' widgets live on the shell's pages: they go first.
     editor::close_settings_editors();
     settings::close_server_form();

@@ -20,10 +20,45 @@ namespace platform {
 namespace {
 
 
+constexpr DWORD kTopLevelStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+
+// The outer size of a top-level window around a client area of this size.
+Size outer_size(Size client, int dpi) {
+    RECT r{0, 0, client.w, client.h};
+    using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    static auto adjust = user32_function<AdjustForDpi>("AdjustWindowRectExForDpi");
+    if (!(adjust && adjust(&r, kTopLevelStyle, FALSE, 0, static_cast<UINT>(dpi))))
+        AdjustWindowRectEx(&r, kTopLevelStyle, FALSE, 0);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+RECT work_area(HWND h) {
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    if (GetMonitorInfoW(MonitorFromWindow(h, MONITOR_DEFAULTTONEAREST), &mi)) return mi.rcWork;
+    RECT r{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);
+    return r;
+}
+
+// Moved and, where it must be, made smaller so that the whole window lies in
+// the work area of its monitor (off the taskbar).
+void fit_to_work_area(HWND h) {
+    const RECT wa = work_area(h);
+    RECT r;
+    if (!GetWindowRect(h, &r) || wa.right <= wa.left || wa.bottom <= wa.top) return;
+    const int w = std::min<int>(r.right - r.left, wa.right - wa.left);
+    const int ht = std::min<int>(r.bottom - r.top, wa.bottom - wa.top);
+    const int x = std::clamp<int>(r.left, wa.left, wa.right - w);
+    const int y = std::clamp<int>(r.top, wa.top, wa.bottom - ht);
+    if (x != r.left || y != r.top || w != r.right - r.left || ht != r.bottom - r.top)
+        SetWindowPos(h, nullptr, x, y, w, ht, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void fill_background(HDC dc, HWND h, const std::optional<Color>& bg) {
     RECT rc;
     GetClientRect(h, &rc);
-    FillRect(dc, &rc, bg ? solid_brush(*bg) : GetSysColorBrush(COLOR_BTNFACE));
+    FillRect(dc, &rc, brush_or_system(bg, COLOR_BTNFACE));
 }
 
 }  // namespace
@@ -43,22 +78,18 @@ struct TopLevel::Icons {
 };
 
 TopLevel::TopLevel(const std::string& title, int width_px96, int height_px96) : Container(nullptr) {
-    constexpr DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
     auto outer = [&](int dpi) {
-        RECT r{0, 0, layout::scale_px(width_px96, dpi), layout::scale_px(height_px96, dpi)};
-        using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
-        static auto adjust = user32_function<AdjustForDpi>("AdjustWindowRectExForDpi");
-        if (!(adjust && adjust(&r, style, FALSE, 0, static_cast<UINT>(dpi)))) AdjustWindowRectEx(&r, style, FALSE, 0);
-        return Size{r.right - r.left, r.bottom - r.top};
+        return outer_size({layout::scale_px(width_px96, dpi), layout::scale_px(height_px96, dpi)}, dpi);
     };
     // Made at its size for the primary monitor's DPI, where it opens unless
     // the system puts it elsewhere; sized again only then.
-    HWND h = Impl::create(*this, Impl::own_class(), style, 0, to_wide(title), outer(system_dpi()));
+    HWND h = Impl::create(*this, Impl::own_class(), kTopLevelStyle, 0, to_wide(title), outer(system_dpi()));
     dpi_ = window_dpi(h);
     if (dpi_ != system_dpi()) {
         const Size s = outer(dpi_);
         SetWindowPos(h, nullptr, 0, 0, s.w, s.h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    fit_to_work_area(h);
     if (!application_window()) set_application_window(h);
 }
 
@@ -121,6 +152,16 @@ bool TopLevel::on_message(Message& m) {
     case WM_QUORVANE_LAYOUT:
         if (layout_pending_) Impl::run_layout(*this);
         return true;
+    case WM_GETMINMAXINFO: {
+        // What the widgets ask for, but never more than the work area holds.
+        const Size least = outer_size(natural_size(), dpi_);
+        const RECT wa = work_area(m.hwnd);
+        auto* mmi = reinterpret_cast<MINMAXINFO*>(m.lp);
+        mmi->ptMinTrackSize.x = std::max<LONG>(mmi->ptMinTrackSize.x, std::min<LONG>(least.w, wa.right - wa.left));
+        mmi->ptMinTrackSize.y = std::max<LONG>(mmi->ptMinTrackSize.y, std::min<LONG>(least.h, wa.bottom - wa.top));
+        m.result = 0;
+        return true;
+    }
     case WM_DPICHANGED: {
         dpi_ = HIWORD(m.wp);
         Impl::dpi_changed_tree(*this);
@@ -146,6 +187,12 @@ bool TopLevel::on_message(Message& m) {
     case WM_COMMAND:
         // IDOK / IDCANCEL that dialog navigation sends for Enter and Escape.
         return m.lp == 0;
+    case WM_SETTINGCHANGE:
+    case WM_SYSCOLORCHANGE:
+    case WM_THEMECHANGED:
+        system_colors_changed();
+        RedrawWindow(m.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        return false;
     case WM_DESTROY:
         if (event_loop_running() && application_window() == m.hwnd) PostQuitMessage(0);
         return false;
@@ -160,18 +207,54 @@ Frame::Frame(Container& parent) : Container(&parent) {
     Impl::create(*this, Impl::own_class(), WS_CLIPCHILDREN, WS_EX_CONTROLPARENT);
 }
 
+Frame::Frame(Container& parent, TabStop) : Container(&parent) {
+    Impl::create(*this, Impl::own_class(), WS_CLIPCHILDREN | WS_TABSTOP, 0);
+}
+
+FocusFrame::FocusFrame(Container& parent) : Frame(parent, TabStop{}) {}
+
+bool FocusFrame::on_message(Message& m) {
+    switch (m.id) {
+    case WM_GETDLGCODE: {
+        // Enter reaches the frame instead of the dialog navigation.
+        const auto* msg = reinterpret_cast<const MSG*>(m.lp);
+        m.result = msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN ? DLGC_WANTMESSAGE : 0;
+        return true;
+    }
+    case WM_KEYDOWN:
+        if (m.wp != VK_SPACE && m.wp != VK_RETURN) return false;
+        fire(on_activate);
+        m.result = 0;
+        return true;
+    case WM_CHAR:
+        return m.wp == L' ' || m.wp == L'\r';
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        InvalidateRect(m.hwnd, nullptr, TRUE);
+        return false;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(m.hwnd, &ps);
+        if (GetFocus() == m.hwnd) {
+            RECT rc;
+            GetClientRect(m.hwnd, &rc);
+            InflateRect(&rc, -1, -1);
+            SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+            SetBkColor(dc, color_or_system(bg_, COLOR_BTNFACE));
+            DrawFocusRect(dc, &rc);
+        }
+        EndPaint(m.hwnd, &ps);
+        m.result = 0;
+        return true;
+    }
+    default:
+        return Frame::on_message(m);
+    }
+}
+
 void Frame::set_background(Color c) {
     bg_ = c;
     if (hwnd()) InvalidateRect(hwnd(), nullptr, TRUE);
-}
-
-Label* Container::label_at(int x, int y) const {
-    for (Widget* c : children_) {
-        if (!c->windowless_ || !c->shown_) continue;
-        const Rect& g = c->placed_;
-        if (x >= g.x && x < g.right() && y >= g.y && y < g.bottom()) return dynamic_cast<Label*>(c);
-    }
-    return nullptr;
 }
 
 bool Container::on_message(Message& m) {
@@ -180,38 +263,6 @@ bool Container::on_message(Message& m) {
         fill_background(reinterpret_cast<HDC>(m.wp), m.hwnd, bg_);
         m.result = 1;
         return true;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(m.hwnd, &ps);
-        for (Widget* c : children_) {
-            if (!c->windowless_ || !c->shown_) continue;
-            const Rect& g = c->placed_;
-            RECT r{g.x, g.y, g.right(), g.bottom()}, common;
-            if (!IntersectRect(&common, &r, &ps.rcPaint)) continue;
-            if (auto* label = dynamic_cast<Label*>(c)) label->paint(dc);
-        }
-        EndPaint(m.hwnd, &ps);
-        m.result = 0;
-        return true;
-    }
-    case WM_LBUTTONDOWN: {
-        Label* label = label_at(GET_X_LPARAM(m.lp), GET_Y_LPARAM(m.lp));
-        if (!label || !label->on_click) return false;
-        fire(label->on_click);
-        m.result = 0;
-        return true;
-    }
-    case WM_SETCURSOR: {
-        // Only for the cursor over this window itself, not over a child.
-        if (reinterpret_cast<HWND>(m.wp) != m.hwnd || LOWORD(m.lp) != HTCLIENT) return false;
-        POINT pt;
-        if (!GetCursorPos(&pt) || !ScreenToClient(m.hwnd, &pt)) return false;
-        Label* label = label_at(pt.x, pt.y);
-        if (!label || !label->hand_cursor()) return false;
-        SetCursor(LoadCursorW(nullptr, IDC_HAND));
-        m.result = TRUE;
-        return true;
-    }
     default:
         return false;
     }
@@ -504,6 +555,16 @@ std::pair<double, double> Canvas::yview() const {
     double first = static_cast<double>(top_ - region_.y) / region_.h;
     double last = static_cast<double>(top_ + client_.h - region_.y) / region_.h;
     return {std::clamp(first, 0.0, 1.0), std::clamp(last, 0.0, 1.0)};
+}
+
+void Canvas::scroll_into_view(const Widget& w) {
+    if (!content_ || !content_->hwnd_ || !w.hwnd() || !is_descendant_or_self(content_->hwnd_, w.hwnd())) return;
+    RECT r;
+    GetWindowRect(w.hwnd(), &r);
+    MapWindowPoints(nullptr, content_->hwnd_, reinterpret_cast<POINT*>(&r), 2);
+    // Content coordinates are canvas coordinates: the content sits at (0, 0).
+    if (r.top < top_) set_top(r.top);
+    else if (r.bottom > top_ + client_.h) set_top(std::min<int>(r.top, r.bottom - client_.h));
 }
 
 void Canvas::set_scrollbar(Scrollbar* bar) {

@@ -56,6 +56,12 @@ struct Widget::Impl {
     static const wchar_t* own_class();
 
     static void run_layout(TopLevel& top);
+    // The keyboard focus came to w: a canvas around it brings it into view.
+    static void focus_arrived(Widget& w);
+    // The widget of this window or of the nearest ancestor that has one.
+    static Widget* owner_of(HWND h);
+    // The window lies in the content of a canvas.
+    static bool inside_canvas(HWND h);
     static void dpi_changed_tree(Widget& w);
     static void notebook_selection_changed(Notebook& nb);
 };
@@ -92,13 +98,18 @@ int system_metric(int index, int dpi);
 COLORREF to_colorref(Color c);
 // A solid brush per colour, cached for the life of the process.
 HBRUSH solid_brush(Color c);
+// A high-contrast theme is on: every colour is then the system's.
+bool high_contrast();
+// The theme or the system colours changed: ask again.
+void system_colors_changed();
+// The colour set in code, or the system colour of that index when none is set
+// or a high-contrast theme is on; likewise as a brush.
+COLORREF color_or_system(const std::optional<Color>& c, int system_index);
+HBRUSH brush_or_system(const std::optional<Color>& c, int system_index);
 
 std::wstring window_text(HWND h);
 // h is the ancestor window itself or one of its descendants.
 bool is_descendant_or_self(HWND ancestor, HWND h);
-
-// A windowless widget's place in its parent is to be drawn again.
-void invalidate_in_parent(const Widget& w);
 
 // Line feeds (and lone CRs) to CR LF, and back.
 std::wstring to_crlf(std::wstring_view text);

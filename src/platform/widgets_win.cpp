@@ -92,14 +92,6 @@ UINT next_control_id() {
 
 }  // namespace
 
-void invalidate_in_parent(const Widget& w) {
-    const Container* p = w.parent();
-    const Rect& g = w.geometry();
-    if (!p || !p->hwnd() || g.w <= 0 || g.h <= 0) return;
-    RECT rc{g.x, g.y, g.right(), g.bottom()};
-    InvalidateRect(p->hwnd(), &rc, TRUE);
-}
-
 // ---- shared helpers ------------------------------------------------------
 
 HINSTANCE module_instance() { return GetModuleHandleW(nullptr); }
@@ -211,6 +203,30 @@ HBRUSH solid_brush(Color c) {
     return b;
 }
 
+namespace {
+int g_high_contrast = -1;  // not asked yet
+}
+
+bool high_contrast() {
+    if (g_high_contrast < 0) {
+        HIGHCONTRASTW hc{};
+        hc.cbSize = sizeof hc;
+        g_high_contrast = SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof hc, &hc, 0) &&
+                          (hc.dwFlags & HCF_HIGHCONTRASTON);
+    }
+    return g_high_contrast > 0;
+}
+
+void system_colors_changed() { g_high_contrast = -1; }
+
+COLORREF color_or_system(const std::optional<Color>& c, int system_index) {
+    return c && !high_contrast() ? to_colorref(*c) : GetSysColor(system_index);
+}
+
+HBRUSH brush_or_system(const std::optional<Color>& c, int system_index) {
+    return c && !high_contrast() ? solid_brush(*c) : GetSysColorBrush(system_index);
+}
+
 std::wstring window_text(HWND h) {
     if (!h) return {};
     int n = GetWindowTextLengthW(h);
@@ -252,7 +268,7 @@ std::wstring from_crlf(std::wstring_view text) {
 const wchar_t* Widget::Impl::own_class() {
     static const wchar_t* name = [] {
         INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_BAR_CLASSES |
-                                                 ICC_WIN95_CLASSES};
+                                                 ICC_WIN95_CLASSES | ICC_LINK_CLASS};
         InitCommonControlsEx(&icc);
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
@@ -355,6 +371,7 @@ LRESULT Widget::Impl::dispatch(Widget* w, Message& m) {
             Widget* child = from(about);
             if (child && child->on_reflected(m)) return m.result;
         }
+        if (m.id == WM_SETFOCUS) focus_arrived(*w);
         if (w->on_message(m)) return m.result;
         if (w->window_focus_events_ && (m.id == WM_SETFOCUS || m.id == WM_KILLFOCUS)) {
             LRESULT r = call_default(m);
@@ -396,6 +413,28 @@ HWND Widget::Impl::create(Widget& w, const wchar_t* cls, DWORD style, DWORD ex_s
     return h;
 }
 
+void Widget::Impl::focus_arrived(Widget& w) {
+    for (Container* p = w.parent_; p; p = p->parent_) {
+        if (auto* canvas = dynamic_cast<Canvas*>(p)) {
+            canvas->scroll_into_view(w);
+            return;
+        }
+    }
+}
+
+Widget* Widget::Impl::owner_of(HWND h) {
+    for (; h; h = GetParent(h))
+        if (Widget* w = from(h)) return w;
+    return nullptr;
+}
+
+bool Widget::Impl::inside_canvas(HWND h) {
+    Widget* w = owner_of(h);
+    for (Container* p = w ? w->parent_ : nullptr; p; p = p->parent_)
+        if (dynamic_cast<Canvas*>(p)) return true;
+    return false;
+}
+
 void Widget::Impl::dpi_changed_tree(Widget& w) {
     w.natural_cache_.reset();
     w.layout_dirty_ = true;
@@ -426,7 +465,6 @@ Widget::Widget(Container* parent) : parent_(parent) {
 Widget::~Widget() {
     if (parent_) {
         Container* p = parent_;
-        if (windowless_ && shown_) invalidate_in_parent(*this);
         p->child_gone(this);
         auto erase = [this](std::vector<Widget*>& v) { v.erase(std::remove(v.begin(), v.end(), this), v.end()); };
         erase(p->children_);
@@ -532,7 +570,6 @@ void Widget::forget() {
     erase(parent_->stacked_);
     erase(parent_->gridded_);
     managed_ = Managed::none;
-    if (windowless_ && shown_) invalidate_in_parent(*this);
     if (hwnd_ && shown_) {
         release_focus_from(hwnd_);
         ShowWindow(hwnd_, SW_HIDE);
@@ -572,7 +609,6 @@ Size Widget::natural_size() {
 }
 
 bool Widget::is_visible_on_screen() const {
-    if (windowless_) return shown_ && parent_ && parent_->is_visible_on_screen();
     if (!hwnd_ || !IsWindowVisible(hwnd_)) return false;
     HWND root = GetAncestor(hwnd_, GA_ROOT);
     return !(root && IsIconic(root));
@@ -658,14 +694,10 @@ void Container::apply(const std::vector<Placement>& placement) {
     for (std::size_t i = 0; i < placement.size(); ++i) {
         const auto& p = placement[i];
         Widget* w = p.widget;
-        if (!w->hwnd_ && !w->windowless_) continue;
+        if (!w->hwnd_) continue;
         bool show = p.visible && p.rect.w > 0 && p.rect.h > 0;
         if (p.rect == w->placed_ && show == w->shown_) continue;
         touched[i] = true;
-        if (w->windowless_) {
-            if (w->shown_) invalidate_in_parent(*w);  // where it was
-            continue;
-        }
         if (!show && w->shown_) release_focus_from(w->hwnd_);
         UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
         const Rect r = w->window_rect(p.rect);
@@ -676,11 +708,10 @@ void Container::apply(const std::vector<Placement>& placement) {
     for (std::size_t i = 0; i < placement.size(); ++i) {
         const auto& p = placement[i];
         Widget* w = p.widget;
-        if (!w->hwnd_ && !w->windowless_) continue;
+        if (!w->hwnd_) continue;
         if (!touched[i] && !w->layout_dirty_) continue;
         w->placed_ = p.rect;
         w->shown_ = p.visible && p.rect.w > 0 && p.rect.h > 0;
-        if (w->windowless_ && touched[i] && w->shown_) invalidate_in_parent(*w);  // where it is now
         w->placed(p.rect);
         w->layout_dirty_ = false;
     }

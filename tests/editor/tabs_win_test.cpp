@@ -94,6 +94,9 @@ TEST_F(Tabs, WheelScrollsTheSelectedTabsCanvasByWholeNotches) {
     pump(200ms);
     auto& game = editor::game_tab();
     auto& user = editor::usersettings_tab();
+    // The clicks left the focus on the last header, which the view followed.
+    game.canvas->yview_moveto(0.0);
+    user.canvas->yview_moveto(0.0);
     const int unit = game.canvas->geometry().h / 10;
     ASSERT_GT(unit, 0);
     const auto close_to = [](int a, int b) { return std::abs(a - b) <= 3; };
@@ -131,6 +134,8 @@ TEST_F(Tabs, TheLogPanelStillScrollsItselfUnderTheWheel) {
     open();
     select(1);
     for (auto& s : editor::game_tab().sections) expand(*s);
+    pump(200ms);
+    editor::game_tab().canvas->yview_moveto(0.0);  // the view followed the focus to the last header
     for (int i = 0; i < 80; ++i) app::log("第 " + std::to_string(i) + " 行");
     pump();
     const HWND log = shell().log_box.hwnd();

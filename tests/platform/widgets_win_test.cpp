@@ -238,18 +238,26 @@ TEST_F(Widgets, ToggleButtonsShowTheStateSetFromCode) {
     EXPECT_FALSE(no.pressed());
 }
 
-TEST_F(Widgets, LabelIsDrawnByItsParentThatGivesItClicksAndTheHandCursor) {
+TEST_F(Widgets, LabelIsAStaticControlWithItsClicksHandCursorAndColours) {
     Label l(*frame, "Made by Velmaris");
     Label other(*frame, "other");
     l.pack({.side = Side::left});
     other.pack({.side = Side::left, .pad = {20, 0, 0, 0}});
     settle();
-    EXPECT_EQ(l.hwnd(), nullptr);
-    EXPECT_EQ(GetWindow(frame->hwnd(), GW_CHILD), nullptr);
+    // A STATIC of its own, first child of the parent, showing its text.
+    ASSERT_NE(l.hwnd(), nullptr);
+    wchar_t cls[32] = {};
+    GetClassNameW(l.hwnd(), cls, 32);
+    EXPECT_EQ(std::wstring(cls), L"Static");
+    EXPECT_EQ(GetWindow(frame->hwnd(), GW_CHILD), l.hwnd());
+    EXPECT_EQ(quorvane_test::window_text(l.hwnd()), "Made by Velmaris");
     EXPECT_TRUE(l.is_visible_on_screen());
     const Rect g = l.geometry();
     ASSERT_GT(g.w, 0);
     ASSERT_GT(g.h, 0);
+    l.set_text("Made by Velmaris!");
+    EXPECT_EQ(quorvane_test::window_text(l.hwnd()), "Made by Velmaris!");
+    l.set_text("Made by Velmaris");
 
     int clicks = 0;
     l.on_click = [&] { ++clicks; };
@@ -263,15 +271,15 @@ TEST_F(Widgets, LabelIsDrawnByItsParentThatGivesItClicksAndTheHandCursor) {
     // The hand over the label only, and only once it is asked for.
     auto cursor_at = [&](int x, int y) { return quorvane_test::cursor_at(frame->hwnd(), x, y); };
     const HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
-    EXPECT_NE(cursor_at(g.x + 2, g.y + 2), hand);
+    const int mid_x = g.x + g.w / 2, mid_y = g.y + g.h / 2;
+    EXPECT_NE(cursor_at(mid_x, mid_y), hand);
     l.set_hand_cursor(true);
-    EXPECT_EQ(cursor_at(g.x + 2, g.y + 2), hand);
-    EXPECT_NE(cursor_at(g.right() + 5, g.y + 2), hand);
-    EXPECT_EQ(l.text(), "Made by Velmaris");
+    EXPECT_EQ(cursor_at(mid_x, mid_y), hand);
+    EXPECT_NE(cursor_at(g.right() + 5, mid_y), hand);
 
-    // Drawn in its own colours on the parent, and gone from it with forget().
+    // Drawn in its own colours.
     auto pixel_at = [&](int x, int y) {
-        RedrawWindow(frame->hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        RedrawWindow(frame->hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         HDC dc = GetDC(frame->hwnd());
         COLORREF c = GetPixel(dc, x, y);
         ReleaseDC(frame->hwnd(), dc);
@@ -279,16 +287,41 @@ TEST_F(Widgets, LabelIsDrawnByItsParentThatGivesItClicksAndTheHandCursor) {
     };
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     l.set_background(Color::hex(0xFF00FF));
-    EXPECT_EQ(pixel_at(g.x + 1, g.y + 1), RGB(0xFF, 0x00, 0xFF));
+    EXPECT_EQ(pixel_at(mid_x, g.y + 1), RGB(0xFF, 0x00, 0xFF));
     EXPECT_EQ(pixel_at(g.right() + 5, g.y + 1), face);
 
     // Out of the layout: neither shown, drawn nor clickable.
     l.forget();
     settle();
     EXPECT_FALSE(l.is_visible_on_screen());
-    EXPECT_EQ(pixel_at(g.x + 1, g.y + 1), face);
-    SendMessageW(frame->hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(g.x + 2, g.y + 2));
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(pixel_at(mid_x, g.y + 1), face);
+}
+
+TEST_F(Widgets, LinkTakesTheFocusAndOpensOnClickEnterAndSpace) {
+    Entry before(*frame);
+    Link link(*frame, "Made by Velmaris");
+    before.pack({.side = Side::left});
+    link.pack({.side = Side::left});
+    settle();
+    wchar_t cls[32] = {};
+    GetClassNameW(link.hwnd(), cls, 32);
+    EXPECT_EQ(std::wstring(cls), std::wstring(WC_LINK));
+    EXPECT_EQ(link.text(), "Made by Velmaris");
+    EXPECT_TRUE(GetWindowLongW(link.hwnd(), GWL_STYLE) & WS_TABSTOP);
+
+    int opened = 0;
+    link.on_click = [&] { ++opened; };
+    before.set_focus();
+    quorvane_test::press_tab(false);
+    ASSERT_TRUE(link.has_focus()) << "Tab reaches the link";
+    for (WPARAM key : {VK_RETURN, VK_SPACE}) {
+        PostMessageW(link.hwnd(), WM_KEYDOWN, key, 0);
+        PostMessageW(link.hwnd(), WM_KEYUP, key, 0);
+        platform::pump_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(opened, 2) << "Enter and Space";
+    quorvane_test::click_label(link);
+    EXPECT_EQ(opened, 3) << "a click";
 }
 
 TEST_F(Widgets, TextPanelIsReadOnlyWrapsAndKeepsEverything) {
