@@ -138,6 +138,10 @@ void TopLevel::show() {
         return;
     }
     SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_DEFERERASE);
+    // The keyboard starts on the first control, as in a dialog.
+    if (!is_descendant_or_self(hwnd_, GetFocus()) || GetFocus() == hwnd_) {
+        if (HWND first = GetNextDlgTabItem(hwnd_, nullptr, FALSE)) SetFocus(first);
+    }
 }
 
 void TopLevel::close() {
