@@ -38,7 +38,11 @@ Shell& build(const AppPaths& table) {
     s.notebook.pack({.fill = platform::Fill::both, .expand = true, .pad = {10, 5, 10, 5}});
 
     // 4. The link row with the maker's link at its right end.
-    s.title_frame.pack({.fill = platform::Fill::x, .pad = {10, 5, 10, 0}});
+    //    It and the log are stacked from the bottom, ahead of the notebook:
+    //    in a window too small for everything, the notebook gives way, never
+    //    the link or the log.
+    s.title_frame.pack({.side = platform::Side::bottom, .fill = platform::Fill::x, .pad = {10, 5, 10, 0},
+                        .before = &s.notebook});
     s.link_label.set_font({.points = 10});
     s.link_label.set_text_color(platform::Color::hex(0x0000FF));
     s.link_label.pack({.side = platform::Side::right});
@@ -67,7 +71,8 @@ Shell& build(const AppPaths& table) {
     s.log_box.set_height_lines(12);
     s.log_box.set_read_only(true);
     s.log_box.pack({.fill = platform::Fill::both, .expand = true});
-    s.log_frame.pack({.fill = platform::Fill::both, .pad = {10, 5, 10, 5}});
+    s.log_frame.pack({.side = platform::Side::bottom, .fill = platform::Fill::both, .pad = {10, 5, 10, 5},
+                      .before = &s.title_frame});
     set_log_sink([](std::string_view message) {
         if (!has_shell()) return;
         // Read-only keeps the user out, not the program's own appends.

@@ -83,6 +83,7 @@ TopLevel::TopLevel(const std::string& title, int width_px96, int height_px96) : 
     };
     // Made at its size for the primary monitor's DPI, where it opens unless
     // the system puts it elsewhere; sized again only then.
+    system_colors_changed();  // a window made after a change of theme asks again
     HWND h = Impl::create(*this, Impl::own_class(), kTopLevelStyle, 0, to_wide(title), outer(system_dpi()));
     dpi_ = window_dpi(h);
     if (dpi_ != system_dpi()) {
@@ -195,6 +196,16 @@ bool TopLevel::on_message(Message& m) {
     case WM_SYSCOLORCHANGE:
     case WM_THEMECHANGED:
         system_colors_changed();
+        // Only top-level windows get it; the common controls below keep
+        // their colours until they are told.
+        if (m.id == WM_SYSCOLORCHANGE)
+            EnumChildWindows(
+                m.hwnd,
+                [](HWND child, LPARAM) -> BOOL {
+                    SendMessageW(child, WM_SYSCOLORCHANGE, 0, 0);
+                    return TRUE;
+                },
+                0);
         RedrawWindow(m.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
         return false;
     case WM_DESTROY:

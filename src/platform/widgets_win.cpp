@@ -6,6 +6,8 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -207,12 +209,29 @@ namespace {
 int g_high_contrast = -1;  // not asked yet
 }
 
+// The flags as the system keeps them in the user's registry, a decimal text.
+// Workaround for Wine, whose SPI_GETHIGHCONTRAST always answers "off"; on
+// Windows both agree.
+bool high_contrast_in_registry() {
+    wchar_t text[16] = {};
+    DWORD size = sizeof text;
+    if (RegGetValueW(HKEY_CURRENT_USER, L"Control Panel\\Accessibility\\HighContrast", L"Flags", RRF_RT_REG_SZ,
+                     nullptr, text, &size) != ERROR_SUCCESS)
+        return false;
+    char digits[16] = {};
+    for (int i = 0; i < 15 && text[i] >= L'0' && text[i] <= L'9'; ++i) digits[i] = static_cast<char>(text[i]);
+    unsigned long flags = 0;
+    std::from_chars(digits, digits + std::strlen(digits), flags);
+    return (flags & HCF_HIGHCONTRASTON) != 0;
+}
+
 bool high_contrast() {
     if (g_high_contrast < 0) {
         HIGHCONTRASTW hc{};
         hc.cbSize = sizeof hc;
-        g_high_contrast = SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof hc, &hc, 0) &&
-                          (hc.dwFlags & HCF_HIGHCONTRASTON);
+        const bool on = SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof hc, &hc, 0) &&
+                        (hc.dwFlags & HCF_HIGHCONTRASTON);
+        g_high_contrast = on || high_contrast_in_registry();
     }
     return g_high_contrast > 0;
 }

@@ -560,6 +560,44 @@ TEST_F(Widgets, TheWheelHookSeesEveryTurnOverTheApplicationAndTheControlStillScr
     set_wheel_handler(old);
 }
 
+TEST(TopLevelWindow, OpensWithinTheWorkAreaAndKeepsWhatItsWidgetsNeed) {
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    struct Case {
+        const char* what;
+        int w, h;  // 96-DPI px
+        bool as_asked;
+    };
+    for (const Case c : {Case{"fits", 400, 300, true}, Case{"larger than the screen", 6000, 5000, false}}) {
+        SCOPED_TRACE(c.what);
+        TopLevel t("size under test", c.w, c.h);
+        RECT r, client;
+        GetWindowRect(t.hwnd(), &r);
+        GetClientRect(t.hwnd(), &client);
+        EXPECT_GE(r.left, work.left);
+        EXPECT_GE(r.top, work.top);
+        EXPECT_LE(r.right, work.right);
+        EXPECT_LE(r.bottom, work.bottom);
+        if (c.as_asked) {
+            EXPECT_EQ(client.right, t.scale(c.w));
+            EXPECT_EQ(client.bottom, t.scale(c.h));
+        }
+    }
+    // The least size the user can drag it to holds what the widgets ask for.
+    TopLevel t("minimum under test", 400, 300);
+    Frame f(t);
+    f.set_width_px(250);
+    f.set_height_px(200);
+    f.pack();
+    flush_layout();
+    MINMAXINFO mmi{};
+    SendMessageW(t.hwnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    RECT outer{0, 0, t.scale(250), t.scale(200)};
+    AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongW(t.hwnd(), GWL_STYLE)), FALSE, 0);
+    EXPECT_EQ(mmi.ptMinTrackSize.x, outer.right - outer.left);
+    EXPECT_EQ(mmi.ptMinTrackSize.y, outer.bottom - outer.top);
+}
+
 TEST_F(Widgets, ADpiChangeRescalesSizesAndFonts) {
     Label fixed(*frame, "fixed");
     fixed.set_width_px(100);
