@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
-#include <unordered_map>
 
 #include "platform/handles.h"
 #include "platform/text.h"
@@ -67,8 +66,6 @@ bool& event_loop_running() {
     static bool running = false;
     return running;
 }
-
-void Widget::Impl::notebook_selection_changed(Notebook& nb) { nb.selection_changed(); }
 
 // ---- TopLevel ------------------------------------------------------------
 
@@ -290,35 +287,7 @@ bool Container::on_message(Message& m) {
 
 namespace {
 
-// The tab strips' notebooks and their own window procedures. Kept here rather
-// than with SetWindowSubclass, which looks up a window property (a wineserver
-// round trip under Wine) for every message the strip gets.
-struct TabStrip {
-    Notebook* notebook = nullptr;
-    WNDPROC original = nullptr;
-};
-
 constexpr int kProvisionalStripWidth = 4096;  // px
-
-std::unordered_map<HWND, TabStrip>& tab_strips() {
-    static std::unordered_map<HWND, TabStrip> strips;
-    return strips;
-}
-
-LRESULT CALLBACK tabs_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    auto& strips = tab_strips();
-    auto it = strips.find(h);
-    if (it == strips.end()) return DefWindowProcW(h, msg, wp, lp);
-    const TabStrip strip = it->second;
-    LRESULT r = CallWindowProcW(strip.original, h, msg, wp, lp);
-    try {
-        // A selection set by a message, not by the user, is a change all the same.
-        if (msg == TCM_SETCURSEL && strip.notebook) Widget::Impl::notebook_selection_changed(*strip.notebook);
-    } catch (...) {
-    }
-    if (msg == WM_NCDESTROY) strips.erase(h);
-    return r;
-}
 
 }  // namespace
 
@@ -330,27 +299,10 @@ Notebook::Notebook(Container& parent) : Container(&parent) {
                             kProvisionalStripWidth, 0, h, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(1000)),
                             module_instance(), nullptr);
     if (!tabs_) throw std::runtime_error("tab control");
-    auto original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(tabs_, GWLP_WNDPROC));
-    tab_strips()[tabs_] = {this, original};
-    SetWindowLongPtrW(tabs_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&tabs_proc));
     SendMessageW(tabs_, WM_SETFONT, reinterpret_cast<WPARAM>(font_handle(font_, dpi())), FALSE);
 }
 
-Notebook::~Notebook() {
-    if (tabs_) {
-        auto& strips = tab_strips();
-        auto it = strips.find(tabs_);
-        if (it != strips.end()) {
-            if (IsWindow(tabs_) && reinterpret_cast<WNDPROC>(GetWindowLongPtrW(tabs_, GWLP_WNDPROC)) == &tabs_proc) {
-                SetWindowLongPtrW(tabs_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(it->second.original));
-                strips.erase(it);
-            } else {
-                it->second.notebook = nullptr;  // passes messages on until the strip is gone
-            }
-        }
-    }
-    tabs_ = nullptr;
-}
+Notebook::~Notebook() = default;
 
 void Notebook::add(Frame& page, const std::string& caption) {
     if (page.parent() != this) throw std::logic_error("Notebook::add: page is not a child of the notebook");

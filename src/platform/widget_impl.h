@@ -63,7 +63,6 @@ struct Widget::Impl {
     // The window lies in the content of a canvas.
     static bool inside_canvas(HWND h);
     static void dpi_changed_tree(Widget& w);
-    static void notebook_selection_changed(Notebook& nb);
 };
 
 // True while run_event_loop() serves the application window: closing it then

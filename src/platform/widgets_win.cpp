@@ -9,7 +9,6 @@
 #include <charconv>
 #include <cstring>
 #include <map>
-#include <mutex>
 #include <stdexcept>
 #include <tuple>
 #include <unordered_map>
@@ -30,24 +29,17 @@ struct Binding {
     WNDPROC original = nullptr;
 };
 
-std::mutex g_bindings_mutex;
+// Windows belong to the interface thread alone: no lock.
 std::unordered_map<HWND, Binding> g_bindings;
 
 Binding binding_of(HWND h) {
-    std::lock_guard lock(g_bindings_mutex);
     auto it = g_bindings.find(h);
     return it == g_bindings.end() ? Binding{} : it->second;
 }
 
-void set_binding(HWND h, Binding b) {
-    std::lock_guard lock(g_bindings_mutex);
-    g_bindings[h] = b;
-}
+void set_binding(HWND h, Binding b) { g_bindings[h] = b; }
 
-void erase_binding(HWND h) {
-    std::lock_guard lock(g_bindings_mutex);
-    g_bindings.erase(h);
-}
+void erase_binding(HWND h) { g_bindings.erase(h); }
 
 HWND g_application_window = nullptr;
 std::vector<TopLevel*> g_pending_layouts;
