@@ -93,12 +93,8 @@ TopLevel::TopLevel(const std::string& title, int width_px96, int height_px96) : 
 
 TopLevel::~TopLevel() {
     layout_unscheduled(this);
-    if (hwnd_) {
-        HWND h = hwnd_;
-        if (application_window() == h) set_application_window(nullptr);
-        Impl::detach(this);
-        DestroyWindow(h);
-    }
+    if (application_window() == hwnd_) set_application_window(nullptr);
+    Impl::detach(this);  // and the window goes with what it returns
 }
 
 std::string TopLevel::title() const { return to_utf8(window_text(hwnd_)); }

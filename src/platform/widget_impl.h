@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/handles.h"
 #include "platform/widgets.h"
 
 namespace platform {
@@ -44,7 +45,8 @@ struct Widget::Impl {
     static LRESULT dispatch(Widget* w, Message& m);
     // DefWindowProc, or the control's own procedure, as the message came.
     static LRESULT call_default(Message& m);
-    static void detach(Widget* w);
+    // Unbinds the object from its window and hands over the window.
+    static unique_hwnd detach(Widget* w);
 
     // Creates the window of w as a child of its parent's window (or a
     // top-level when w has no parent) and binds it.

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/layout.h"
+#include "platform/unique_any.h"
 
 struct HWND__;
 struct HDC__;
@@ -37,6 +38,8 @@ namespace platform {
 // The native window handle (HWND), for tests that drive controls through
 // their real messages.
 using NativeWindow = HWND__*;
+// Closes a window (DestroyWindow); see platform/handles.h.
+struct destroy_window;
 
 struct Color {
     std::uint8_t r = 0;
@@ -175,6 +178,8 @@ private:
     friend class Canvas;
     friend struct Impl;
     NativeWindow hwnd_ = nullptr;
+    // The window's ownership, given up when the window goes by itself.
+    unique_any<NativeWindow, destroy_window> window_;
     Container* parent_ = nullptr;
     Rect placed_;
     std::optional<Size> natural_cache_;

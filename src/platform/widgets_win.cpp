@@ -302,9 +302,9 @@ LRESULT Widget::Impl::call_default(Message& m) {
                       : DefWindowProcW(m.hwnd, m.id, m.wp, m.lp);
 }
 
-void Widget::Impl::detach(Widget* w) {
+unique_hwnd Widget::Impl::detach(Widget* w) {
     HWND h = w->hwnd_;
-    if (!h) return;
+    if (!h) return {};
     Binding b = binding_of(h);
     if (b.original && reinterpret_cast<WNDPROC>(GetWindowLongPtrW(h, GWLP_WNDPROC)) == &Widget::Impl::subclassed) {
         SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(b.original));
@@ -319,6 +319,7 @@ void Widget::Impl::detach(Widget* w) {
     w->subclassed_ = false;
     w->hwnd_ = nullptr;
     w->shown_ = false;
+    return unique_hwnd(w->window_.release());
 }
 
 LRESULT CALLBACK Widget::Impl::thunk(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -326,6 +327,7 @@ LRESULT CALLBACK Widget::Impl::thunk(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
         if (auto* w = static_cast<Widget*>(cs->lpCreateParams)) {
             w->hwnd_ = h;
+            w->window_.reset(h);
             set_binding(h, {w, nullptr});
         }
     }
@@ -333,7 +335,7 @@ LRESULT CALLBACK Widget::Impl::thunk(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (!w) return DefWindowProcW(h, msg, wp, lp);
     Message m{h, msg, wp, lp, 0, nullptr};
     LRESULT r = dispatch(w, m);
-    if (msg == WM_NCDESTROY) detach(w);
+    if (msg == WM_NCDESTROY) detach(w).release();  // the window is going by itself
     return r;
 }
 
@@ -348,7 +350,7 @@ LRESULT CALLBACK Widget::Impl::subclassed(HWND h, UINT msg, WPARAM wp, LPARAM lp
     Message m{h, msg, wp, lp, 0, b.original};
     LRESULT r = dispatch(b.widget, m);
     if (msg == WM_NCDESTROY) {
-        detach(b.widget);
+        detach(b.widget).release();  // the window is going by itself
         erase_binding(h);
     }
     return r;
@@ -484,15 +486,14 @@ Widget::~Widget() {
         if (was_managed && p->hwnd_) p->invalidate_layout();
     }
     if (hwnd_) {
-        HWND h = hwnd_;
-        Impl::detach(this);
-        release_focus_from(h);
-        DestroyWindow(h);
+        unique_hwnd window = Impl::detach(this);
+        release_focus_from(window.get());
     }
 }
 
 void Widget::attach(NativeWindow h, bool subclass) {
     hwnd_ = h;
+    window_.reset(h);
     if (!subclass) {
         set_binding(h, {this, nullptr});
         return;
