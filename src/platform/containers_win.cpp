@@ -1,5 +1,5 @@
-// Windows that hold others: the main window, frames, the notebook, the canvas
-// and its scrollbar.
+// Windows that hold others: the main window, frames, the notebook and the
+// canvas.
 #include <windows.h>
 #include <windowsx.h>
 
@@ -465,12 +465,11 @@ bool Notebook::on_message(Message& m) {
 // ---- Canvas --------------------------------------------------------------
 
 Canvas::Canvas(Container& parent) : Container(&parent) {
-    Impl::create(*this, Impl::own_class(), WS_CLIPCHILDREN, WS_EX_CONTROLPARENT);
+    Impl::create(*this, Impl::own_class(), WS_CLIPCHILDREN | WS_VSCROLL, WS_EX_CONTROLPARENT);
+    update_scrollbar();
 }
 
-Canvas::~Canvas() {
-    if (bar_) bar_->canvas_ = nullptr;
-}
+Canvas::~Canvas() = default;
 
 void Canvas::set_content(Frame& content) {
     if (content.parent() != this) throw std::logic_error("Canvas::set_content: frame is not a child of the canvas");
@@ -530,15 +529,6 @@ void Canvas::scroll_into_view(const Widget& w) {
     else if (r.bottom > top_ + client_.h) set_top(std::min<int>(r.top, r.bottom - client_.h));
 }
 
-void Canvas::set_scrollbar(Scrollbar* bar) {
-    if (bar_ && bar_ != bar) bar_->canvas_ = nullptr;
-    bar_ = bar;
-    if (bar_) {
-        bar_->canvas_ = this;
-        update_scrollbar();
-    }
-}
-
 void Canvas::set_top(int y) {
     // The view stays within the scroll region; a region shorter than the
     // view keeps its top at the top.
@@ -555,13 +545,48 @@ void Canvas::set_top(int y) {
 }
 
 void Canvas::update_scrollbar() {
-    if (bar_) bar_->show_view(region_.y, region_.y + region_.h, client_.h, top_);
+    if (!hwnd_) return;
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_ALL | SIF_DISABLENOSCROLL;  // always there, greyed when nothing scrolls
+    si.nMin = region_.y;
+    si.nMax = std::max(region_.y, region_.y + region_.h - 1);
+    si.nPage = static_cast<UINT>(std::max(client_.h, 0));
+    si.nPos = top_;
+    SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
 }
 
-Size Canvas::measure() { return {scale(378), scale(265)}; }  // ten by seven centimetres
+bool Canvas::on_message(Message& m) {
+    if (m.id != WM_VSCROLL) return Container::on_message(m);
+    switch (LOWORD(m.wp)) {
+    case SB_LINEUP: scroll_units(-1); break;
+    case SB_LINEDOWN: scroll_units(1); break;
+    case SB_PAGEUP: scroll_pages(-1); break;
+    case SB_PAGEDOWN: scroll_pages(1); break;
+    case SB_TOP: yview_moveto(0.0); break;
+    case SB_BOTTOM: yview_moveto(1.0); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+        SCROLLINFO si{};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_TRACKPOS;
+        if (GetScrollInfo(m.hwnd, SB_VERT, &si)) set_top(si.nTrackPos);
+        break;
+    }
+    default: break;
+    }
+    m.result = 0;
+    return true;
+}
 
-void Canvas::arrange(Size client) {
-    client_ = client;
+// Ten by seven centimetres, and the scrollbar.
+Size Canvas::measure() { return {scale(378) + system_metric(SM_CXVSCROLL, dpi()), scale(265)}; }
+
+void Canvas::arrange(Size) {
+    // The slot less the scrollbar.
+    RECT rc{};
+    GetClientRect(hwnd_, &rc);
+    client_ = {rc.right - rc.left, rc.bottom - rc.top};
     if (content_) {
         Size n = content_->natural_size();
         apply({{content_, {0, -top_, n.w, n.h}, true}});
@@ -578,56 +603,5 @@ void Canvas::child_gone(Widget* child) {
     if (child == content_) content_ = nullptr;
     Container::child_gone(child);
 }
-
-
-// ---- Scrollbar -----------------------------------------------------------
-
-Scrollbar::Scrollbar(Container& parent) : Widget(&parent) {
-    Impl::create(*this, L"SCROLLBAR", SBS_VERT, 0);
-    show_view(0, 0, 0, 0);
-}
-
-Scrollbar::~Scrollbar() {
-    if (canvas_) canvas_->bar_ = nullptr;
-}
-
-void Scrollbar::attach(Canvas& canvas) { canvas.set_scrollbar(this); }
-
-void Scrollbar::show_view(int min, int max, int page, int pos) {
-    if (!hwnd()) return;
-    SCROLLINFO si{};
-    si.cbSize = sizeof si;
-    si.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
-    si.nMin = min;
-    si.nMax = std::max(min, max - 1);
-    si.nPage = static_cast<UINT>(std::max(page, 0));
-    si.nPos = pos;
-    SetScrollInfo(hwnd(), SB_CTL, &si, TRUE);
-}
-
-bool Scrollbar::on_reflected(Message& m) {
-    if (m.id != WM_VSCROLL || !canvas_) return false;
-    switch (LOWORD(m.wp)) {
-    case SB_LINEUP: canvas_->scroll_units(-1); break;
-    case SB_LINEDOWN: canvas_->scroll_units(1); break;
-    case SB_PAGEUP: canvas_->scroll_pages(-1); break;
-    case SB_PAGEDOWN: canvas_->scroll_pages(1); break;
-    case SB_TOP: canvas_->yview_moveto(0.0); break;
-    case SB_BOTTOM: canvas_->yview_moveto(1.0); break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: {
-        SCROLLINFO si{};
-        si.cbSize = sizeof si;
-        si.fMask = SIF_TRACKPOS;
-        if (GetScrollInfo(hwnd(), SB_CTL, &si)) canvas_->set_top(si.nTrackPos);
-        break;
-    }
-    default: break;
-    }
-    m.result = 0;
-    return true;
-}
-
-Size Scrollbar::measure() { return {system_metric(SM_CXVSCROLL, dpi()), 2 * system_metric(SM_CYVSCROLL, dpi())}; }
 
 }  // namespace platform

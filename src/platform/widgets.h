@@ -500,11 +500,10 @@ protected:
     Size measure() override;
 };
 
-class Scrollbar;
-
 // A scrolled area hosting one frame (its content) at the content's natural
-// size, like a Tk canvas with one window item at (0, 0). The scroll region is
-// what scrolling can reach; scrolling is clamped to it.
+// size, like a Tk canvas with one window item at (0, 0), with its own
+// vertical scrollbar at its right edge that follows the view and scrolls it.
+// The scroll region is what scrolling can reach; scrolling is clamped to it.
 class Canvas : public Container {
 public:
     explicit Canvas(Container& parent);
@@ -531,43 +530,23 @@ public:
     // fully in view; the canvas does it by itself whenever the keyboard focus
     // comes to a widget inside it.
     void scroll_into_view(const Widget& w);
-    // The scrollbar that follows the view and scrolls it.
-    void set_scrollbar(Scrollbar* bar);
     // The content got a new natural size and was resized to it.
     std::function<void(Size)> on_content_resized;
 
 protected:
+    bool on_message(Message& m) override;
     Size measure() override;
     void arrange(Size client) override;
     void child_gone(Widget* child) override;
 
 private:
-    friend class Scrollbar;
     void set_top(int y);
     void update_scrollbar();
     Frame* content_ = nullptr;
-    Scrollbar* bar_ = nullptr;
     Rect region_;
     int top_ = 0;
     Size client_;
     Size content_size_;
-};
-
-// A vertical scrollbar tied to a canvas in both directions.
-class Scrollbar : public Widget {
-public:
-    explicit Scrollbar(Container& parent);
-    ~Scrollbar() override;
-    void attach(Canvas& canvas);
-
-protected:
-    bool on_reflected(Message& m) override;
-    Size measure() override;
-
-private:
-    friend class Canvas;
-    void show_view(int min, int max, int page, int pos);
-    Canvas* canvas_ = nullptr;
 };
 
 }  // namespace platform

@@ -427,10 +427,7 @@ TEST_F(Widgets, FramesAskForTheSizeOfTheirChildren) {
 
 TEST_F(Widgets, CanvasScrollsByTenthsWithinItsRegionAndItsScrollbarFollows) {
     Canvas canvas(*frame);
-    Scrollbar bar(*frame);
-    bar.pack({.side = Side::right, .fill = Fill::y});
     canvas.pack({.side = Side::left, .fill = Fill::both, .expand = true});
-    canvas.set_scrollbar(&bar);
     Frame inner(canvas);
     Label tall(inner, "tall");
     tall.set_height_px(2000);
@@ -456,14 +453,14 @@ TEST_F(Widgets, CanvasScrollsByTenthsWithinItsRegionAndItsScrollbarFollows) {
     EXPECT_EQ(canvas.view_top(), top->scale(2000) - view_h) << "clamped at the end";
 
     SCROLLINFO si{sizeof si, SIF_ALL};
-    GetScrollInfo(bar.hwnd(), SB_CTL, &si);
+    GetScrollInfo(canvas.hwnd(), SB_VERT, &si);
     EXPECT_EQ(si.nPos, canvas.view_top());
     EXPECT_EQ(static_cast<int>(si.nPage), view_h);
 
-    // The scrollbar scrolls the canvas.
-    SendMessageW(frame->hwnd(), WM_VSCROLL, SB_TOP, reinterpret_cast<LPARAM>(bar.hwnd()));
+    // Its scrollbar scrolls it.
+    SendMessageW(canvas.hwnd(), WM_VSCROLL, SB_TOP, 0);
     EXPECT_EQ(canvas.view_top(), 0);
-    SendMessageW(frame->hwnd(), WM_VSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(bar.hwnd()));
+    SendMessageW(canvas.hwnd(), WM_VSCROLL, SB_LINEDOWN, 0);
     EXPECT_EQ(canvas.view_top(), static_cast<int>(0.1 * view_h));
     auto [first, last] = canvas.yview();
     EXPECT_NEAR(first, 0.1 * view_h / top->scale(2000), 1e-3);
