@@ -14,7 +14,7 @@ struct Shell {
     platform::TopLevel root;
     platform::Notebook notebook;
     platform::Frame title_frame;
-    platform::Label link_label;
+    platform::Link link_label;
     // Tab pages, children of the notebook, in tab order.
     platform::Frame server_frame;
     platform::Frame game_scroll_frame;

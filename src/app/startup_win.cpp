@@ -89,10 +89,13 @@ Shell& build(const AppPaths& table) {
     s.notebook.pack({.fill = platform::Fill::both, .expand = true, .pad = {10, 5, 10, 5}});
 
     // 4. The link row with the maker's link at its right end.
-    s.title_frame.pack({.fill = platform::Fill::x, .pad = {10, 5, 10, 0}});
+    //    It and the log are stacked from the bottom, ahead of the notebook:
+    //    in a window too small for everything, the notebook gives way, never
+    //    the link or the log.
+    s.title_frame.pack({.side = platform::Side::bottom, .fill = platform::Fill::x, .pad = {10, 5, 10, 0},
+                        .before = &s.notebook});
     s.link_label.set_font({.points = 10});
     s.link_label.set_text_color(platform::Color::hex(0x0000FF));
-    s.link_label.set_hand_cursor(true);
     s.link_label.pack({.side = platform::Side::right});
     s.link_label.on_click = [] { platform::open_in_browser(std::string(MAKER_PAGE_URL)); };
 
@@ -119,7 +122,8 @@ Shell& build(const AppPaths& table) {
     s.log_box.set_width_chars(95);
     s.log_box.set_height_lines(12);
     s.log_box.pack({.fill = platform::Fill::both, .expand = true});
-    s.log_frame.pack({.fill = platform::Fill::both, .pad = {10, 5, 10, 5}});
+    s.log_frame.pack({.side = platform::Side::bottom, .fill = platform::Fill::both, .pad = {10, 5, 10, 5},
+                      .before = &s.title_frame});
     set_log_sink([](std::string_view message) {
         if (!has_shell()) return;
         // The view keeps the user's selection, and follows the end only
@@ -159,6 +163,17 @@ Shell& build(const AppPaths& table) {
     // its start and may write GameUserSettings.ini back when it exits.
     editor::set_server_running_check(server::server_running);
 
+    // Ctrl+S saves what the selected tab holds, as its save button would.
+    platform::set_ctrl_shortcut('S', [] {
+        if (!has_shell()) return;
+        switch (shell().notebook.selected()) {
+        case 0: settings::save_config_wrapper(); break;
+        case 1: editor::save_game_config(); break;
+        case 2: editor::save_usersettings_config(); break;
+        default: break;
+        }
+    });
+
     return s;
 }
 
@@ -187,6 +202,7 @@ Shell& open_main_window(const AppPaths& table) {
 
 void close_main_window() {
     set_log_sink({});
+    platform::set_ctrl_shortcut('S', {});
     // The editors' widgets live on the shell's pages: they go first.
     editor::close_settings_editors();
     settings::close_hosting_row();

@@ -1,6 +1,7 @@
 // A collapsible section: a grey header bar with a triangle and a bold title,
 // and under it a light content area that folds away and comes back on a
-// click on the triangle or the title.
+// click on the triangle or the title. The bar is a tab stop: Space and Enter
+// on it fold and unfold too.
 #pragma once
 
 #include <functional>
@@ -41,7 +42,7 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
 public:
-    platform::Frame header_frame;
+    platform::FocusFrame header_frame;
     platform::Label indicator_label;
     platform::Label title_label;
     platform::Frame content_frame;

@@ -26,19 +26,25 @@ CollapsibleFrame::CollapsibleFrame(platform::Container& parent_, std::string tit
       content_frame(parent_) {
     header_frame.set_background(HEADER_BG);
     header_frame.pack({.fill = platform::Fill::x, .pad = {0, 10, 0, 0}});
+    header_frame.on_activate = [this] { toggle(); };
+    // A click leaves the keyboard on the header, as on a button.
+    auto clicked = [this] {
+        header_frame.set_focus();
+        toggle();
+    };
 
     indicator_label.set_font({.points = 10});
     indicator_label.set_width_chars(2);
     indicator_label.set_background(HEADER_BG);
     indicator_label.set_hand_cursor(true);
     indicator_label.pack({.side = platform::Side::left, .pad = {5, 0, 0, 0}});
-    indicator_label.on_click = [this] { toggle(); };
+    indicator_label.on_click = clicked;
 
     title_label.set_font({.points = 10, .bold = true});
     title_label.set_background(HEADER_BG);
     title_label.set_hand_cursor(true);
     title_label.pack({.side = platform::Side::left, .pad = {0, 3, 0, 3}});
-    title_label.on_click = [this] { toggle(); };
+    title_label.on_click = clicked;
 
     content_frame.set_background(CONTENT_BG);
     if (_packed) show_content();

@@ -18,9 +18,10 @@ public:
     void set_value_label(const std::string& text) override;
     void set_pressed(bool true_pressed) override;
 
+    // The label and the inputs are siblings in the row, the label first, so
+    // that it names the input after it for screen readers.
     platform::Frame row_frame;
     platform::Label label_widget;
-    platform::Frame input_frame;
     // On/off rows.
     std::unique_ptr<platform::ToggleButton> true_button;
     std::unique_ptr<platform::ToggleButton> false_button;

@@ -4,8 +4,7 @@ namespace editor {
 
 RowWindows::RowWindows(GameConfigRow& row, platform::Frame& parent)
     : row_frame(static_cast<platform::Container&>(parent)),
-      label_widget(row_frame, row.label),
-      input_frame(static_cast<platform::Container&>(row_frame)) {
+      label_widget(row_frame, row.label) {
     using platform::Side;
     // The row keeps the default window background: the section's light grey
     // shows only in the gaps between rows.
@@ -13,28 +12,30 @@ RowWindows::RowWindows(GameConfigRow& row, platform::Frame& parent)
     label_widget.set_width_chars(20);
     label_widget.set_align(platform::Align::right);
     label_widget.pack({.side = Side::left, .pad = {10, 0, 5, 0}});
-    input_frame.pack({.side = Side::left, .pad = {5, 0, 5, 0}});
+    // The inputs keep 5 px from the label and from the row's end, as a frame
+    // around them with that space would.
+    constexpr int group_pad = 5;
 
     if (row.is_bool) {
-        true_button = std::make_unique<platform::ToggleButton>(input_frame, "True - 启用");
-        false_button = std::make_unique<platform::ToggleButton>(input_frame, "False - 禁用");
-        for (auto* b : {true_button.get(), false_button.get()}) {
-            b->set_width_chars(12);
-            b->pack({.side = Side::left, .pad = {2, 0, 2, 0}});
-        }
+        true_button = std::make_unique<platform::ToggleButton>(row_frame, "True - 启用");
+        false_button = std::make_unique<platform::ToggleButton>(row_frame, "False - 禁用");
+        true_button->set_width_chars(12);
+        true_button->pack({.side = Side::left, .pad = {group_pad + 2, 0, 2, 0}});
+        false_button->set_width_chars(12);
+        false_button->pack({.side = Side::left, .pad = {2, 0, group_pad + 2, 0}});
         true_button->on_click = [&row] { row.set_true(); };
         false_button->on_click = [&row] { row.set_false(); };
         return;
     }
-    entry = std::make_unique<platform::Entry>(input_frame);
+    entry = std::make_unique<platform::Entry>(row_frame);
     entry->set_width_chars(10);
-    entry->pack({.side = Side::left, .pad = {}});
-    scale = std::make_unique<platform::Slider>(input_frame, 0.0, row.slider_max());
+    entry->pack({.side = Side::left, .pad = {group_pad, 0, 0, 0}});
+    scale = std::make_unique<platform::Slider>(row_frame, 0.0, row.slider_max());
     scale->set_width_px(150);
     scale->pack({.side = Side::left, .pad = {5, 0, 0, 0}});
-    value_label = std::make_unique<platform::Label>(input_frame);
+    value_label = std::make_unique<platform::Label>(row_frame);
     value_label->set_width_chars(12);
-    value_label->pack({.side = Side::left, .pad = {5, 0, 0, 0}});
+    value_label->pack({.side = Side::left, .pad = {5, 0, group_pad, 0}});
 
     platform::Entry* e = entry.get();
     entry->on_change = [&row, e] { row.entry_changed(e->text()); };

@@ -1,5 +1,5 @@
 // The two settings editor tabs, "游戏配置" (Game.ini) and "用户设置"
-// (GameUserSettings.ini): one design built twice. Each is a canvas with a
+// (GameUserSettings.ini): one design built twice. Each is a canvas with its
 // scrollbar over a column of collapsible sections of setting rows, and a bar
 // of three buttons: save, reset to defaults, open in Notepad.
 #pragma once
@@ -27,8 +27,7 @@ struct SettingsTab {
 
     // Made at the tab's first layout, like everything below; until then
     // the page is empty (and null here).
-    std::unique_ptr<platform::Canvas> canvas;
-    std::unique_ptr<platform::Scrollbar> scrollbar;
+    std::unique_ptr<platform::Canvas> canvas;  // with its vertical scrollbar
     std::unique_ptr<platform::Frame> scrollable_frame;  // on the canvas; the sections stack in it
     std::unique_ptr<platform::Frame> btn_frame;
     bool initialized = false;  // the containers exist, the inner frame is on the canvas

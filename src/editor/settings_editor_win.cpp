@@ -257,13 +257,10 @@ void open_in_notepad(SettingsTab& tab) {
 // three buttons. Made at the tab's first layout, so start-up creates none of
 // them; the rows, and with them every value, exist from start-up.
 void build_windows(SettingsTab& tab) {
+    // The canvas has its scrollbar, tied to it both ways, at its right edge.
     tab.canvas = std::make_unique<platform::Canvas>(tab.page);
-    tab.scrollbar = std::make_unique<platform::Scrollbar>(tab.page);
     tab.scrollable_frame = std::make_unique<platform::Frame>(static_cast<platform::Container&>(*tab.canvas));
     tab.btn_frame = std::make_unique<platform::Frame>(static_cast<platform::Container&>(tab.page));
-    // Tied both ways: the bar scrolls the canvas, every view change moves the bar.
-    tab.canvas->set_scrollbar(tab.scrollbar.get());
-    tab.scrollbar->attach(*tab.canvas);
 
     tab.notice = std::make_unique<platform::Label>(*tab.scrollable_frame);
     tab.notice->set_text_color(platform::Color::hex(0xB00000));
@@ -312,15 +309,13 @@ void update_layout(SettingsTab& tab) {
             tab.canvas->on_content_resized = [c](platform::Size) { c->refresh_scroll_region(); };
         }
         // A first layout that failed half-way leaves nothing to place.
-        if (!tab.canvas || !tab.scrollbar || !tab.btn_frame) return;
+        if (!tab.canvas || !tab.btn_frame) return;
         // Another tab was selected in the 100 ms since.
         if (!tab.page.is_visible_on_screen()) return;
         tab.btn_frame->forget();
-        tab.scrollbar->forget();
         tab.canvas->forget();
-        // The bar first, so it runs below both the canvas and the scrollbar.
+        // The bar first, so it runs below the canvas and its scrollbar.
         tab.btn_frame->pack({.side = platform::Side::bottom, .fill = platform::Fill::x, .pad = {5, 5, 5, 0}});
-        tab.scrollbar->pack({.side = platform::Side::right, .fill = platform::Fill::y, .pad = {}});
         tab.canvas->pack({.side = platform::Side::left, .fill = platform::Fill::both, .expand = true, .pad = {}});
     } catch (...) {
         // The tab stays as it was.

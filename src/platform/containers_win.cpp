@@ -1,5 +1,5 @@
-// Windows that hold others: the main window, frames, the notebook, the canvas
-// and its scrollbar.
+// Windows that hold others: the main window, frames, the notebook and the
+// canvas.
 #include <windows.h>
 #include <windowsx.h>
 
@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
-#include <unordered_map>
 
 #include "platform/handles.h"
 #include "platform/text.h"
@@ -20,10 +19,45 @@ namespace platform {
 namespace {
 
 
+constexpr DWORD kTopLevelStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+
+// The outer size of a top-level window around a client area of this size.
+Size outer_size(Size client, int dpi) {
+    RECT r{0, 0, client.w, client.h};
+    using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    static auto adjust = user32_function<AdjustForDpi>("AdjustWindowRectExForDpi");
+    if (!(adjust && adjust(&r, kTopLevelStyle, FALSE, 0, static_cast<UINT>(dpi))))
+        AdjustWindowRectEx(&r, kTopLevelStyle, FALSE, 0);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+RECT work_area(HWND h) {
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    if (GetMonitorInfoW(MonitorFromWindow(h, MONITOR_DEFAULTTONEAREST), &mi)) return mi.rcWork;
+    RECT r{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);
+    return r;
+}
+
+// Moved and, where it must be, made smaller so that the whole window lies in
+// the work area of its monitor (off the taskbar).
+void fit_to_work_area(HWND h) {
+    const RECT wa = work_area(h);
+    RECT r;
+    if (!GetWindowRect(h, &r) || wa.right <= wa.left || wa.bottom <= wa.top) return;
+    const int w = std::min<int>(r.right - r.left, wa.right - wa.left);
+    const int ht = std::min<int>(r.bottom - r.top, wa.bottom - wa.top);
+    const int x = std::clamp<int>(r.left, wa.left, wa.right - w);
+    const int y = std::clamp<int>(r.top, wa.top, wa.bottom - ht);
+    if (x != r.left || y != r.top || w != r.right - r.left || ht != r.bottom - r.top)
+        SetWindowPos(h, nullptr, x, y, w, ht, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void fill_background(HDC dc, HWND h, const std::optional<Color>& bg) {
     RECT rc;
     GetClientRect(h, &rc);
-    FillRect(dc, &rc, bg ? solid_brush(*bg) : GetSysColorBrush(COLOR_BTNFACE));
+    FillRect(dc, &rc, brush_or_system(bg, COLOR_BTNFACE));
 }
 
 }  // namespace
@@ -33,8 +67,6 @@ bool& event_loop_running() {
     return running;
 }
 
-void Widget::Impl::notebook_selection_changed(Notebook& nb) { nb.selection_changed(); }
-
 // ---- TopLevel ------------------------------------------------------------
 
 struct TopLevel::Icons {
@@ -43,33 +75,26 @@ struct TopLevel::Icons {
 };
 
 TopLevel::TopLevel(const std::string& title, int width_px96, int height_px96) : Container(nullptr) {
-    constexpr DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
     auto outer = [&](int dpi) {
-        RECT r{0, 0, layout::scale_px(width_px96, dpi), layout::scale_px(height_px96, dpi)};
-        using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
-        static auto adjust = user32_function<AdjustForDpi>("AdjustWindowRectExForDpi");
-        if (!(adjust && adjust(&r, style, FALSE, 0, static_cast<UINT>(dpi)))) AdjustWindowRectEx(&r, style, FALSE, 0);
-        return Size{r.right - r.left, r.bottom - r.top};
+        return outer_size({layout::scale_px(width_px96, dpi), layout::scale_px(height_px96, dpi)}, dpi);
     };
     // Made at its size for the primary monitor's DPI, where it opens unless
     // the system puts it elsewhere; sized again only then.
-    HWND h = Impl::create(*this, Impl::own_class(), style, 0, to_wide(title), outer(system_dpi()));
+    system_colors_changed();  // a window made after a change of theme asks again
+    HWND h = Impl::create(*this, Impl::own_class(), kTopLevelStyle, 0, to_wide(title), outer(system_dpi()));
     dpi_ = window_dpi(h);
     if (dpi_ != system_dpi()) {
         const Size s = outer(dpi_);
         SetWindowPos(h, nullptr, 0, 0, s.w, s.h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    fit_to_work_area(h);
     if (!application_window()) set_application_window(h);
 }
 
 TopLevel::~TopLevel() {
     layout_unscheduled(this);
-    if (hwnd_) {
-        HWND h = hwnd_;
-        if (application_window() == h) set_application_window(nullptr);
-        Impl::detach(this);
-        DestroyWindow(h);
-    }
+    if (application_window() == hwnd_) set_application_window(nullptr);
+    Impl::detach(this);  // and the window goes with what it returns
 }
 
 std::string TopLevel::title() const { return to_utf8(window_text(hwnd_)); }
@@ -107,6 +132,10 @@ void TopLevel::show() {
         return;
     }
     SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_DEFERERASE);
+    // The keyboard starts on the first control, as in a dialog.
+    if (!is_descendant_or_self(hwnd_, GetFocus()) || GetFocus() == hwnd_) {
+        if (HWND first = GetNextDlgTabItem(hwnd_, nullptr, FALSE)) SetFocus(first);
+    }
 }
 
 void TopLevel::close() {
@@ -121,6 +150,16 @@ bool TopLevel::on_message(Message& m) {
     case WM_QUORVANE_LAYOUT:
         if (layout_pending_) Impl::run_layout(*this);
         return true;
+    case WM_GETMINMAXINFO: {
+        // What the widgets ask for, but never more than the work area holds.
+        const Size least = outer_size(natural_size(), dpi_);
+        const RECT wa = work_area(m.hwnd);
+        auto* mmi = reinterpret_cast<MINMAXINFO*>(m.lp);
+        mmi->ptMinTrackSize.x = std::max<LONG>(mmi->ptMinTrackSize.x, std::min<LONG>(least.w, wa.right - wa.left));
+        mmi->ptMinTrackSize.y = std::max<LONG>(mmi->ptMinTrackSize.y, std::min<LONG>(least.h, wa.bottom - wa.top));
+        m.result = 0;
+        return true;
+    }
     case WM_DPICHANGED: {
         dpi_ = HIWORD(m.wp);
         Impl::dpi_changed_tree(*this);
@@ -160,6 +199,22 @@ bool TopLevel::on_message(Message& m) {
             }
         }
         return false;
+    case WM_SETTINGCHANGE:
+    case WM_SYSCOLORCHANGE:
+    case WM_THEMECHANGED:
+        system_colors_changed();
+        // Only top-level windows get it; the common controls below keep
+        // their colours until they are told.
+        if (m.id == WM_SYSCOLORCHANGE)
+            EnumChildWindows(
+                m.hwnd,
+                [](HWND child, LPARAM) -> BOOL {
+                    SendMessageW(child, WM_SYSCOLORCHANGE, 0, 0);
+                    return TRUE;
+                },
+                0);
+        RedrawWindow(m.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        return false;
     case WM_DESTROY:
         if (event_loop_running() && application_window() == m.hwnd) PostQuitMessage(0);
         return false;
@@ -174,18 +229,54 @@ Frame::Frame(Container& parent) : Container(&parent) {
     Impl::create(*this, Impl::own_class(), WS_CLIPCHILDREN, WS_EX_CONTROLPARENT);
 }
 
+Frame::Frame(Container& parent, TabStop) : Container(&parent) {
+    Impl::create(*this, Impl::own_class(), WS_CLIPCHILDREN | WS_TABSTOP, 0);
+}
+
+FocusFrame::FocusFrame(Container& parent) : Frame(parent, TabStop{}) {}
+
+bool FocusFrame::on_message(Message& m) {
+    switch (m.id) {
+    case WM_GETDLGCODE: {
+        // Enter reaches the frame instead of the dialog navigation.
+        const auto* msg = reinterpret_cast<const MSG*>(m.lp);
+        m.result = msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN ? DLGC_WANTMESSAGE : 0;
+        return true;
+    }
+    case WM_KEYDOWN:
+        if (m.wp != VK_SPACE && m.wp != VK_RETURN) return false;
+        fire(on_activate);
+        m.result = 0;
+        return true;
+    case WM_CHAR:
+        return m.wp == L' ' || m.wp == L'\r';
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        InvalidateRect(m.hwnd, nullptr, TRUE);
+        return false;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(m.hwnd, &ps);
+        if (GetFocus() == m.hwnd) {
+            RECT rc;
+            GetClientRect(m.hwnd, &rc);
+            InflateRect(&rc, -1, -1);
+            SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+            SetBkColor(dc, color_or_system(bg_, COLOR_BTNFACE));
+            DrawFocusRect(dc, &rc);
+        }
+        EndPaint(m.hwnd, &ps);
+        m.result = 0;
+        return true;
+    }
+    default:
+        return Frame::on_message(m);
+    }
+}
+
 void Frame::set_background(Color c) {
     bg_ = c;
     if (hwnd()) InvalidateRect(hwnd(), nullptr, TRUE);
-}
-
-Label* Container::label_at(int x, int y) const {
-    for (Widget* c : children_) {
-        if (!c->windowless_ || !c->shown_) continue;
-        const Rect& g = c->placed_;
-        if (x >= g.x && x < g.right() && y >= g.y && y < g.bottom()) return dynamic_cast<Label*>(c);
-    }
-    return nullptr;
 }
 
 bool Container::on_message(Message& m) {
@@ -194,38 +285,6 @@ bool Container::on_message(Message& m) {
         fill_background(reinterpret_cast<HDC>(m.wp), m.hwnd, bg_);
         m.result = 1;
         return true;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(m.hwnd, &ps);
-        for (Widget* c : children_) {
-            if (!c->windowless_ || !c->shown_) continue;
-            const Rect& g = c->placed_;
-            RECT r{g.x, g.y, g.right(), g.bottom()}, common;
-            if (!IntersectRect(&common, &r, &ps.rcPaint)) continue;
-            if (auto* label = dynamic_cast<Label*>(c)) label->paint(dc);
-        }
-        EndPaint(m.hwnd, &ps);
-        m.result = 0;
-        return true;
-    }
-    case WM_LBUTTONDOWN: {
-        Label* label = label_at(GET_X_LPARAM(m.lp), GET_Y_LPARAM(m.lp));
-        if (!label || !label->on_click) return false;
-        fire(label->on_click);
-        m.result = 0;
-        return true;
-    }
-    case WM_SETCURSOR: {
-        // Only for the cursor over this window itself, not over a child.
-        if (reinterpret_cast<HWND>(m.wp) != m.hwnd || LOWORD(m.lp) != HTCLIENT) return false;
-        POINT pt;
-        if (!GetCursorPos(&pt) || !ScreenToClient(m.hwnd, &pt)) return false;
-        Label* label = label_at(pt.x, pt.y);
-        if (!label || !label->hand_cursor()) return false;
-        SetCursor(LoadCursorW(nullptr, IDC_HAND));
-        m.result = TRUE;
-        return true;
-    }
     default:
         return false;
     }
@@ -238,35 +297,7 @@ bool Container::on_message(Message& m) {
 
 namespace {
 
-// The tab strips' notebooks and their own window procedures. Kept here rather
-// than with SetWindowSubclass, which looks up a window property (a wineserver
-// round trip under Wine) for every message the strip gets.
-struct TabStrip {
-    Notebook* notebook = nullptr;
-    WNDPROC original = nullptr;
-};
-
 constexpr int kProvisionalStripWidth = 4096;  // px
-
-std::unordered_map<HWND, TabStrip>& tab_strips() {
-    static std::unordered_map<HWND, TabStrip> strips;
-    return strips;
-}
-
-LRESULT CALLBACK tabs_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    auto& strips = tab_strips();
-    auto it = strips.find(h);
-    if (it == strips.end()) return DefWindowProcW(h, msg, wp, lp);
-    const TabStrip strip = it->second;
-    LRESULT r = CallWindowProcW(strip.original, h, msg, wp, lp);
-    try {
-        // A selection set by a message, not by the user, is a change all the same.
-        if (msg == TCM_SETCURSEL && strip.notebook) Widget::Impl::notebook_selection_changed(*strip.notebook);
-    } catch (...) {
-    }
-    if (msg == WM_NCDESTROY) strips.erase(h);
-    return r;
-}
 
 }  // namespace
 
@@ -278,27 +309,10 @@ Notebook::Notebook(Container& parent) : Container(&parent) {
                             kProvisionalStripWidth, 0, h, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(1000)),
                             module_instance(), nullptr);
     if (!tabs_) throw std::runtime_error("tab control");
-    auto original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(tabs_, GWLP_WNDPROC));
-    tab_strips()[tabs_] = {this, original};
-    SetWindowLongPtrW(tabs_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&tabs_proc));
     SendMessageW(tabs_, WM_SETFONT, reinterpret_cast<WPARAM>(font_handle(font_, dpi())), FALSE);
 }
 
-Notebook::~Notebook() {
-    if (tabs_) {
-        auto& strips = tab_strips();
-        auto it = strips.find(tabs_);
-        if (it != strips.end()) {
-            if (IsWindow(tabs_) && reinterpret_cast<WNDPROC>(GetWindowLongPtrW(tabs_, GWLP_WNDPROC)) == &tabs_proc) {
-                SetWindowLongPtrW(tabs_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(it->second.original));
-                strips.erase(it);
-            } else {
-                it->second.notebook = nullptr;  // passes messages on until the strip is gone
-            }
-        }
-    }
-    tabs_ = nullptr;
-}
+Notebook::~Notebook() = default;
 
 void Notebook::add(Frame& page, const std::string& caption) {
     if (page.parent() != this) throw std::logic_error("Notebook::add: page is not a child of the notebook");
@@ -465,12 +479,11 @@ bool Notebook::on_message(Message& m) {
 // ---- Canvas --------------------------------------------------------------
 
 Canvas::Canvas(Container& parent) : Container(&parent) {
-    Impl::create(*this, Impl::own_class(), WS_CLIPCHILDREN, WS_EX_CONTROLPARENT);
+    Impl::create(*this, Impl::own_class(), WS_CLIPCHILDREN | WS_VSCROLL, WS_EX_CONTROLPARENT);
+    update_scrollbar();
 }
 
-Canvas::~Canvas() {
-    if (bar_) bar_->canvas_ = nullptr;
-}
+Canvas::~Canvas() = default;
 
 void Canvas::set_content(Frame& content) {
     if (content.parent() != this) throw std::logic_error("Canvas::set_content: frame is not a child of the canvas");
@@ -520,13 +533,14 @@ std::pair<double, double> Canvas::yview() const {
     return {std::clamp(first, 0.0, 1.0), std::clamp(last, 0.0, 1.0)};
 }
 
-void Canvas::set_scrollbar(Scrollbar* bar) {
-    if (bar_ && bar_ != bar) bar_->canvas_ = nullptr;
-    bar_ = bar;
-    if (bar_) {
-        bar_->canvas_ = this;
-        update_scrollbar();
-    }
+void Canvas::scroll_into_view(const Widget& w) {
+    if (!content_ || !content_->hwnd_ || !w.hwnd() || !is_descendant_or_self(content_->hwnd_, w.hwnd())) return;
+    RECT r;
+    GetWindowRect(w.hwnd(), &r);
+    MapWindowPoints(nullptr, content_->hwnd_, reinterpret_cast<POINT*>(&r), 2);
+    // Content coordinates are canvas coordinates: the content sits at (0, 0).
+    if (r.top < top_) set_top(r.top);
+    else if (r.bottom > top_ + client_.h) set_top(std::min<int>(r.top, r.bottom - client_.h));
 }
 
 void Canvas::set_top(int y) {
@@ -545,13 +559,48 @@ void Canvas::set_top(int y) {
 }
 
 void Canvas::update_scrollbar() {
-    if (bar_) bar_->show_view(region_.y, region_.y + region_.h, client_.h, top_);
+    if (!hwnd_) return;
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_ALL | SIF_DISABLENOSCROLL;  // always there, greyed when nothing scrolls
+    si.nMin = region_.y;
+    si.nMax = std::max(region_.y, region_.y + region_.h - 1);
+    si.nPage = static_cast<UINT>(std::max(client_.h, 0));
+    si.nPos = top_;
+    SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
 }
 
-Size Canvas::measure() { return {scale(378), scale(265)}; }  // ten by seven centimetres
+bool Canvas::on_message(Message& m) {
+    if (m.id != WM_VSCROLL) return Container::on_message(m);
+    switch (LOWORD(m.wp)) {
+    case SB_LINEUP: scroll_units(-1); break;
+    case SB_LINEDOWN: scroll_units(1); break;
+    case SB_PAGEUP: scroll_pages(-1); break;
+    case SB_PAGEDOWN: scroll_pages(1); break;
+    case SB_TOP: yview_moveto(0.0); break;
+    case SB_BOTTOM: yview_moveto(1.0); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+        SCROLLINFO si{};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_TRACKPOS;
+        if (GetScrollInfo(m.hwnd, SB_VERT, &si)) set_top(si.nTrackPos);
+        break;
+    }
+    default: break;
+    }
+    m.result = 0;
+    return true;
+}
 
-void Canvas::arrange(Size client) {
-    client_ = client;
+// Ten by seven centimetres, and the scrollbar.
+Size Canvas::measure() { return {scale(378) + system_metric(SM_CXVSCROLL, dpi()), scale(265)}; }
+
+void Canvas::arrange(Size) {
+    // The slot less the scrollbar.
+    RECT rc{};
+    GetClientRect(hwnd_, &rc);
+    client_ = {rc.right - rc.left, rc.bottom - rc.top};
     if (content_) {
         Size n = content_->natural_size();
         apply({{content_, {0, -top_, n.w, n.h}, true}});
@@ -568,56 +617,5 @@ void Canvas::child_gone(Widget* child) {
     if (child == content_) content_ = nullptr;
     Container::child_gone(child);
 }
-
-
-// ---- Scrollbar -----------------------------------------------------------
-
-Scrollbar::Scrollbar(Container& parent) : Widget(&parent) {
-    Impl::create(*this, L"SCROLLBAR", SBS_VERT, 0);
-    show_view(0, 0, 0, 0);
-}
-
-Scrollbar::~Scrollbar() {
-    if (canvas_) canvas_->bar_ = nullptr;
-}
-
-void Scrollbar::attach(Canvas& canvas) { canvas.set_scrollbar(this); }
-
-void Scrollbar::show_view(int min, int max, int page, int pos) {
-    if (!hwnd()) return;
-    SCROLLINFO si{};
-    si.cbSize = sizeof si;
-    si.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
-    si.nMin = min;
-    si.nMax = std::max(min, max - 1);
-    si.nPage = static_cast<UINT>(std::max(page, 0));
-    si.nPos = pos;
-    SetScrollInfo(hwnd(), SB_CTL, &si, TRUE);
-}
-
-bool Scrollbar::on_reflected(Message& m) {
-    if (m.id != WM_VSCROLL || !canvas_) return false;
-    switch (LOWORD(m.wp)) {
-    case SB_LINEUP: canvas_->scroll_units(-1); break;
-    case SB_LINEDOWN: canvas_->scroll_units(1); break;
-    case SB_PAGEUP: canvas_->scroll_pages(-1); break;
-    case SB_PAGEDOWN: canvas_->scroll_pages(1); break;
-    case SB_TOP: canvas_->yview_moveto(0.0); break;
-    case SB_BOTTOM: canvas_->yview_moveto(1.0); break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: {
-        SCROLLINFO si{};
-        si.cbSize = sizeof si;
-        si.fMask = SIF_TRACKPOS;
-        if (GetScrollInfo(hwnd(), SB_CTL, &si)) canvas_->set_top(si.nTrackPos);
-        break;
-    }
-    default: break;
-    }
-    m.result = 0;
-    return true;
-}
-
-Size Scrollbar::measure() { return {system_metric(SM_CXVSCROLL, dpi()), 2 * system_metric(SM_CYVSCROLL, dpi())}; }
 
 }  // namespace platform

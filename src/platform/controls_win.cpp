@@ -26,70 +26,188 @@ constexpr int kLabelInsetY = 2;
 
 // ---- Label ---------------------------------------------------------------
 
-Label::Label(Container& parent, const std::string& text) : Widget(&parent), text_(to_wide(text)) {
-    windowless_ = true;
+namespace {
+
+DWORD label_style(Align a, const std::wstring& text) {
+    DWORD style = SS_NOTIFY | SS_NOPREFIX | (a == Align::right ? SS_RIGHT : a == Align::center ? SS_CENTER : SS_LEFT);
+    // A label may be taller than its line: one line sits in the middle.
+    if (text.find(L'\n') == std::wstring::npos) style |= SS_CENTERIMAGE;
+    return style;
 }
 
-std::string Label::text() const { return to_utf8(text_); }
+}  // namespace
+
+Label::Label(Container& parent, const std::string& text) : Widget(&parent) {
+    const std::wstring t = to_wide(text);
+    Impl::create(*this, L"STATIC", label_style(align_, t), 0, t);
+}
+
+std::string Label::text() const { return to_utf8(window_text(hwnd())); }
 
 void Label::set_text(const std::string& text) {
-    std::wstring t = to_wide(text);
-    if (t == text_) return;
-    text_ = std::move(t);
-    invalidate_in_parent(*this);
+    if (!hwnd()) return;
+    const std::wstring t = to_wide(text);
+    if (t == window_text(hwnd())) return;
+    SetWindowTextW(hwnd(), t.c_str());
+    restyle();
     invalidate_layout();
+}
+
+void Label::restyle() {
+    if (!hwnd()) return;
+    LONG_PTR style = GetWindowLongPtrW(hwnd(), GWL_STYLE) & ~static_cast<LONG_PTR>(SS_TYPEMASK | SS_CENTERIMAGE);
+    SetWindowLongPtrW(hwnd(), GWL_STYLE, style | label_style(align_, window_text(hwnd())));
+    InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
 void Label::set_align(Align a) {
     align_ = a;
-    invalidate_in_parent(*this);
+    restyle();
 }
 
 void Label::set_text_color(Color c) {
     fg_ = c;
-    invalidate_in_parent(*this);
+    if (hwnd()) InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
 void Label::set_background(Color c) {
     bg_ = c;
-    invalidate_in_parent(*this);
+    if (hwnd()) InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
 void Label::set_font(FontSpec f) {
     font_ = f;
-    invalidate_in_parent(*this);
+    if (hwnd()) SendMessageW(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font_handle(font_, dpi())), TRUE);
     invalidate_layout();
 }
 
 void Label::set_hand_cursor(bool on) { hand_ = on; }
 
-void Label::dpi_changed() { invalidate_in_parent(*this); }
-
 Size Label::measure() {
     HFONT f = font_handle(font_, dpi());
     FontMetrics fm = font_metrics(f);
-    SIZE ext = text_extent(f, text_);
+    SIZE ext = text_extent(f, window_text(hwnd()));
     int w = width_chars() ? width_chars() * fm.char_width : static_cast<int>(ext.cx);
     int h = height_lines() ? height_lines() * fm.line_height : std::max<int>(ext.cy, fm.line_height);
     return {w + 2 * scale(kLabelInsetX), h + 2 * scale(kLabelInsetY)};
 }
 
-void Label::paint(HDC dc) {
-    const Rect& g = geometry();
-    RECT rc{g.x, g.y, g.right(), g.bottom()};
-    // Clipped to its own rectangle, as a window of that size would be.
-    const int saved = SaveDC(dc);
-    IntersectClipRect(dc, rc.left, rc.top, rc.right, rc.bottom);
-    FillRect(dc, &rc, bg_ ? solid_brush(*bg_) : GetSysColorBrush(COLOR_BTNFACE));
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, fg_ ? to_colorref(*fg_) : GetSysColor(COLOR_BTNTEXT));
-    SelectObject(dc, font_handle(font_, dpi()));
-    InflateRect(&rc, -scale(kLabelInsetX), -scale(kLabelInsetY));
-    UINT flags = DT_NOPREFIX | DT_NOCLIP |
-                 (align_ == Align::right ? DT_RIGHT : align_ == Align::center ? DT_CENTER : DT_LEFT);
-    if (text_.find(L'\n') == std::wstring::npos) flags |= DT_SINGLELINE | DT_VCENTER;
-    DrawTextW(dc, text_.c_str(), static_cast<int>(text_.size()), &rc, flags);
-    RestoreDC(dc, saved);
+// The text keeps its inset from the slot's sides; the slot's background
+// (the parent's) shows there.
+Rect Label::window_rect(const Rect& r) {
+    const int inset = std::min(scale(kLabelInsetX), r.w / 2);
+    return {r.x + inset, r.y, r.w - 2 * inset, r.h};
+}
+
+bool Label::on_message(Message& m) {
+    switch (m.id) {
+    case WM_LBUTTONDOWN:
+        if (!on_click) return false;
+        fire(on_click);
+        m.result = 0;
+        return true;
+    case WM_SETCURSOR:
+        if (!hand_ || LOWORD(m.lp) != HTCLIENT) return false;
+        SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        m.result = TRUE;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Label::on_reflected(Message& m) {
+    if (m.id != WM_CTLCOLORSTATIC) return false;
+    HDC dc = reinterpret_cast<HDC>(m.wp);
+    SetTextColor(dc, color_or_system(fg_, COLOR_BTNTEXT));
+    SetBkColor(dc, color_or_system(bg_, COLOR_BTNFACE));
+    m.result = reinterpret_cast<LRESULT>(brush_or_system(bg_, COLOR_BTNFACE));
+    return true;
+}
+
+// ---- Link ----------------------------------------------------------------
+
+Link::Link(Container& parent, const std::string& text) : Widget(&parent), text_(to_wide(text)) {
+    Impl::create(*this, WC_LINK, WS_TABSTOP, 0, L"<a>" + text_ + L"</a>");
+    // The link takes the text colour its parent gives it (on Windows; Wine
+    // keeps its own link colour).
+    LITEM item{};
+    item.mask = LIF_ITEMINDEX | LIF_STATE;
+    item.iLink = 0;
+    item.state = LIS_DEFAULTCOLORS;
+    item.stateMask = LIS_DEFAULTCOLORS;
+    SendMessageW(hwnd(), LM_SETITEM, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+Link::~Link() {
+    // See WM_DESTROY below.
+    if (hwnd()) SendMessageW(hwnd(), WM_SETFONT, 0, FALSE);
+}
+
+std::string Link::text() const { return to_utf8(text_); }
+
+void Link::set_text_color(Color c) {
+    fg_ = c;
+    if (hwnd()) InvalidateRect(hwnd(), nullptr, TRUE);
+}
+
+void Link::set_font(FontSpec f) {
+    font_ = f;
+    if (hwnd()) SendMessageW(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font_handle(font_, dpi())), TRUE);
+    invalidate_layout();
+}
+
+Size Link::measure() {
+    HFONT f = font_handle(font_, dpi());
+    SIZE ext = text_extent(f, text_);
+    int h = std::max<int>(ext.cy, font_metrics(f).line_height);
+    return {static_cast<int>(ext.cx) + 2 * scale(kLabelInsetX), h + 2 * scale(kLabelInsetY)};
+}
+
+bool Link::on_message(Message& m) {
+    switch (m.id) {
+    case WM_GETDLGCODE: {
+        // Enter reaches the link instead of the dialog navigation.
+        m.result = Impl::call_default(m);
+        const auto* msg = reinterpret_cast<const MSG*>(m.lp);
+        if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) m.result |= DLGC_WANTMESSAGE;
+        return true;
+    }
+    case WM_KEYDOWN:
+        if (m.wp != VK_RETURN && m.wp != VK_SPACE) return false;
+        fire(on_click);
+        m.result = 0;
+        return true;
+    case WM_CHAR:
+        // The characters of those keys: handled above.
+        return m.wp == L'\r' || m.wp == L' ';
+    case WM_DESTROY:
+        // Workaround for Wine: its SysLink deletes the font it holds when it
+        // is destroyed, and the font is the process's shared one.
+        SendMessageW(m.hwnd, WM_SETFONT, 0, FALSE);
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool Link::on_reflected(Message& m) {
+    switch (m.id) {
+    case WM_NOTIFY:
+        if (reinterpret_cast<NMHDR*>(m.lp)->code != NM_CLICK) return false;
+        fire(on_click);
+        m.result = 0;
+        return true;
+    case WM_CTLCOLORSTATIC: {
+        HDC dc = reinterpret_cast<HDC>(m.wp);
+        SetTextColor(dc, color_or_system(fg_, COLOR_HOTLIGHT));
+        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+        m.result = reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 // ---- Entry ---------------------------------------------------------------
@@ -120,7 +238,7 @@ void Entry::set_text_color(Color c) {
     if (hwnd()) InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
-Color Entry::text_color() const { return fg_ ? *fg_ : from_colorref(GetSysColor(COLOR_WINDOWTEXT)); }
+Color Entry::text_color() const { return from_colorref(color_or_system(fg_, COLOR_WINDOWTEXT)); }
 
 void Entry::dpi_changed() {
     Widget::dpi_changed();
@@ -148,7 +266,7 @@ bool Entry::on_reflected(Message& m) {
         return false;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC: {
-        if (!fg_) return false;
+        if (!fg_ || high_contrast()) return false;
         HDC dc = reinterpret_cast<HDC>(m.wp);
         bool enabled = IsWindowEnabled(hwnd()) && !(GetWindowLongW(hwnd(), GWL_STYLE) & ES_READONLY);
         int bg = enabled ? COLOR_WINDOW : COLOR_BTNFACE;
@@ -256,6 +374,7 @@ bool Combobox::on_reflected(Message& m) {
         return true;
     }
     case CBN_SETFOCUS:
+        Impl::focus_arrived(*this);
         fire(on_focus_in);
         return true;
     case CBN_KILLFOCUS:

@@ -14,10 +14,17 @@ int run_event_loop(TopLevel& main);
 
 // Application-wide mouse wheel: every wheel turn over a window of the
 // application reaches the handler with its delta (120 per notch, positive
-// away from the user) before the window under it handles it as usual. The
-// hook sits in the event loop, so a test posts WM_MOUSEWHEEL and pumps.
+// away from the user). A window outside any canvas then handles it as usual;
+// one inside a canvas (a slider in a scrolled list, say) never gets it, as
+// the handler scrolls the list. The hook sits in the event loop, so a test
+// posts WM_MOUSEWHEEL and pumps.
 using WheelHandler = std::function<void(int delta)>;
 WheelHandler set_wheel_handler(WheelHandler handler);
+
+// Ctrl and the letter, pressed anywhere in the application window, run the
+// handler instead of reaching the focused control; an empty handler removes
+// the shortcut.
+void set_ctrl_shortcut(char letter, std::function<void()> handler);
 
 // Applies pending layout now (normally done on the next turn of the loop).
 void flush_layout();

@@ -2,7 +2,9 @@
 // wheel hook, and the pumps that tests use.
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "platform/event_loop.h"
 #include "platform/timer.h"
@@ -16,23 +18,62 @@ WheelHandler& wheel_handler() {
     return h;
 }
 
+struct Shortcut {
+    wchar_t key;
+    std::function<void()> handler;
+};
+
+std::vector<Shortcut>& shortcuts() {
+    static std::vector<Shortcut> s;
+    return s;
+}
+
+bool key_down(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
+
+// Ctrl and a letter, without Alt (Ctrl+Alt is AltGr on many keyboards).
+bool run_shortcut(const MSG& msg) {
+    if (msg.message != WM_KEYDOWN || !key_down(VK_CONTROL) || key_down(VK_MENU)) return false;
+    for (const Shortcut& s : shortcuts()) {
+        if (msg.wParam != static_cast<WPARAM>(s.key) || !s.handler) continue;
+        try {
+            auto copy = s.handler;
+            copy();
+        } catch (...) {
+        }
+        return true;
+    }
+    return false;
+}
+
 void handle(MSG& msg) {
     HWND app = application_window();
-    if (msg.message == WM_MOUSEWHEEL && is_descendant_or_self(app, msg.hwnd)) {
+    const bool ours = is_descendant_or_self(app, msg.hwnd);
+    if (msg.message == WM_MOUSEWHEEL && ours) {
         if (auto& h = wheel_handler()) {
             try {
                 auto copy = h;
                 copy(GET_WHEEL_DELTA_WPARAM(msg.wParam));
             } catch (...) {
             }
+            // The wheel scrolled the list: no slider, drop-down list or entry
+            // in it takes the same turn as a change of its value.
+            if (Widget::Impl::inside_canvas(msg.hwnd)) return;
         }
     }
+    if (ours && run_shortcut(msg)) return;
     if (app && IsDialogMessageW(app, &msg)) return;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
 }
 
 }  // namespace
+
+void set_ctrl_shortcut(char letter, std::function<void()> handler) {
+    const wchar_t key = static_cast<wchar_t>(letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter);
+    auto& all = shortcuts();
+    all.erase(std::remove_if(all.begin(), all.end(), [key](const Shortcut& s) { return s.key == key; }), all.end());
+    if (handler) all.push_back({key, std::move(handler)});
+}
 
 WheelHandler set_wheel_handler(WheelHandler handler) {
     auto old = std::move(wheel_handler());

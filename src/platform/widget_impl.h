@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/handles.h"
 #include "platform/widgets.h"
 
 namespace platform {
@@ -44,7 +45,8 @@ struct Widget::Impl {
     static LRESULT dispatch(Widget* w, Message& m);
     // DefWindowProc, or the control's own procedure, as the message came.
     static LRESULT call_default(Message& m);
-    static void detach(Widget* w);
+    // Unbinds the object from its window and hands over the window.
+    static unique_hwnd detach(Widget* w);
 
     // Creates the window of w as a child of its parent's window (or a
     // top-level when w has no parent) and binds it.
@@ -56,8 +58,13 @@ struct Widget::Impl {
     static const wchar_t* own_class();
 
     static void run_layout(TopLevel& top);
+    // The keyboard focus came to w: a canvas around it brings it into view.
+    static void focus_arrived(Widget& w);
+    // The widget of this window or of the nearest ancestor that has one.
+    static Widget* owner_of(HWND h);
+    // The window lies in the content of a canvas.
+    static bool inside_canvas(HWND h);
     static void dpi_changed_tree(Widget& w);
-    static void notebook_selection_changed(Notebook& nb);
 };
 
 // True while run_event_loop() serves the application window: closing it then
@@ -92,13 +99,18 @@ int system_metric(int index, int dpi);
 COLORREF to_colorref(Color c);
 // A solid brush per colour, cached for the life of the process.
 HBRUSH solid_brush(Color c);
+// A high-contrast theme is on: every colour is then the system's.
+bool high_contrast();
+// The theme or the system colours changed: ask again.
+void system_colors_changed();
+// The colour set in code, or the system colour of that index when none is set
+// or a high-contrast theme is on; likewise as a brush.
+COLORREF color_or_system(const std::optional<Color>& c, int system_index);
+HBRUSH brush_or_system(const std::optional<Color>& c, int system_index);
 
 std::wstring window_text(HWND h);
 // h is the ancestor window itself or one of its descendants.
 bool is_descendant_or_self(HWND ancestor, HWND h);
-
-// A windowless widget's place in its parent is to be drawn again.
-void invalidate_in_parent(const Widget& w);
 
 // Line feeds (and lone CRs) to CR LF, and back.
 std::wstring to_crlf(std::wstring_view text);

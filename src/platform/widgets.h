@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/layout.h"
+#include "platform/unique_any.h"
 
 struct HWND__;
 struct HDC__;
@@ -37,6 +38,8 @@ namespace platform {
 // The native window handle (HWND), for tests that drive controls through
 // their real messages.
 using NativeWindow = HWND__*;
+// Closes a window (DestroyWindow); see platform/handles.h.
+struct destroy_window;
 
 struct Color {
     std::uint8_t r = 0;
@@ -175,6 +178,8 @@ private:
     friend class Canvas;
     friend struct Impl;
     NativeWindow hwnd_ = nullptr;
+    // The window's ownership, given up when the window goes by itself.
+    unique_any<NativeWindow, destroy_window> window_;
     Container* parent_ = nullptr;
     Rect placed_;
     std::optional<Size> natural_cache_;
@@ -189,8 +194,6 @@ private:
     bool layout_dirty_ = true;  // something below changed since the last arrange
     bool subclassed_ = false;
 protected:
-    // Drawn by its parent, with no window of its own (labels).
-    bool windowless_ = false;
     // Fire on_focus_in/out from WM_SETFOCUS/WM_KILLFOCUS of the window itself
     // (off for controls whose focus lives in a child window).
     bool window_focus_events_ = true;
@@ -206,7 +209,7 @@ public:
 protected:
     explicit Container(Container* parent);
     // Erases with the background colour (Frame's, say), else the dialog
-    // colour; draws the labels and gives them their clicks and cursor.
+    // colour.
     bool on_message(Message& m) override;
     Size measure() override;
     void placed(const Rect& r) override;
@@ -231,8 +234,6 @@ protected:
 private:
     friend class Widget;
     friend struct Widget::Impl;
-    // The shown label at this point of the client area, if any.
-    Label* label_at(int x, int y) const;
     std::vector<Widget*> children_;
 };
 
@@ -242,6 +243,8 @@ public:
     // Client area of width by height 96-DPI pixels, at a position chosen by
     // the system; created hidden. The first TopLevel becomes the application
     // window: message boxes are owned by it and run_event_loop() serves it.
+    // The user cannot make its client area smaller than what the widgets in
+    // it ask for.
     TopLevel(const std::string& title, int width_px96, int height_px96);
     ~TopLevel() override;
 
@@ -249,6 +252,8 @@ public:
     // Loads an .ico file as the window icon; false (and the default icon
     // kept) when the file is missing or not a usable icon.
     bool set_icon_file(const std::string& path);
+    // Shows it; the first time within the work area of its monitor (as
+    // large as that allows when the size asked for does not fit).
     void show();
     // As the window's own close button.
     void close();
@@ -277,6 +282,23 @@ public:
     // a copy).
     explicit Frame(Frame& parent) : Frame(static_cast<Container&>(parent)) {}
     void set_background(Color c);
+
+protected:
+    struct TabStop {};
+    // A frame that is itself a tab stop, not a parent that Tab walks into.
+    Frame(Container& parent, TabStop);
+};
+
+// A frame that takes the keyboard focus itself (a section's header bar):
+// Space and Enter run on_activate, and it shows the focus rectangle while it
+// has the focus.
+class FocusFrame : public Frame {
+public:
+    explicit FocusFrame(Container& parent);
+    std::function<void()> on_activate;
+
+protected:
+    bool on_message(Message& m) override;
 };
 
 // A tabbed notebook; its pages are Frames created with the notebook as their
@@ -318,11 +340,8 @@ private:
     Size drawn_;         // client size the pane border was drawn for
 };
 
-// Static text, drawn by its parent container rather than as a window of its
-// own: a window costs far more to make and place than the text costs to
-// draw, and a form or a settings section holds dozens of labels. The parent
-// also gives it its clicks and its cursor. hwnd() is always empty; geometry()
-// is its place in the parent's client area.
+// Static text: a STATIC control, so that the field created right after it
+// is named by it for screen readers.
 class Label : public Widget {
 public:
     explicit Label(Container& parent, const std::string& text = {});
@@ -339,16 +358,36 @@ public:
     std::function<void()> on_click;
 
 protected:
+    bool on_message(Message& m) override;
+    bool on_reflected(Message& m) override;
     Size measure() override;
-    void dpi_changed() override;
+    Rect window_rect(const Rect& r) override;
 
 private:
-    friend class Container;
-    // Draws the label at its place in the parent's client area.
-    void paint(HDC__* dc);
-    std::wstring text_;
+    void restyle();
     Align align_ = Align::left;
     bool hand_ = false;
+};
+
+// A link that takes the keyboard focus (a SysLink control): a click, Enter or
+// Space on it runs on_click.
+class Link : public Widget {
+public:
+    Link(Container& parent, const std::string& text);
+    ~Link() override;
+    std::string text() const;
+    void set_text_color(Color c);
+    void set_font(FontSpec f);
+    FontSpec font() const noexcept { return font_; }
+    std::function<void()> on_click;
+
+protected:
+    bool on_message(Message& m) override;
+    bool on_reflected(Message& m) override;
+    Size measure() override;
+
+private:
+    std::wstring text_;
 };
 
 // A one-line text entry bound to an observable text: on_change runs after
@@ -476,11 +515,10 @@ protected:
     Size measure() override;
 };
 
-class Scrollbar;
-
 // A scrolled area hosting one frame (its content) at the content's natural
-// size, like a Tk canvas with one window item at (0, 0). The scroll region is
-// what scrolling can reach; scrolling is clamped to it.
+// size, like a Tk canvas with one window item at (0, 0), with its own
+// vertical scrollbar at its right edge that follows the view and scrolls it.
+// The scroll region is what scrolling can reach; scrolling is clamped to it.
 class Canvas : public Container {
 public:
     explicit Canvas(Container& parent);
@@ -503,43 +541,27 @@ public:
     std::pair<double, double> yview() const;
     // Canvas y coordinate at the top of the view.
     int view_top() const noexcept { return top_; }
-    // The scrollbar that follows the view and scrolls it.
-    void set_scrollbar(Scrollbar* bar);
+    // Scrolls as little as needed for the widget (inside the content) to be
+    // fully in view; the canvas does it by itself whenever the keyboard focus
+    // comes to a widget inside it.
+    void scroll_into_view(const Widget& w);
     // The content got a new natural size and was resized to it.
     std::function<void(Size)> on_content_resized;
 
 protected:
+    bool on_message(Message& m) override;
     Size measure() override;
     void arrange(Size client) override;
     void child_gone(Widget* child) override;
 
 private:
-    friend class Scrollbar;
     void set_top(int y);
     void update_scrollbar();
     Frame* content_ = nullptr;
-    Scrollbar* bar_ = nullptr;
     Rect region_;
     int top_ = 0;
     Size client_;
     Size content_size_;
-};
-
-// A vertical scrollbar tied to a canvas in both directions.
-class Scrollbar : public Widget {
-public:
-    explicit Scrollbar(Container& parent);
-    ~Scrollbar() override;
-    void attach(Canvas& canvas);
-
-protected:
-    bool on_reflected(Message& m) override;
-    Size measure() override;
-
-private:
-    friend class Canvas;
-    void show_view(int min, int max, int page, int pos);
-    Canvas* canvas_ = nullptr;
 };
 
 }  // namespace platform

@@ -6,8 +6,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <map>
-#include <mutex>
 #include <stdexcept>
 #include <tuple>
 #include <unordered_map>
@@ -28,24 +29,17 @@ struct Binding {
     WNDPROC original = nullptr;
 };
 
-std::mutex g_bindings_mutex;
+// Windows belong to the interface thread alone: no lock.
 std::unordered_map<HWND, Binding> g_bindings;
 
 Binding binding_of(HWND h) {
-    std::lock_guard lock(g_bindings_mutex);
     auto it = g_bindings.find(h);
     return it == g_bindings.end() ? Binding{} : it->second;
 }
 
-void set_binding(HWND h, Binding b) {
-    std::lock_guard lock(g_bindings_mutex);
-    g_bindings[h] = b;
-}
+void set_binding(HWND h, Binding b) { g_bindings[h] = b; }
 
-void erase_binding(HWND h) {
-    std::lock_guard lock(g_bindings_mutex);
-    g_bindings.erase(h);
-}
+void erase_binding(HWND h) { g_bindings.erase(h); }
 
 HWND g_application_window = nullptr;
 std::vector<TopLevel*> g_pending_layouts;
@@ -91,14 +85,6 @@ UINT next_control_id() {
 }
 
 }  // namespace
-
-void invalidate_in_parent(const Widget& w) {
-    const Container* p = w.parent();
-    const Rect& g = w.geometry();
-    if (!p || !p->hwnd() || g.w <= 0 || g.h <= 0) return;
-    RECT rc{g.x, g.y, g.right(), g.bottom()};
-    InvalidateRect(p->hwnd(), &rc, TRUE);
-}
 
 // ---- shared helpers ------------------------------------------------------
 
@@ -211,6 +197,47 @@ HBRUSH solid_brush(Color c) {
     return b;
 }
 
+namespace {
+int g_high_contrast = -1;  // not asked yet
+}
+
+// The flags as the system keeps them in the user's registry, a decimal text.
+// Workaround for Wine, whose SPI_GETHIGHCONTRAST always answers "off"; on
+// Windows both agree.
+bool high_contrast_in_registry() {
+    wchar_t text[16] = {};
+    DWORD size = sizeof text;
+    if (RegGetValueW(HKEY_CURRENT_USER, L"Control Panel\\Accessibility\\HighContrast", L"Flags", RRF_RT_REG_SZ,
+                     nullptr, text, &size) != ERROR_SUCCESS)
+        return false;
+    char digits[16] = {};
+    for (int i = 0; i < 15 && text[i] >= L'0' && text[i] <= L'9'; ++i) digits[i] = static_cast<char>(text[i]);
+    unsigned long flags = 0;
+    std::from_chars(digits, digits + std::strlen(digits), flags);
+    return (flags & HCF_HIGHCONTRASTON) != 0;
+}
+
+bool high_contrast() {
+    if (g_high_contrast < 0) {
+        HIGHCONTRASTW hc{};
+        hc.cbSize = sizeof hc;
+        const bool on = SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof hc, &hc, 0) &&
+                        (hc.dwFlags & HCF_HIGHCONTRASTON);
+        g_high_contrast = on || high_contrast_in_registry();
+    }
+    return g_high_contrast > 0;
+}
+
+void system_colors_changed() { g_high_contrast = -1; }
+
+COLORREF color_or_system(const std::optional<Color>& c, int system_index) {
+    return c && !high_contrast() ? to_colorref(*c) : GetSysColor(system_index);
+}
+
+HBRUSH brush_or_system(const std::optional<Color>& c, int system_index) {
+    return c && !high_contrast() ? solid_brush(*c) : GetSysColorBrush(system_index);
+}
+
 std::wstring window_text(HWND h) {
     if (!h) return {};
     int n = GetWindowTextLengthW(h);
@@ -252,7 +279,7 @@ std::wstring from_crlf(std::wstring_view text) {
 const wchar_t* Widget::Impl::own_class() {
     static const wchar_t* name = [] {
         INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_BAR_CLASSES |
-                                                 ICC_WIN95_CLASSES};
+                                                 ICC_WIN95_CLASSES | ICC_LINK_CLASS};
         InitCommonControlsEx(&icc);
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
@@ -275,9 +302,9 @@ LRESULT Widget::Impl::call_default(Message& m) {
                       : DefWindowProcW(m.hwnd, m.id, m.wp, m.lp);
 }
 
-void Widget::Impl::detach(Widget* w) {
+unique_hwnd Widget::Impl::detach(Widget* w) {
     HWND h = w->hwnd_;
-    if (!h) return;
+    if (!h) return {};
     Binding b = binding_of(h);
     if (b.original && reinterpret_cast<WNDPROC>(GetWindowLongPtrW(h, GWLP_WNDPROC)) == &Widget::Impl::subclassed) {
         SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(b.original));
@@ -292,6 +319,7 @@ void Widget::Impl::detach(Widget* w) {
     w->subclassed_ = false;
     w->hwnd_ = nullptr;
     w->shown_ = false;
+    return unique_hwnd(w->window_.release());
 }
 
 LRESULT CALLBACK Widget::Impl::thunk(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -299,6 +327,7 @@ LRESULT CALLBACK Widget::Impl::thunk(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
         if (auto* w = static_cast<Widget*>(cs->lpCreateParams)) {
             w->hwnd_ = h;
+            w->window_.reset(h);
             set_binding(h, {w, nullptr});
         }
     }
@@ -306,7 +335,7 @@ LRESULT CALLBACK Widget::Impl::thunk(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (!w) return DefWindowProcW(h, msg, wp, lp);
     Message m{h, msg, wp, lp, 0, nullptr};
     LRESULT r = dispatch(w, m);
-    if (msg == WM_NCDESTROY) detach(w);
+    if (msg == WM_NCDESTROY) detach(w).release();  // the window is going by itself
     return r;
 }
 
@@ -321,7 +350,7 @@ LRESULT CALLBACK Widget::Impl::subclassed(HWND h, UINT msg, WPARAM wp, LPARAM lp
     Message m{h, msg, wp, lp, 0, b.original};
     LRESULT r = dispatch(b.widget, m);
     if (msg == WM_NCDESTROY) {
-        detach(b.widget);
+        detach(b.widget).release();  // the window is going by itself
         erase_binding(h);
     }
     return r;
@@ -355,6 +384,7 @@ LRESULT Widget::Impl::dispatch(Widget* w, Message& m) {
             Widget* child = from(about);
             if (child && child->on_reflected(m)) return m.result;
         }
+        if (m.id == WM_SETFOCUS) focus_arrived(*w);
         if (w->on_message(m)) return m.result;
         if (w->window_focus_events_ && (m.id == WM_SETFOCUS || m.id == WM_KILLFOCUS)) {
             LRESULT r = call_default(m);
@@ -396,6 +426,28 @@ HWND Widget::Impl::create(Widget& w, const wchar_t* cls, DWORD style, DWORD ex_s
     return h;
 }
 
+void Widget::Impl::focus_arrived(Widget& w) {
+    for (Container* p = w.parent_; p; p = p->parent_) {
+        if (auto* canvas = dynamic_cast<Canvas*>(p)) {
+            canvas->scroll_into_view(w);
+            return;
+        }
+    }
+}
+
+Widget* Widget::Impl::owner_of(HWND h) {
+    for (; h; h = GetParent(h))
+        if (Widget* w = from(h)) return w;
+    return nullptr;
+}
+
+bool Widget::Impl::inside_canvas(HWND h) {
+    Widget* w = owner_of(h);
+    for (Container* p = w ? w->parent_ : nullptr; p; p = p->parent_)
+        if (dynamic_cast<Canvas*>(p)) return true;
+    return false;
+}
+
 void Widget::Impl::dpi_changed_tree(Widget& w) {
     w.natural_cache_.reset();
     w.layout_dirty_ = true;
@@ -426,7 +478,6 @@ Widget::Widget(Container* parent) : parent_(parent) {
 Widget::~Widget() {
     if (parent_) {
         Container* p = parent_;
-        if (windowless_ && shown_) invalidate_in_parent(*this);
         p->child_gone(this);
         auto erase = [this](std::vector<Widget*>& v) { v.erase(std::remove(v.begin(), v.end(), this), v.end()); };
         erase(p->children_);
@@ -435,15 +486,14 @@ Widget::~Widget() {
         if (was_managed && p->hwnd_) p->invalidate_layout();
     }
     if (hwnd_) {
-        HWND h = hwnd_;
-        Impl::detach(this);
-        release_focus_from(h);
-        DestroyWindow(h);
+        unique_hwnd window = Impl::detach(this);
+        release_focus_from(window.get());
     }
 }
 
 void Widget::attach(NativeWindow h, bool subclass) {
     hwnd_ = h;
+    window_.reset(h);
     if (!subclass) {
         set_binding(h, {this, nullptr});
         return;
@@ -532,7 +582,6 @@ void Widget::forget() {
     erase(parent_->stacked_);
     erase(parent_->gridded_);
     managed_ = Managed::none;
-    if (windowless_ && shown_) invalidate_in_parent(*this);
     if (hwnd_ && shown_) {
         release_focus_from(hwnd_);
         ShowWindow(hwnd_, SW_HIDE);
@@ -572,7 +621,6 @@ Size Widget::natural_size() {
 }
 
 bool Widget::is_visible_on_screen() const {
-    if (windowless_) return shown_ && parent_ && parent_->is_visible_on_screen();
     if (!hwnd_ || !IsWindowVisible(hwnd_)) return false;
     HWND root = GetAncestor(hwnd_, GA_ROOT);
     return !(root && IsIconic(root));
@@ -658,14 +706,10 @@ void Container::apply(const std::vector<Placement>& placement) {
     for (std::size_t i = 0; i < placement.size(); ++i) {
         const auto& p = placement[i];
         Widget* w = p.widget;
-        if (!w->hwnd_ && !w->windowless_) continue;
+        if (!w->hwnd_) continue;
         bool show = p.visible && p.rect.w > 0 && p.rect.h > 0;
         if (p.rect == w->placed_ && show == w->shown_) continue;
         touched[i] = true;
-        if (w->windowless_) {
-            if (w->shown_) invalidate_in_parent(*w);  // where it was
-            continue;
-        }
         if (!show && w->shown_) release_focus_from(w->hwnd_);
         UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
         const Rect r = w->window_rect(p.rect);
@@ -676,11 +720,10 @@ void Container::apply(const std::vector<Placement>& placement) {
     for (std::size_t i = 0; i < placement.size(); ++i) {
         const auto& p = placement[i];
         Widget* w = p.widget;
-        if (!w->hwnd_ && !w->windowless_) continue;
+        if (!w->hwnd_) continue;
         if (!touched[i] && !w->layout_dirty_) continue;
         w->placed_ = p.rect;
         w->shown_ = p.visible && p.rect.w > 0 && p.rect.h > 0;
-        if (w->windowless_ && touched[i] && w->shown_) invalidate_in_parent(*w);  // where it is now
         w->placed(p.rect);
         w->layout_dirty_ = false;
     }

@@ -96,16 +96,18 @@ TEST_F(MainWindow, ComesUpWithItsTitleSizeTabsAndAnEmptyLog) {
     EXPECT_EQ(log_text(), "") << "nothing is logged during start-up";
     EXPECT_TRUE(dialogs.empty());
 
-    // The link at the right end of its row, blue, 10 points, with a hand.
+    // The link at the right end of its row, 10 points: a SysLink, which
+    // gives itself the hand cursor and takes the focus.
     EXPECT_EQ(s.link_label.text(), "Made by Velmaris");
+    wchar_t cls[32] = {};
+    GetClassNameW(s.link_label.hwnd(), cls, 32);
+    EXPECT_EQ(std::wstring(cls), std::wstring(WC_LINK));
+    EXPECT_TRUE(GetWindowLongW(s.link_label.hwnd(), GWL_STYLE) & WS_TABSTOP);
     RECT link = quorvane_test::label_rect(s.link_label, s.root.hwnd());
     RECT row = quorvane_test::window_rect(s.title_frame.hwnd(), s.root.hwnd());
     EXPECT_EQ(link.right, row.right);
     EXPECT_EQ(row.left, s.root.scale(10));
     EXPECT_EQ(row.right, rc.right - s.root.scale(10));
-    const platform::Rect g = s.link_label.geometry();
-    EXPECT_EQ(quorvane_test::cursor_at(s.title_frame.hwnd(), g.x + g.w / 2, g.y + g.h / 2),
-              LoadCursorW(nullptr, IDC_HAND));
     EXPECT_EQ(s.link_label.font().points, 10);
 }
 

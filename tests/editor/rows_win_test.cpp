@@ -176,5 +176,30 @@ TEST_F(Rows, LayoutOfARow) {
     EXPECT_EQ(num.label_widget.geometry().w, sw.label_widget.geometry().w);
 }
 
+// Windows names a field for screen readers from the static text just before
+// it among its siblings: the entry of a numeric row, the first button of an
+// on/off row.
+TEST_F(Rows, EachInputFollowsTheStaticThatNamesIt) {
+    auto& tab = editor::game_tab();
+    expand(section(tab, "PVP设置"));
+    struct Case {
+        const char* key;
+        bool numeric;
+    };
+    for (const Case c : {Case{"IncreasePvPRespawnIntervalCheckPeriod", true}, Case{"bAutoPvETimer", false}}) {
+        auto& r = row(tab, c.key);
+        auto& w = windows(r);
+        const HWND field = c.numeric ? w.entry->hwnd() : w.true_button->hwnd();
+        const HWND before = GetWindow(field, GW_HWNDPREV);
+        ASSERT_EQ(before, w.label_widget.hwnd()) << c.key;
+        wchar_t cls[32] = {};
+        GetClassNameW(before, cls, 32);
+        EXPECT_EQ(std::wstring(cls), L"Static") << c.key;
+        EXPECT_EQ(window_text(before), r.label) << c.key;
+        EXPECT_EQ(GetWindowLongW(before, GWL_STYLE) & SS_TYPEMASK, SS_RIGHT) << "right-aligned";
+        EXPECT_EQ(w.label_widget.geometry().w, w.label_widget.natural_size().w);
+    }
+}
+
 }  // namespace
 }  // namespace editor_test

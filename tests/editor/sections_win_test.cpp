@@ -125,5 +125,100 @@ TEST_F(Sections, HeaderColoursAndFonts) {
     EXPECT_EQ(gap, RGB(0xf5, 0xf5, 0xf5));
 }
 
+// A high-contrast scheme as the system keeps it: the flag in the user's
+// registry and the system colours; both put back afterwards.
+class HighContrastScheme {
+public:
+    HighContrastScheme() {
+        for (int i = 0; i < 6; ++i) old_[i] = GetSysColor(kinds_[i]);
+        RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Accessibility\\HighContrast", 0, nullptr, 0,
+                        KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_, nullptr);
+        wchar_t text[16] = {};
+        DWORD size = sizeof text;
+        had_ = RegQueryValueExW(key_, L"Flags", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size) == ERROR_SUCCESS;
+        old_flags_ = text;
+        set_flags(L"127");
+        const COLORREF scheme[6] = {RGB(0, 0, 0),       RGB(255, 255, 255), RGB(0, 0, 0),
+                                    RGB(255, 255, 255), RGB(255, 255, 0),   RGB(0, 255, 255)};
+        SetSysColors(6, kinds_, scheme);
+    }
+    ~HighContrastScheme() {
+        SetSysColors(6, kinds_, old_);
+        if (had_) set_flags(old_flags_.c_str());
+        else RegDeleteValueW(key_, L"Flags");
+        RegCloseKey(key_);
+    }
+    HighContrastScheme(const HighContrastScheme&) = delete;
+    HighContrastScheme& operator=(const HighContrastScheme&) = delete;
+
+private:
+    void set_flags(const wchar_t* v) {
+        RegSetValueExW(key_, L"Flags", 0, REG_SZ, reinterpret_cast<const BYTE*>(v),
+                       static_cast<DWORD>((wcslen(v) + 1) * sizeof(wchar_t)));
+    }
+    const int kinds_[6] = {COLOR_BTNFACE, COLOR_BTNTEXT, COLOR_WINDOW, COLOR_WINDOWTEXT, COLOR_HOTLIGHT, COLOR_HIGHLIGHT};
+    COLORREF old_[6] = {};
+    HKEY key_ = nullptr;
+    bool had_ = false;
+    std::wstring old_flags_;
+};
+
+TEST_F(Sections, UnderAHighContrastSchemeEveryColourIsTheSystems) {
+    app::close_main_window();
+    HighContrastScheme scheme;
+    open();
+    // As the system tells the windows when the scheme changes while the tool
+    // runs: the common controls take the new colours from it.
+    SendMessageW(shell().root.hwnd(), WM_SYSCOLORCHANGE, 0, 0);
+    select(1);
+    auto& s = *editor::game_tab().sections[0];
+    expand(s);
+    auto pixel = [](const platform::Widget& w, int x, int y) {
+        RedrawWindow(w.hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        HDC dc = GetDC(w.hwnd());
+        const COLORREF c = GetPixel(dc, x, y);
+        ReleaseDC(w.hwnd(), dc);
+        return c;
+    };
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    ASSERT_EQ(face, RGB(0, 0, 0));
+    const auto bar = s.header_frame.geometry();
+    EXPECT_EQ(pixel(s.header_frame, bar.w - 5, bar.h / 2), face) << "the header bar, #d0d0d0 otherwise";
+    EXPECT_EQ(pixel(s.title_label, 0, 0), face) << "the title's background";
+    EXPECT_EQ(pixel(s.content_frame, 1, 0), face) << "the section, #f5f5f5 otherwise";
+    // The title's text in the system's text colour, not black.
+    RECT r;
+    GetClientRect(s.title_label.hwnd(), &r);
+    RedrawWindow(s.title_label.hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    HDC dc = GetDC(s.title_label.hwnd());
+    int white = 0;
+    for (int y = 0; y < r.bottom; ++y)
+        for (int x = 0; x < r.right; ++x) {
+            const COLORREF c = GetPixel(dc, x, y);
+            white += c == RGB(255, 255, 255);
+        }
+    ReleaseDC(s.title_label.hwnd(), dc);
+    EXPECT_GT(white, 0);
+    // The maker's link in the system's link colour. Wine's SysLink keeps a
+    // link colour of its own whatever the parent sets, so only on Windows.
+    if (!quorvane_test::running_under_wine()) {
+        const HWND link = shell().link_label.hwnd();
+        GetClientRect(link, &r);
+        RedrawWindow(link, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        dc = GetDC(link);
+        int linked = 0, blue = 0;
+        for (int y = 0; y < r.bottom; ++y)
+            for (int x = 0; x < r.right; ++x) {
+                const COLORREF c = GetPixel(dc, x, y);
+                linked += c == RGB(255, 255, 0);
+                blue += c == RGB(0, 0, 255);
+            }
+        ReleaseDC(link, dc);
+        EXPECT_GT(linked, 0);
+        EXPECT_EQ(blue, 0);
+    }
+    app::close_main_window();
+}
+
 }  // namespace
 }  // namespace editor_test

@@ -46,18 +46,23 @@ TEST_F(Tabs, LaidOutOnlyAfterTheirFirstSelection) {
     pump();
     EXPECT_TRUE(game.initialized);
     EXPECT_EQ(game.canvas->content(), game.scrollable_frame.get());
-    // The page holds the canvas, the bar and the button bar, in that order.
-    ASSERT_EQ(game.page.children().size(), 3u);
+    // The page holds the canvas and the button bar, in that order.
+    ASSERT_EQ(game.page.children().size(), 2u);
     EXPECT_EQ(game.page.children()[0], game.canvas.get());
-    EXPECT_EQ(game.page.children()[1], game.scrollbar.get());
-    EXPECT_EQ(game.page.children()[2], game.btn_frame.get());
-    // Button bar along the bottom, under canvas and scrollbar; bar at the right.
+    EXPECT_EQ(game.page.children()[1], game.btn_frame.get());
+    // Button bar along the bottom, under the canvas; the canvas's scrollbar
+    // along the page's right edge.
     const auto canvas = game.canvas->geometry();
-    const auto bar = game.scrollbar->geometry();
     const auto buttons = game.btn_frame->geometry();
     EXPECT_GE(buttons.y, canvas.bottom());
-    EXPECT_GE(buttons.y, bar.bottom());
-    EXPECT_GE(bar.x, canvas.right());
+    EXPECT_TRUE(GetWindowLongW(game.canvas->hwnd(), GWL_STYLE) & WS_VSCROLL);
+    RECT page_rc;
+    GetClientRect(game.page.hwnd(), &page_rc);
+    EXPECT_EQ(canvas.right(), page_rc.right);
+    SCROLLBARINFO sbi{};
+    sbi.cbSize = sizeof sbi;
+    ASSERT_TRUE(GetScrollBarInfo(game.canvas->hwnd(), OBJID_VSCROLL, &sbi));
+    EXPECT_EQ(sbi.rcScrollBar.right, quorvane_test::window_rect(game.canvas->hwnd()).right);
     EXPECT_EQ(buttons.x, game.btn_frame->scale(5));
     EXPECT_EQ(window_text(game.save_button->hwnd()), "保存游戏配置");
     EXPECT_EQ(window_text(game.reset_button->hwnd()), "重置为默认");
@@ -94,6 +99,9 @@ TEST_F(Tabs, WheelScrollsTheSelectedTabsCanvasByWholeNotches) {
     pump();
     auto& game = editor::game_tab();
     auto& user = editor::usersettings_tab();
+    // The clicks left the focus on the last header, which the view followed.
+    game.canvas->yview_moveto(0.0);
+    user.canvas->yview_moveto(0.0);
     const int unit = game.canvas->geometry().h / 10;
     ASSERT_GT(unit, 0);
     const auto close_to = [](int a, int b) { return std::abs(a - b) <= 3; };
@@ -131,6 +139,8 @@ TEST_F(Tabs, TheLogPanelStillScrollsItselfUnderTheWheel) {
     open();
     select(1);
     for (auto& s : editor::game_tab().sections) expand(*s);
+    pump();
+    editor::game_tab().canvas->yview_moveto(0.0);  // the view followed the focus to the last header
     for (int i = 0; i < 80; ++i) app::log("第 " + std::to_string(i) + " 行");
     pump();
     const HWND log = shell().log_box.hwnd();

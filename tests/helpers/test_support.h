@@ -375,22 +375,24 @@ inline RECT window_rect(HWND h, HWND in = nullptr) {
     return r;
 }
 
-// A label's rectangle, as window_rect gives a window's: labels are drawn by
-// their parent window.
-inline RECT label_rect(const platform::Label& l, HWND in = nullptr) {
+// The slot a label (or a link) has in its parent's layout, in the client
+// coordinates of another window or on the screen; the label's window may sit
+// inset in it.
+inline RECT label_rect(const platform::Widget& l, HWND in = nullptr) {
     const platform::Rect g = l.geometry();
     RECT r{g.x, g.y, g.right(), g.bottom()};
     MapWindowPoints(l.parent()->hwnd(), in, reinterpret_cast<POINT*>(&r), 2);
     return r;
 }
 
-// A left click in the middle of a label: its parent window gets it, as from
-// the mouse.
-inline void click_label(const platform::Label& l) {
-    const platform::Rect g = l.geometry();
-    const LPARAM at = MAKELPARAM(g.x + g.w / 2, g.y + g.h / 2);
-    SendMessageW(l.parent()->hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageW(l.parent()->hwnd(), WM_LBUTTONUP, 0, at);
+// A left click in the middle of a label's (or a link's) window, as from the
+// mouse.
+inline void click_label(const platform::Widget& l) {
+    RECT rc;
+    GetClientRect(l.hwnd(), &rc);
+    const LPARAM at = MAKELPARAM(rc.right / 2, rc.bottom / 2);
+    SendMessageW(l.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(l.hwnd(), WM_LBUTTONUP, 0, at);
 }
 
 // The cursor that the mouse over a point of a window's client area gets.
@@ -399,7 +401,12 @@ inline HCURSOR cursor_at(HWND h, int x, int y) {
     POINT p{x, y};
     ClientToScreen(h, &p);
     SetCursorPos(p.x, p.y);
-    SendMessageW(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    // The window under that point decides, as for the mouse.
+    POINT in = p;
+    ScreenToClient(h, &in);
+    HWND under = ChildWindowFromPointEx(h, in, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+    if (!under) under = h;
+    SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     return GetCursor();
 }
 

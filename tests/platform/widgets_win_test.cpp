@@ -238,18 +238,26 @@ TEST_F(Widgets, ToggleButtonsShowTheStateSetFromCode) {
     EXPECT_FALSE(no.pressed());
 }
 
-TEST_F(Widgets, LabelIsDrawnByItsParentThatGivesItClicksAndTheHandCursor) {
+TEST_F(Widgets, LabelIsAStaticControlWithItsClicksHandCursorAndColours) {
     Label l(*frame, "Made by Velmaris");
     Label other(*frame, "other");
     l.pack({.side = Side::left});
     other.pack({.side = Side::left, .pad = {20, 0, 0, 0}});
     settle();
-    EXPECT_EQ(l.hwnd(), nullptr);
-    EXPECT_EQ(GetWindow(frame->hwnd(), GW_CHILD), nullptr);
+    // A STATIC of its own, first child of the parent, showing its text.
+    ASSERT_NE(l.hwnd(), nullptr);
+    wchar_t cls[32] = {};
+    GetClassNameW(l.hwnd(), cls, 32);
+    EXPECT_EQ(std::wstring(cls), L"Static");
+    EXPECT_EQ(GetWindow(frame->hwnd(), GW_CHILD), l.hwnd());
+    EXPECT_EQ(quorvane_test::window_text(l.hwnd()), "Made by Velmaris");
     EXPECT_TRUE(l.is_visible_on_screen());
     const Rect g = l.geometry();
     ASSERT_GT(g.w, 0);
     ASSERT_GT(g.h, 0);
+    l.set_text("Made by Velmaris!");
+    EXPECT_EQ(quorvane_test::window_text(l.hwnd()), "Made by Velmaris!");
+    l.set_text("Made by Velmaris");
 
     int clicks = 0;
     l.on_click = [&] { ++clicks; };
@@ -263,15 +271,15 @@ TEST_F(Widgets, LabelIsDrawnByItsParentThatGivesItClicksAndTheHandCursor) {
     // The hand over the label only, and only once it is asked for.
     auto cursor_at = [&](int x, int y) { return quorvane_test::cursor_at(frame->hwnd(), x, y); };
     const HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
-    EXPECT_NE(cursor_at(g.x + 2, g.y + 2), hand);
+    const int mid_x = g.x + g.w / 2, mid_y = g.y + g.h / 2;
+    EXPECT_NE(cursor_at(mid_x, mid_y), hand);
     l.set_hand_cursor(true);
-    EXPECT_EQ(cursor_at(g.x + 2, g.y + 2), hand);
-    EXPECT_NE(cursor_at(g.right() + 5, g.y + 2), hand);
-    EXPECT_EQ(l.text(), "Made by Velmaris");
+    EXPECT_EQ(cursor_at(mid_x, mid_y), hand);
+    EXPECT_NE(cursor_at(g.right() + 5, mid_y), hand);
 
-    // Drawn in its own colours on the parent, and gone from it with forget().
+    // Drawn in its own colours.
     auto pixel_at = [&](int x, int y) {
-        RedrawWindow(frame->hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        RedrawWindow(frame->hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         HDC dc = GetDC(frame->hwnd());
         COLORREF c = GetPixel(dc, x, y);
         ReleaseDC(frame->hwnd(), dc);
@@ -279,16 +287,41 @@ TEST_F(Widgets, LabelIsDrawnByItsParentThatGivesItClicksAndTheHandCursor) {
     };
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     l.set_background(Color::hex(0xFF00FF));
-    EXPECT_EQ(pixel_at(g.x + 1, g.y + 1), RGB(0xFF, 0x00, 0xFF));
+    EXPECT_EQ(pixel_at(mid_x, g.y + 1), RGB(0xFF, 0x00, 0xFF));
     EXPECT_EQ(pixel_at(g.right() + 5, g.y + 1), face);
 
     // Out of the layout: neither shown, drawn nor clickable.
     l.forget();
     settle();
     EXPECT_FALSE(l.is_visible_on_screen());
-    EXPECT_EQ(pixel_at(g.x + 1, g.y + 1), face);
-    SendMessageW(frame->hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(g.x + 2, g.y + 2));
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(pixel_at(mid_x, g.y + 1), face);
+}
+
+TEST_F(Widgets, LinkTakesTheFocusAndOpensOnClickEnterAndSpace) {
+    Entry before(*frame);
+    Link link(*frame, "Made by Velmaris");
+    before.pack({.side = Side::left});
+    link.pack({.side = Side::left});
+    settle();
+    wchar_t cls[32] = {};
+    GetClassNameW(link.hwnd(), cls, 32);
+    EXPECT_EQ(std::wstring(cls), std::wstring(WC_LINK));
+    EXPECT_EQ(link.text(), "Made by Velmaris");
+    EXPECT_TRUE(GetWindowLongW(link.hwnd(), GWL_STYLE) & WS_TABSTOP);
+
+    int opened = 0;
+    link.on_click = [&] { ++opened; };
+    before.set_focus();
+    quorvane_test::press_tab(false);
+    ASSERT_TRUE(link.has_focus()) << "Tab reaches the link";
+    for (WPARAM key : {VK_RETURN, VK_SPACE}) {
+        PostMessageW(link.hwnd(), WM_KEYDOWN, key, 0);
+        PostMessageW(link.hwnd(), WM_KEYUP, key, 0);
+        quorvane_test::pump_until_idle();
+    }
+    EXPECT_EQ(opened, 2) << "Enter and Space";
+    quorvane_test::click_label(link);
+    EXPECT_EQ(opened, 3) << "a click";
 }
 
 TEST_F(Widgets, TextPanelIsReadOnlyWrapsAndKeepsEverything) {
@@ -394,10 +427,7 @@ TEST_F(Widgets, FramesAskForTheSizeOfTheirChildren) {
 
 TEST_F(Widgets, CanvasScrollsByTenthsWithinItsRegionAndItsScrollbarFollows) {
     Canvas canvas(*frame);
-    Scrollbar bar(*frame);
-    bar.pack({.side = Side::right, .fill = Fill::y});
     canvas.pack({.side = Side::left, .fill = Fill::both, .expand = true});
-    canvas.set_scrollbar(&bar);
     Frame inner(canvas);
     Label tall(inner, "tall");
     tall.set_height_px(2000);
@@ -423,14 +453,14 @@ TEST_F(Widgets, CanvasScrollsByTenthsWithinItsRegionAndItsScrollbarFollows) {
     EXPECT_EQ(canvas.view_top(), top->scale(2000) - view_h) << "clamped at the end";
 
     SCROLLINFO si{sizeof si, SIF_ALL};
-    GetScrollInfo(bar.hwnd(), SB_CTL, &si);
+    GetScrollInfo(canvas.hwnd(), SB_VERT, &si);
     EXPECT_EQ(si.nPos, canvas.view_top());
     EXPECT_EQ(static_cast<int>(si.nPage), view_h);
 
-    // The scrollbar scrolls the canvas.
-    SendMessageW(frame->hwnd(), WM_VSCROLL, SB_TOP, reinterpret_cast<LPARAM>(bar.hwnd()));
+    // Its scrollbar scrolls it.
+    SendMessageW(canvas.hwnd(), WM_VSCROLL, SB_TOP, 0);
     EXPECT_EQ(canvas.view_top(), 0);
-    SendMessageW(frame->hwnd(), WM_VSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(bar.hwnd()));
+    SendMessageW(canvas.hwnd(), WM_VSCROLL, SB_LINEDOWN, 0);
     EXPECT_EQ(canvas.view_top(), static_cast<int>(0.1 * view_h));
     auto [first, last] = canvas.yview();
     EXPECT_NEAR(first, 0.1 * view_h / top->scale(2000), 1e-3);
@@ -525,6 +555,44 @@ TEST_F(Widgets, TheWheelHookSeesEveryTurnOverTheApplicationAndTheControlStillScr
     EXPECT_EQ(deltas, (std::vector<int>{-120, 240}));
     EXPECT_GT(SendMessageW(p.hwnd(), EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "the panel scrolled itself too";
     set_wheel_handler(old);
+}
+
+TEST(TopLevelWindow, OpensWithinTheWorkAreaAndKeepsWhatItsWidgetsNeed) {
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    struct Case {
+        const char* what;
+        int w, h;  // 96-DPI px
+        bool as_asked;
+    };
+    for (const Case c : {Case{"fits", 400, 300, true}, Case{"larger than the screen", 6000, 5000, false}}) {
+        SCOPED_TRACE(c.what);
+        TopLevel t("size under test", c.w, c.h);
+        RECT r, client;
+        GetWindowRect(t.hwnd(), &r);
+        GetClientRect(t.hwnd(), &client);
+        EXPECT_GE(r.left, work.left);
+        EXPECT_GE(r.top, work.top);
+        EXPECT_LE(r.right, work.right);
+        EXPECT_LE(r.bottom, work.bottom);
+        if (c.as_asked) {
+            EXPECT_EQ(client.right, t.scale(c.w));
+            EXPECT_EQ(client.bottom, t.scale(c.h));
+        }
+    }
+    // The least size the user can drag it to holds what the widgets ask for.
+    TopLevel t("minimum under test", 400, 300);
+    Frame f(t);
+    f.set_width_px(250);
+    f.set_height_px(200);
+    f.pack();
+    flush_layout();
+    MINMAXINFO mmi{};
+    SendMessageW(t.hwnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    RECT outer{0, 0, t.scale(250), t.scale(200)};
+    AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongW(t.hwnd(), GWL_STYLE)), FALSE, 0);
+    EXPECT_EQ(mmi.ptMinTrackSize.x, outer.right - outer.left);
+    EXPECT_EQ(mmi.ptMinTrackSize.y, outer.bottom - outer.top);
 }
 
 TEST_F(Widgets, ADpiChangeRescalesSizesAndFonts) {

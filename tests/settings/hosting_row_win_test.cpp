@@ -96,6 +96,13 @@ TEST_F(HostingRow, OffByDefaultAndNothingWrittenOrLogged) {
     EXPECT_TRUE(log.empty());
     EXPECT_TRUE(r.restart_time->is_visible_on_screen());
     EXPECT_TRUE(r.auto_update->is_visible_on_screen());
+    // The time field is named for screen readers by the static just before it.
+    const HWND before = GetWindow(r.restart_time->hwnd(), GW_HWNDPREV);
+    ASSERT_NE(before, nullptr);
+    wchar_t cls[32] = {};
+    GetClassNameW(before, cls, 32);
+    EXPECT_EQ(std::wstring(cls), L"Static");
+    EXPECT_EQ(window_text(before), "每日重启");
 }
 
 TEST_F(HostingRow, TypedTimeAndTheCheckBoxGoToTheFileKeepingItsOtherMembers) {

@@ -483,6 +483,30 @@ TEST_F(ServerTab, ButtonsHaveTheirCaptions) {
     EXPECT_EQ(f.mods_label->text(), "Mods");
 }
 
+// Windows names a field for screen readers from the static text just before
+// it among its siblings.
+TEST_F(ServerTab, EachFieldFollowsTheStaticThatNamesIt) {
+    with_utils();
+    open();
+    struct Case {
+        HWND field;
+        const char* label;
+    };
+    std::vector<Case> cases{{combo(), "地图"}};
+    const char* labels[] = {"服务器名称", "游戏端口Port", "查询QueryPort", "RCONPort",
+                            "服务器密码", "管理员密码",   "最大人数"};
+    for (int i = 0; i < 7; ++i) cases.push_back({field(i), labels[i]});
+    cases.push_back({mods(), "Mods"});
+    for (const Case& c : cases) {
+        const HWND before = GetWindow(c.field, GW_HWNDPREV);
+        ASSERT_NE(before, nullptr) << c.label;
+        wchar_t cls[32] = {};
+        GetClassNameW(before, cls, 32);
+        EXPECT_EQ(std::wstring(cls), L"Static") << c.label;
+        EXPECT_EQ(window_text(before), c.label);
+    }
+}
+
 
 TEST_F(ServerTab, GridLayout) {
     with_utils();
