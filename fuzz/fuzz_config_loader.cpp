@@ -42,7 +42,7 @@ constexpr std::string_view other_keys[] = {"Map", "port ", "ports", "", "extra",
 
 void raw(std::string_view bytes) {
     const settings::LoadedConfig loaded = settings::parse_config_text(bytes);
-    settings::LauncherConfig record = settings::DEFAULT_CONFIG;
+    core::LauncherConfig record = core::DEFAULT_CONFIG;
     auto take = [](std::string& to, const std::optional<std::string>& from) {
         if (from) {
             check(platform::is_valid_utf8(*from), "a loaded member is not UTF-8");
@@ -185,7 +185,7 @@ void structured(FuzzedDataProvider& in) {
 
     const settings::LoadedConfig loaded = settings::parse_config_text(doc);
     if (!usable) {
-        check(loaded == settings::loaded_from(settings::DEFAULT_CONFIG), "a broken file did not give the defaults");
+        check(loaded == settings::loaded_from(core::DEFAULT_CONFIG), "a broken file did not give the defaults");
         return;
     }
     for (const auto& [key, member] : members) {

@@ -3,7 +3,7 @@
 // subsystems reach them here.
 #pragma once
 
-#include "app/paths.h"
+#include "core/paths.h"
 #include "platform/log_view.h"
 #include "platform/widgets.h"
 
@@ -31,7 +31,7 @@ bool has_shell();
 // Start-up without the event loop: sets the paths table from `paths`, builds
 // the window and every tab (everything up to the loop) and shows the window,
 // as the loop would. For tests of any subsystem that need the real window.
-Shell& open_main_window(const AppPaths& paths);
+Shell& open_main_window(const core::AppPaths& paths);
 // Destroys the window and everything built on it; the log goes back to
 // dropping its lines.
 void close_main_window();

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "app/maker_page.h"
-#include "app/paths.h"
+#include "core/paths.h"
 #include "app/shell.h"
 #include "editor/settings_editor.h"
 #include "ini/reader.h"
@@ -20,8 +20,8 @@
 #include "server/launch_settings.h"
 #include "server/supervision.h"
 #include "settings/config_file.h"
-#include "settings/hosting_row.h"
-#include "settings/server_tab.h"
+#include "server_tab/hosting_row.h"
+#include "server_tab/server_tab.h"
 #include "settings/tool_options.h"
 
 namespace app {
@@ -74,16 +74,16 @@ bool close_requested() {
 }
 
 // Steps 2 to 14: everything before the event loop.
-Shell& build(const AppPaths& table) {
+Shell& build(const core::AppPaths& table) {
     // 1. The application folder and the paths fixed at start-up.
-    set_paths(table);
+    core::set_paths(table);
 
     // 2. The main window, its title and size, and its icon when the file is usable.
     auto& slot = shell_slot();
     if (slot) close_main_window();  // one main window at a time
     slot = std::make_unique<Shell>();
     Shell& s = *slot;
-    if (platform::path_exists(paths().ico_path)) s.root.set_icon_file(paths().ico_path);
+    if (platform::path_exists(core::paths().ico_path)) s.root.set_icon_file(core::paths().ico_path);
 
     // 3. The notebook: fills the window, takes all height the rows below leave over.
     s.notebook.pack({.fill = platform::Fill::both, .expand = true, .pad = {10, 5, 10, 5}});
@@ -109,14 +109,14 @@ Shell& build(const AppPaths& table) {
     s.notebook.add(s.usersettings_scroll_frame, "用户设置");
 
     // 7. The server settings form, rows 0 to 8, with the mods placeholder.
-    settings::build_server_form(s.server_frame);
-    server::set_launch_settings_source(settings::get_config_from_ui);
+    server_tab::build_server_form(s.server_frame);
+    server::set_launch_settings_source(server_tab::get_config_from_ui);
 
     // 8. The launcher settings from their file, into the form.
-    settings::load_into_ui_checked(settings::load_config_checked());
+    server_tab::load_into_ui_checked(settings::load_config_checked());
 
     // 9. The certificate buttons and the action bar.
-    settings::add_server_buttons(s.server_frame);
+    server_tab::add_server_buttons(s.server_frame);
 
     // 10. The activity log below the link row, read-only.
     s.log_box.set_width_chars(95);
@@ -124,7 +124,7 @@ Shell& build(const AppPaths& table) {
     s.log_box.pack({.fill = platform::Fill::both, .expand = true});
     s.log_frame.pack({.side = platform::Side::bottom, .fill = platform::Fill::both, .pad = {10, 5, 10, 5},
                       .before = &s.title_frame});
-    set_log_sink([](std::string_view message) {
+    core::set_log_sink([](std::string_view message) {
         if (!has_shell()) return;
         // The view keeps the user's selection, and follows the end only
         // while the user has not scrolled up.
@@ -134,7 +134,7 @@ Shell& build(const AppPaths& table) {
     });
 
     // The log exists now: a config.json that could not be used is named there.
-    settings::report_config_problem();
+    server_tab::report_config_problem();
 
     // 10b. The server control: the crash-restart option, a server of this
     //      installation that already runs, and the question when the window
@@ -146,7 +146,7 @@ Shell& build(const AppPaths& table) {
     // The hosting row below the status line, once the log can say what the
     // schedule plans.
     server::set_hosting_hooks(hosting_hooks());
-    settings::add_hosting_row(s.server_frame, 11);
+    server_tab::add_hosting_row(s.server_frame, 11);
 
     // 11. The current values of GameUserSettings.ini.
     const ini::IniValues game_user_settings = ini::parse_game_user_settings();
@@ -167,7 +167,7 @@ Shell& build(const AppPaths& table) {
     platform::set_ctrl_shortcut('S', [] {
         if (!has_shell()) return;
         switch (shell().notebook.selected()) {
-        case 0: settings::save_config_wrapper(); break;
+        case 0: server_tab::save_config_wrapper(); break;
         case 1: editor::save_game_config(); break;
         case 2: editor::save_usersettings_config(); break;
         default: break;
@@ -193,7 +193,7 @@ Shell::Shell()
 Shell& shell() { return *shell_slot(); }
 bool has_shell() { return shell_slot() != nullptr; }
 
-Shell& open_main_window(const AppPaths& table) {
+Shell& open_main_window(const core::AppPaths& table) {
     Shell& s = build(table);
     s.root.show();
     platform::flush_layout();
@@ -201,12 +201,12 @@ Shell& open_main_window(const AppPaths& table) {
 }
 
 void close_main_window() {
-    set_log_sink({});
+    core::set_log_sink({});
     platform::set_ctrl_shortcut('S', {});
     // The editors' widgets live on the shell's pages: they go first.
     editor::close_settings_editors();
-    settings::close_hosting_row();
-    settings::close_server_form();
+    server_tab::close_hosting_row();
+    server_tab::close_server_form();
     server::set_launch_settings_source({});
     server::set_crash_restart_source({});
     closing_after_stop() = false;
@@ -214,7 +214,7 @@ void close_main_window() {
 }
 
 int run() {
-    Shell& s = build(make_paths(get_app_dir()));
+    Shell& s = build(core::make_paths(core::get_app_dir()));
     // 15. The event loop until the window is closed; then the tool ends.
     int code = platform::run_event_loop(s.root);
     close_main_window();

@@ -4,10 +4,10 @@
 #include <stdexcept>
 #include <utility>
 
-#include "app/log.h"
-#include "app/paths.h"
+#include "core/log.h"
+#include "core/paths.h"
 #include "editor/row_windows.h"
-#include "app/backups.h"
+#include "core/backups.h"
 #include "ini/save.h"
 #include "ini/writer.h"
 #include "platform/dialogs.h"
@@ -72,7 +72,7 @@ struct TabFiles {
 };
 
 TabFiles files_of(const SettingsTab& tab) {
-    const app::AppPaths& p = app::paths();
+    const core::AppPaths& p = core::paths();
     if (&tab == state().game.get()) return {p.GAME_INI_PATH, p.GAME_INI_SERVER_PATH, &ini::save_game_ini_guarded};
     return {p.GAME_USER_SETTINGS_PATH, p.GAME_USER_SETTINGS_SERVER_PATH, &ini::save_game_user_settings_guarded};
 }
@@ -159,8 +159,8 @@ void save_tab(SettingsTab& tab) {
     const SaveOutcome outcome = save_outcome(report.result, tab.texts);
     show(outcome.dialog);
     // Only once the dialog is closed.
-    if (outcome.log_line) app::log(*outcome.log_line);
-    if (running && ini::save_count(report.result) > 0) app::log(std::string(SERVER_RUNNING_SAVED_LOG));
+    if (outcome.log_line) core::log(*outcome.log_line);
+    if (running && ini::save_count(report.result) > 0) core::log(std::string(SERVER_RUNNING_SAVED_LOG));
     refresh_notice(tab);
 }
 
@@ -175,21 +175,21 @@ void reload_tab(SettingsTab& tab) {
     }
     tab.unread_reason.reset();
     show_values(tab, r.values);
-    app::log("已重新读取 " + f.working);
+    core::log("已重新读取 " + f.working);
     set_notice(tab, current_notice(tab, r.present ? std::optional<std::string>(r.bytes) : std::nullopt));
 }
 
 // Both copies into a new backup folder; a failure is shown and stops the caller.
 bool backup_before(SettingsTab& tab, std::string_view what) {
-    const app::BackupResult kept =
-        app::make_backup(app::backups_dir(), ini::backup_items(target_of(tab)), app::real_backup_ops());
+    const core::BackupResult kept =
+        core::make_backup(core::backups_dir(), ini::backup_items(target_of(tab)), core::real_backup_ops());
     if (kept.error) {
         show({platform::DialogKind::error, "错误",
               "无法备份 " + std::string(tab.texts.file_name) + "，未" + std::string(what) + "。\n原因：" +
                   kept.error->text});
         return false;
     }
-    if (!kept.folder.empty()) app::log(app::backup_log_line(kept));
+    if (!kept.folder.empty()) core::log(core::backup_log_line(kept));
     return true;
 }
 
@@ -210,7 +210,7 @@ void import_tab(SettingsTab& tab) {
         show({platform::DialogKind::error, "错误", "无法写入 " + f.working + "：" + w.error().text});
         return;
     }
-    app::log("已从服务器目录导入 " + file + "：" + f.server);
+    core::log("已从服务器目录导入 " + file + "：" + f.server);
     reload_tab(tab);
 }
 
@@ -223,7 +223,7 @@ void reset_tab(SettingsTab& tab) {
         } catch (...) {
         }
     }
-    app::log(tab.texts.reset_log);
+    core::log(tab.texts.reset_log);
 }
 
 void open_in_notepad(SettingsTab& tab) {
@@ -242,14 +242,14 @@ void open_in_notepad(SettingsTab& tab) {
         auto started = platform::start_process(platform::system_program("notepad.exe"),
                                                {"notepad.exe", path}, {});
         if (started.ok()) {
-            app::log("已打开：" + path);
+            core::log("已打开：" + path);
             return;
         }
         error = started.error().text;
     } catch (const std::exception& e) {
         error = e.what();
     }
-    app::log(notepad_failed_log(tab.texts, error));
+    core::log(notepad_failed_log(tab.texts, error));
     show(notepad_failed_dialog(tab.texts, error));
 }
 
@@ -339,15 +339,15 @@ void build_tab(SettingsTab& tab, const ini::IniValues& values, void (*save)(), v
 void restore_tab(SettingsTab& tab) {
     const TabFiles f = files_of(tab);
     const std::string file(tab.texts.file_name);
-    const std::string dir = app::backups_dir();
+    const std::string dir = core::backups_dir();
     const std::string working_name = file;
     const std::string server_name = "WindowsServer\\" + file;
     // Only folders that hold a copy of this tab's file.
     std::vector<std::string> offered;
-    for (const auto& name : app::backups_newest_first(platform::list_folders(dir).value_or(std::vector<std::string>{}))) {
-        const std::string folder = app::join_path(dir, name);
-        if (platform::path_exists(app::join_path(folder, working_name)) ||
-            platform::path_exists(app::join_path(folder, server_name)))
+    for (const auto& name : core::backups_newest_first(platform::list_folders(dir).value_or(std::vector<std::string>{}))) {
+        const std::string folder = core::join_path(dir, name);
+        if (platform::path_exists(core::join_path(folder, working_name)) ||
+            platform::path_exists(core::join_path(folder, server_name)))
             offered.push_back(name);
     }
     if (offered.empty()) {
@@ -358,16 +358,16 @@ void restore_tab(SettingsTab& tab) {
         "恢复备份", "选择要恢复的 " + file + " 备份（最新的在最上面）。\n当前的文件会先备份。", offered, "恢复");
     if (!chosen || *chosen >= offered.size()) return;
     const std::string name = offered[*chosen];
-    const std::string folder = app::join_path(dir, name);
+    const std::string folder = core::join_path(dir, name);
     if (!backup_before(tab, "恢复")) return;
     struct Put {
         std::string from, to;
     };
-    for (const Put& p : {Put{app::join_path(folder, working_name), f.working},
-                         Put{app::join_path(folder, server_name), f.server}}) {
+    for (const Put& p : {Put{core::join_path(folder, working_name), f.working},
+                         Put{core::join_path(folder, server_name), f.server}}) {
         if (!platform::path_exists(p.from)) continue;
         std::optional<platform::FileError> e;
-        if (auto made = platform::create_directories(app::parent_path(p.to)); made.failed()) e = made.error();
+        if (auto made = platform::create_directories(core::parent_path(p.to)); made.failed()) e = made.error();
         if (!e) e = platform::copy_file(p.from, p.to);
         if (e) {
             show({platform::DialogKind::error, "错误", "无法恢复 " + p.to + "：" + e->text});
@@ -375,7 +375,7 @@ void restore_tab(SettingsTab& tab) {
             return;
         }
     }
-    app::log("已从备份恢复 " + file + "：utils\\backups\\" + name);
+    core::log("已从备份恢复 " + file + "：utils\\backups\\" + name);
     reload_tab(tab);
 }
 
@@ -430,7 +430,7 @@ void create_game_config_ui() {
     // A Game.ini that cannot be read gives no values: every row then starts
     // from its default.
     SettingsTab& tab = *state().game;
-    const ini::WorkingCopyRead r = ini::read_working_copy_checked(app::paths().GAME_INI_PATH, tab.catalogue);
+    const ini::WorkingCopyRead r = ini::read_working_copy_checked(core::paths().GAME_INI_PATH, tab.catalogue);
     build_tab(tab, r.values, &save_game_config, &reset_game_config, &open_game_ini);
     note_start_up_read(tab, r);
 }
@@ -441,7 +441,7 @@ void create_user_settings_config_ui(const ini::IniValues& game_user_settings) {
               &open_usersettings_ini);
     // Read once more only to learn whether it could be read, and how it
     // compares with the server copy.
-    note_start_up_read(tab, ini::read_working_copy_checked(app::paths().GAME_USER_SETTINGS_PATH, tab.catalogue));
+    note_start_up_read(tab, ini::read_working_copy_checked(core::paths().GAME_USER_SETTINGS_PATH, tab.catalogue));
 }
 
 void reload_from_file(SettingsTab& tab) {
@@ -459,7 +459,7 @@ void import_from_server(SettingsTab& tab) {
 }
 
 void open_backups_folder() {
-    const std::string dir = app::backups_dir();
+    const std::string dir = core::backups_dir();
     std::optional<platform::FileError> e;
     if (auto made = platform::create_directories(dir); made.failed()) e = made.error();
     if (!e) e = platform::open_folder(dir);

@@ -24,7 +24,7 @@ using IniValues = std::map<std::string, IniValue, std::less<>>;
 // has anything after that "=". One pass over the lines.
 IniValues read_values(std::string_view text, Catalogue catalogue);
 
-// The working copies (app::paths()). A missing file, one that cannot be read
+// The working copies (core::paths()). A missing file, one that cannot be read
 // and one that is not valid UTF-8 all give the empty map: every row then
 // starts from its default. Windows only.
 IniValues parse_game_ini();

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "app/paths.h"
+#include "core/paths.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -23,10 +23,10 @@ IniValues read_working_copy(const std::string& path, Catalogue catalogue) {
 
 }  // namespace
 
-IniValues parse_game_ini() { return read_working_copy(app::paths().GAME_INI_PATH, GAME_CONFIG_OPTIONS); }
+IniValues parse_game_ini() { return read_working_copy(core::paths().GAME_INI_PATH, GAME_CONFIG_OPTIONS); }
 
 IniValues parse_game_user_settings() {
-    return read_working_copy(app::paths().GAME_USER_SETTINGS_PATH, GAME_USER_SETTINGS_OPTIONS);
+    return read_working_copy(core::paths().GAME_USER_SETTINGS_PATH, GAME_USER_SETTINGS_OPTIONS);
 }
 
 WorkingCopyRead read_working_copy_checked(const std::string& path, Catalogue catalogue) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "app/log.h"
-#include "app/paths.h"
+#include "core/log.h"
+#include "core/paths.h"
 #include "platform/text.h"
 
 namespace ini {
@@ -59,11 +59,11 @@ SaveReport save_all_guarded(const SaveTarget& target, const ConfigDict& config_d
     const std::string& w = target.working_copy;
     try {
         if (target.log_every_step) {
-            app::log("开始保存游戏配置...");
-            app::log(cat({name, " 路径: ", w}));
+            core::log("开始保存游戏配置...");
+            core::log(cat({name, " 路径: ", w}));
         }
         if (!files.exists(w)) {
-            app::log(cat({"错误：找不到 ", name, " 文件：", w}));
+            core::log(cat({"错误：找不到 ", name, " 文件：", w}));
             return result(failure(Error{2, "找不到文件：" + w, false}, false));
         }
 
@@ -71,7 +71,7 @@ SaveReport save_all_guarded(const SaveTarget& target, const ConfigDict& config_d
         if (read.ok() && !platform::is_valid_utf8(read.value()))
             read = Error{0, "文件不是有效的 UTF-8 文本", false};
         if (read.failed()) {
-            app::log(cat({"读取 ", name, " 失败：", read.error().text}));
+            core::log(cat({"读取 ", name, " 失败：", read.error().text}));
             // A working copy that another program holds cannot even be
             // read: the caller is told so, as for a refused write. Nothing
             // holds a folder or a file we may not read.
@@ -80,7 +80,7 @@ SaveReport save_all_guarded(const SaveTarget& target, const ConfigDict& config_d
 
         RewriteResult rewritten = rewrite_lines(read.value(), config_dict);
         const std::string count = platform::decimal(rewritten.count);
-        if (target.log_every_step) app::log(cat({"成功读取 ", name, "，准备更新 ", count, " 个配置项"}));
+        if (target.log_every_step) core::log(cat({"成功读取 ", name, "，准备更新 ", count, " 个配置项"}));
 
         if (guards.overwrite_changed_server_copy && files.exists(target.server_copy)) {
             // Compared with the working copy as it was: after the last save
@@ -88,51 +88,51 @@ SaveReport save_all_guarded(const SaveTarget& target, const ConfigDict& config_d
             // is left to the mirror, which reports it.
             const auto server_bytes = guarded([&] { return files.read(target.server_copy); });
             if (server_bytes.ok() && server_bytes.value() != read.value() && !guards.overwrite_changed_server_copy()) {
-                app::log(cat({"已取消保存 ", name, "：服务器目录中的文件保持不变"}));
+                core::log(cat({"已取消保存 ", name, "：服务器目录中的文件保持不变"}));
                 report.stopped = SaveReport::Stopped::cancelled;
                 return result(Error{1223, "已取消", false});  // ERROR_CANCELLED
             }
         }
         read = std::string();
         if (guards.backup) {
-            const app::BackupResult kept = guards.backup();
+            const core::BackupResult kept = guards.backup();
             if (kept.error) {
-                app::log(cat({"备份 ", name, " 失败，未保存：", kept.error->text}));
+                core::log(cat({"备份 ", name, " 失败，未保存：", kept.error->text}));
                 report.stopped = SaveReport::Stopped::backup_failed;
                 return result(*kept.error);
             }
-            if (!kept.folder.empty()) app::log(app::backup_log_line(kept));
+            if (!kept.folder.empty()) core::log(core::backup_log_line(kept));
         }
-        if (target.log_every_step) app::log(cat({"尝试写入 ", name, "..."}));
+        if (target.log_every_step) core::log(cat({"尝试写入 ", name, "..."}));
 
         if (const auto written = guarded([&] { return files.write(w, rewritten.text); }); written.failed()) {
             const Error& e = written.error();
-            app::log(cat({"写入 ", name, " 失败：", e.text}));
-            if (target.log_every_step) app::log(cat({"错误类型: ", e.kind()}));
+            core::log(cat({"写入 ", name, " 失败：", e.text}));
+            if (target.log_every_step) core::log(cat({"错误类型: ", e.kind()}));
             return result(failure(e, e.refused));
         }
-        app::log(cat({"已更新 ", name, "：", count, " 个配置项"}));
+        core::log(cat({"已更新 ", name, "：", count, " 个配置项"}));
 
         // From here on the working copy is saved whatever happens to the
         // server copy; the caller says so, and why the server copy is not.
-        Result<void> mirrored = files.create_directories(app::parent_path(target.server_copy));
+        Result<void> mirrored = files.create_directories(core::parent_path(target.server_copy));
         // The mirror is the working copy's bytes as just written.
         if (mirrored.ok()) mirrored = guarded([&] { return files.write(target.server_copy, rewritten.text); });
         if (mirrored.failed())
-            app::log(cat({"同步到服务器目录失败：", mirrored.error().text}));
+            core::log(cat({"同步到服务器目录失败：", mirrored.error().text}));
         else
-            app::log("已同步到服务器配置目录");
+            core::log("已同步到服务器配置目录");
         return result(Saved{rewritten.count, std::move(mirrored)});
     } catch (const std::exception& e) {
-        app::log(cat({"保存 ", name, " 失败：", e.what()}));
+        core::log(cat({"保存 ", name, " 失败：", e.what()}));
         return result(failure(from_exception(e), false));
     } catch (...) {
-        app::log(cat({"保存 ", name, " 失败：", "unknown failure"}));
+        core::log(cat({"保存 ", name, " 失败：", "unknown failure"}));
         return result(failure(Error{0, "unknown failure", false}, false));
     }
 }
 
-std::vector<app::BackupItem> backup_items(const SaveTarget& target) {
+std::vector<core::BackupItem> backup_items(const SaveTarget& target) {
     const std::string name(target.file_name);
     return {{target.working_copy, name, false}, {target.server_copy, "WindowsServer\\" + name, true}};
 }

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/backups.h"
+#include "core/backups.h"
 #include "ini/writer.h"
 #include "platform/result.h"
 
@@ -39,7 +39,7 @@ SaveResult save_all(const SaveTarget& target, const ConfigDict& config_dict, con
 // What a save does before it writes anything. Either may be left empty.
 struct SaveGuards {
     // Keeps the working copy and the server copy; a failure stops the save.
-    std::function<app::BackupResult()> backup;
+    std::function<core::BackupResult()> backup;
     // Asked when the server copy no longer holds what the working copy held
     // (Notepad, the server, another tool wrote it); false cancels the save.
     std::function<bool()> overwrite_changed_server_copy;
@@ -60,7 +60,7 @@ SaveReport save_all_guarded(const SaveTarget& target, const ConfigDict& config_d
 
 // The files a save of this target keeps: the working copy under its own
 // name, the server copy under "WindowsServer\".
-std::vector<app::BackupItem> backup_items(const SaveTarget& target);
+std::vector<core::BackupItem> backup_items(const SaveTarget& target);
 
 #ifdef _WIN32
 // The two real saves with their backups in utils\backups and the question

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "app/backups.h"
-#include "app/paths.h"
+#include "core/backups.h"
+#include "core/paths.h"
 #include "ini/save.h"
 #include "platform/files.h"
 
@@ -23,32 +23,32 @@ SaveReport save_guarded(const SaveTarget& target, const ConfigDict& config_dict,
                         std::function<bool()> overwrite_changed_server_copy) {
     SaveGuards guards;
     guards.overwrite_changed_server_copy = std::move(overwrite_changed_server_copy);
-    guards.backup = [&target] { return app::make_backup(app::backups_dir(), backup_items(target), app::real_backup_ops()); };
+    guards.backup = [&target] { return core::make_backup(core::backups_dir(), backup_items(target), core::real_backup_ops()); };
     return save_all_guarded(target, config_dict, real_files(), guards);
 }
 
 }  // namespace
 
 SaveReport save_game_ini_guarded(const ConfigDict& config_dict, std::function<bool()> overwrite_changed_server_copy) {
-    const auto& p = app::paths();
+    const auto& p = core::paths();
     return save_guarded({"Game.ini", p.GAME_INI_PATH, p.GAME_INI_SERVER_PATH, true}, config_dict,
                         std::move(overwrite_changed_server_copy));
 }
 
 SaveReport save_game_user_settings_guarded(const ConfigDict& config_dict,
                                            std::function<bool()> overwrite_changed_server_copy) {
-    const auto& p = app::paths();
+    const auto& p = core::paths();
     return save_guarded({"GameUserSettings.ini", p.GAME_USER_SETTINGS_PATH, p.GAME_USER_SETTINGS_SERVER_PATH, false},
                         config_dict, std::move(overwrite_changed_server_copy));
 }
 
 SaveResult save_all_game_ini(const ConfigDict& config_dict) {
-    const auto& p = app::paths();
+    const auto& p = core::paths();
     return save_all({"Game.ini", p.GAME_INI_PATH, p.GAME_INI_SERVER_PATH, true}, config_dict, real_files());
 }
 
 SaveResult save_all_game_user_settings(const ConfigDict& config_dict) {
-    const auto& p = app::paths();
+    const auto& p = core::paths();
     return save_all({"GameUserSettings.ini", p.GAME_USER_SETTINGS_PATH, p.GAME_USER_SETTINGS_SERVER_PATH, false},
                     config_dict, real_files());
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
-#include "app/paths.h"
+#include "core/log.h"
+#include "core/paths.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -58,14 +58,14 @@ void install_elevated(const std::string& certutil, std::vector<Cert>& certs) {
         if (code.failed()) {
             // Declined or not started: asking again for the next file would
             // only repeat the prompt the user just answered.
-            app::log(std::string(cert.name) + " 安装失败: " + code.error().text);
+            core::log(std::string(cert.name) + " 安装失败: " + code.error().text);
             return;
         }
         cert.installed = code.value() == 0;
         if (cert.installed)
-            app::log(std::string(cert.name) + " 证书安装成功");
+            core::log(std::string(cert.name) + " 证书安装成功");
         else
-            app::log(std::string(cert.name) + " 安装失败: 以管理员身份运行的 certutil 退出代码 " +
+            core::log(std::string(cert.name) + " 安装失败: 以管理员身份运行的 certutil 退出代码 " +
                      hex_code(code.value()));
     }
 }
@@ -73,7 +73,7 @@ void install_elevated(const std::string& certutil, std::vector<Cert>& certs) {
 }  // namespace
 
 void install_certs() {
-    const app::AppPaths& paths = app::paths();
+    const core::AppPaths& paths = core::paths();
     if (!platform::path_exists(paths.amazon_root_ca) || !platform::path_exists(paths.r2m02)) {
         platform::show_error("错误",
                              std::string("请先将证书文件放到 utils\\certs 文件夹中！\n"
@@ -104,9 +104,9 @@ void install_certs() {
             }
             cert.installed = result.value().exit_code == 0;
             if (cert.installed)
-                app::log(std::string(cert.name) + " 证书安装成功");
+                core::log(std::string(cert.name) + " 证书安装成功");
             else
-                app::log(std::string(cert.name) + " 安装失败: " + reason(result.value()));
+                core::log(std::string(cert.name) + " 安装失败: " + reason(result.value()));
         }
         if (!all_installed(certs) && !platform::is_elevated()) {
             if (!platform::ask_yes_no("警告", failed_list(certs) +

@@ -111,7 +111,7 @@ private:
 void console_command(const std::string& command, std::function<void(const ConsoleReply&)> done,
                      const ConsoleTimeouts& timeouts) {
     platform::enable_posts_to_ui_thread();
-    const settings::LauncherConfig config = launch_settings();
+    const core::LauncherConfig config = launch_settings();
     auto deliver = [done = std::move(done)](ConsoleReply reply) {
         platform::post_to_ui_thread([done, reply = std::move(reply)] {
             if (done) done(reply);

@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "platform/local_time.h"
 #include "platform/timer.h"
 #include "server/hosting_hooks.h"
@@ -33,14 +33,14 @@ SchedulerHooks real_hooks() {
     SchedulerHooks s;
     s.now = h.now ? h.now : [] { return wall_clock(platform::local_time_now()); };
     s.after = h.after ? h.after : [](unsigned ms, std::function<void()> fn) { platform::after(ms, std::move(fn)); };
-    s.log = [](const std::string& line) { app::log(line); };
+    s.log = [](const std::string& line) { core::log(line); };
     s.show_next = [](const std::string& text) {
         if (hosting().show_next) hosting().show_next(text);
     };
     s.running = [] { return hosting_hooks().running(); };
     s.broadcast = [](const std::string& text) {
         hosting_hooks().console_command("Broadcast " + text, [](bool ok, const std::string& why) {
-            if (!ok) app::log("无法通过 RCON 向玩家广播（" + why + "）");
+            if (!ok) core::log("无法通过 RCON 向玩家广播（" + why + "）");
         });
     };
     s.check_update = [](std::function<void(std::optional<bool>)> done) {

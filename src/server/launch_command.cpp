@@ -7,7 +7,7 @@ namespace {
 
 // The 17 pieces of the map parameter; the log form passes the mask in place
 // of each non-empty password.
-std::string map_params(const settings::LauncherConfig& c, std::string_view server_pwd,
+std::string map_params(const core::LauncherConfig& c, std::string_view server_pwd,
                        std::string_view admin_pwd) {
     std::string p;
     p += c.map;
@@ -30,7 +30,7 @@ std::string map_params(const settings::LauncherConfig& c, std::string_view serve
     return p;
 }
 
-std::vector<std::string> args_with(const settings::LauncherConfig& c, const std::string& server_exe,
+std::vector<std::string> args_with(const core::LauncherConfig& c, const std::string& server_exe,
                                    std::string params) {
     std::vector<std::string> args{server_exe,    std::move(params), "-WinLiveMaxPlayers",
                                   c.max_players, "-NoBattlEye",     "-NoTrust",
@@ -48,13 +48,13 @@ std::string_view masked(const std::string& password) {
 
 }  // namespace
 
-std::vector<std::string> build_start_cmd(const settings::LauncherConfig& config,
+std::vector<std::string> build_start_cmd(const core::LauncherConfig& config,
                                          const std::string& server_exe) {
     return args_with(config, server_exe,
                      map_params(config, config.server_password, config.admin_password));
 }
 
-std::string start_cmd_log_form(const settings::LauncherConfig& config,
+std::string start_cmd_log_form(const core::LauncherConfig& config,
                                const std::string& server_exe) {
     return log_form(args_with(config, server_exe,
                               map_params(config, masked(config.server_password),

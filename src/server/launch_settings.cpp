@@ -16,9 +16,9 @@ LaunchSettingsSource set_launch_settings_source(LaunchSettingsSource source) {
     return std::exchange(source_slot(), std::move(source));
 }
 
-settings::LauncherConfig launch_settings() {
+core::LauncherConfig launch_settings() {
     if (const auto& source = source_slot()) return source();
-    return settings::DEFAULT_CONFIG;
+    return core::DEFAULT_CONFIG;
 }
 
 }  // namespace server

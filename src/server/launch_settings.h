@@ -4,17 +4,17 @@
 
 #include <functional>
 
-#include "settings/launcher_config.h"
+#include "core/launcher_config.h"
 
 namespace server {
 
-using LaunchSettingsSource = std::function<settings::LauncherConfig()>;
+using LaunchSettingsSource = std::function<core::LauncherConfig()>;
 
 // Replaces the source (an empty one restores the defaults); returns the one
 // in place.
 LaunchSettingsSource set_launch_settings_source(LaunchSettingsSource source);
 
 // The settings as the source gives them now; DEFAULT_CONFIG without a source.
-settings::LauncherConfig launch_settings();
+core::LauncherConfig launch_settings();
 
 }  // namespace server

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
-#include "app/paths.h"
+#include "core/log.h"
+#include "core/paths.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -19,7 +19,7 @@ constexpr unsigned POLL_MS = 2000;
 
 void report_failure(const std::string& description) {
     const std::string text = "下载/更新失败：" + description;
-    app::log(text);
+    core::log(text);
     platform::show_error("错误", text);
 }
 
@@ -27,8 +27,8 @@ void report_failure(const std::string& description) {
 }  // namespace
 
 void update_server() {
-    app::log("开始下载/更新服务器...");
-    const app::AppPaths& paths = app::paths();
+    core::log("开始下载/更新服务器...");
+    const core::AppPaths& paths = core::paths();
     if (!platform::path_exists(paths.steamcmd_exe)) {
         platform::show_error("错误", "未找到 steamcmd.exe！\n请先下载安装 steamcmd。");
         return;
@@ -37,7 +37,7 @@ void update_server() {
         const std::vector<std::string> args{paths.steamcmd_exe, "+login",    "anonymous",
                                             "+force_install_dir", paths.server_dir, "+app_update",
                                             "2430930",          "validate", "+quit"};
-        app::log("执行命令：" + log_form(args));
+        core::log("执行命令：" + log_form(args));
         platform::StartOptions options;
         options.working_dir = paths.steamcmd_base_dir;
         options.new_console = true;
@@ -58,11 +58,11 @@ void check_update(std::shared_ptr<platform::Process> process) {
         const auto code = process->exit_code();
         if (code && *code != 0) {
             const std::string text = "服务器下载/更新失败（退出代码 " + platform::decimal(static_cast<long long>(*code)) + "）";
-            app::log(text);
+            core::log(text);
             platform::show_error("错误", text);
             return;
         }
-        app::log("服务器下载/更新完成");
+        core::log("服务器下载/更新完成");
         platform::show_info("完成", "服务器下载/更新完成！");
         return;
     }

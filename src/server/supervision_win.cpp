@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/log.h"
-#include "app/paths.h"
+#include "core/log.h"
+#include "core/paths.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -73,7 +73,7 @@ platform::Result<platform::Process::WaitResult> wait_for_end(platform::Process& 
 
 void report_start_failure(const std::string& description) {
     const std::string text = "启动服务器失败：" + description;
-    app::log(text);
+    core::log(text);
     platform::show_error("错误", text);
 }
 
@@ -92,7 +92,7 @@ void run_after_end() {
         try {
             if (fn) fn();
         } catch (const std::exception& e) {
-            app::log(std::string("启动服务器失败：") + e.what());
+            core::log(std::string("启动服务器失败：") + e.what());
         }
     }
 }
@@ -105,16 +105,16 @@ void crash_restart() {
            now - s.crash_restarts.front() >= std::chrono::milliseconds(s.times.crash_window_ms))
         s.crash_restarts.pop_front();
     if (s.crash_restarts.size() >= s.times.crash_limit) {
-        app::log("服务器在 10 分钟内已意外退出 3 次，不再自动重启");
+        core::log("服务器在 10 分钟内已意外退出 3 次，不再自动重启");
         return;
     }
     s.crash_restarts.push_back(now);
-    app::log("将在 10 秒后自动重启服务器");
+    core::log("将在 10 秒后自动重启服务器");
     const unsigned long gen = s.generation;
     platform::after(s.times.crash_restart_ms, [gen] {
         // A start or stop by hand in between has the last word.
         if (st().generation != gen || server_running() || st().stop != Stop::none) return;
-        app::log("正在自动重启服务器...");
+        core::log("正在自动重启服务器...");
         start_server();
     });
 }
@@ -126,11 +126,11 @@ void report_exit(bool asked) {
     if (s.exit_reported) return;
     s.exit_reported = true;
     s.players.reset();
-    app::log("服务器进程已退出");
+    core::log("服务器进程已退出");
     notify_status();
     if (asked || !process_handle) return;
     const auto code = process_handle->exit_code();
-    app::log("服务器意外退出（退出代码 " + platform::decimal(code.value_or(0)) + "）");
+    core::log("服务器意外退出（退出代码 " + platform::decimal(code.value_or(0)) + "）");
     crash_restart();
 }
 
@@ -184,7 +184,7 @@ void status_tick(unsigned long gen) {
 void begin_watching(platform::Process process, const std::string& line) {
     State& s = st();
     process_handle = std::move(process);
-    app::log(line);
+    core::log(line);
     ++s.generation;
     s.exit_reported = false;
     s.players.reset();
@@ -212,28 +212,28 @@ void force_stop() {
     bool ended = false;
     try {
         if (!server_running()) {
-            app::log("服务器已停止");
+            core::log("服务器已停止");
             ended = true;
         } else if (const auto terminated = process_handle->terminate(); terminated.failed()) {
-            app::log("停止服务器失败：" + terminated.error().text);
+            core::log("停止服务器失败：" + terminated.error().text);
         } else if (const auto waited = wait_for_end(*process_handle); waited.failed()) {
-            app::log("停止服务器失败：" + waited.error().text);
+            core::log("停止服务器失败：" + waited.error().text);
         } else if (waited.value() == platform::Process::WaitResult::ended) {
-            app::log("服务器已停止");
+            core::log("服务器已停止");
             ended = true;
         } else {
             process_handle->kill();
-            app::log("服务器已被强制终止");
+            core::log("服务器已被强制终止");
             ended = true;
         }
     } catch (const std::exception& e) {
-        app::log(std::string("停止服务器失败：") + e.what());
+        core::log(std::string("停止服务器失败：") + e.what());
     }
     finish_stop(ended);
 }
 
 void fall_back(const std::string& step, const std::string& reason) {
-    app::log("无法通过 RCON " + step + "（" + reason + "），将强制停止服务器");
+    core::log("无法通过 RCON " + step + "（" + reason + "），将强制停止服务器");
     force_stop();
 }
 
@@ -241,12 +241,12 @@ void wait_tick(unsigned long token, steady::time_point deadline) {
     State& s = st();
     if (token != s.stop_token) return;
     if (!server_running()) {
-        app::log("服务器已停止");
+        core::log("服务器已停止");
         finish_stop(true);
         return;
     }
     if (steady::now() >= deadline) {
-        app::log("服务器没有按时退出，将强制停止服务器");
+        core::log("服务器没有按时退出，将强制停止服务器");
         force_stop();
         return;
     }
@@ -263,9 +263,9 @@ void ask_exit(unsigned long token) {
             fall_back("请求服务器退出", r.reason);
             return;
         }
-        app::log("已请求服务器退出");
+        core::log("已请求服务器退出");
         s.stop = Stop::waiting;
-        app::log("正在等待服务器退出...");
+        core::log("正在等待服务器退出...");
         notify_status();
         wait_tick(token, steady::now() + std::chrono::milliseconds(s.times.exit_wait_ms));
     });
@@ -308,7 +308,7 @@ void start_server() {
         return;
     }
     try {
-        const std::string& exe = app::paths().server_exe;
+        const std::string& exe = core::paths().server_exe;
         // One server per installation, also when another run of the tool
         // (or the user) started it.
         if (auto other = platform::find_process_by_path(exe)) {
@@ -319,16 +319,16 @@ void start_server() {
         }
         if (!platform::path_exists(exe)) {
             const std::string text = "未找到服务器程序：" + exe + "\n请先点击“下载/更新”下载服务器。";
-            app::log(text);
+            core::log(text);
             platform::show_error("错误", text);
             return;
         }
         // The settings are read once, for the command and for its log line.
-        const settings::LauncherConfig config = launch_settings();
+        const core::LauncherConfig config = launch_settings();
         const std::vector<std::string> args = build_start_cmd(config, exe);
-        app::log("启动命令：" + start_cmd_log_form(config, exe));
+        core::log("启动命令：" + start_cmd_log_form(config, exe));
         platform::StartOptions options;
-        options.working_dir = app::paths().server_work_dir;
+        options.working_dir = core::paths().server_work_dir;
         options.new_console = true;
         auto started = platform::start_process(args.front(), args, options);
         if (started.failed()) {
@@ -345,7 +345,7 @@ void start_server() {
 void take_over_running_server() {
     if (server_running()) return;
     try {
-        if (auto other = platform::find_process_by_path(app::paths().server_exe)) {
+        if (auto other = platform::find_process_by_path(core::paths().server_exe)) {
             const std::string line = "检测到正在运行的服务器 (PID: " + platform::decimal(other->id()) + ")";
             begin_watching(std::move(*other), line);
         }
@@ -372,7 +372,7 @@ void stop_safely(std::function<void()> after_end) {
         return;
     }
     if (!server_running()) {
-        app::log("服务器未在运行");
+        core::log("服务器未在运行");
         if (after_end) after_end();
         return;
     }
@@ -384,7 +384,7 @@ void stop_safely(std::function<void()> after_end) {
         fall_back("保存世界", "未设置管理员密码");
         return;
     }
-    app::log("正在保存世界...");
+    core::log("正在保存世界...");
     ConsoleTimeouts t;
     t.reply_ms = s.times.save_reply_ms;
     t.total_ms = t.connect_ms + 2 * s.times.save_reply_ms;
@@ -396,7 +396,7 @@ void stop_safely(std::function<void()> after_end) {
                 fall_back("保存世界", r.reason);
                 return;
             }
-            app::log("世界已保存");
+            core::log("世界已保存");
             ask_exit(token);
         },
         t);
@@ -404,14 +404,14 @@ void stop_safely(std::function<void()> after_end) {
 
 void stop_server() {
     if (st().stop != Stop::none) {
-        app::log("再次点击“停止”，立即强制停止服务器");
+        core::log("再次点击“停止”，立即强制停止服务器");
         force_stop();
         return;
     }
     try {
         stop_safely({});
     } catch (const std::exception& e) {
-        app::log(std::string("停止服务器失败：") + e.what());
+        core::log(std::string("停止服务器失败：") + e.what());
     }
 }
 
@@ -428,12 +428,12 @@ void restart_server() {
     };
     try {
         if (!server_running() && s.stop == Stop::none) {
-            app::log("服务器未在运行");
+            core::log("服务器未在运行");
             platform::after(RESTART_DELAY_MS, start_again);
-            app::log("正在重启服务器...");
+            core::log("正在重启服务器...");
             return;
         }
-        app::log("正在重启服务器...");
+        core::log("正在重启服务器...");
         stop_safely(start_again);
     } catch (const std::exception& e) {
         s.restart_pending = false;

@@ -3,8 +3,8 @@
 #include <memory>
 #include <utility>
 
-#include "app/log.h"
-#include "app/paths.h"
+#include "core/log.h"
+#include "core/paths.h"
 #include "platform/background.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -32,7 +32,7 @@ std::optional<std::string> read_installed(std::string& why) {
     };
     if (missing()) {
         // SteamCMD keeps the manifest with a forced install folder there.
-        const std::string beside = app::join_path(app::join_path(app::paths().server_dir, "steamapps"),
+        const std::string beside = core::join_path(core::join_path(core::paths().server_dir, "steamapps"),
                                                   "appmanifest_" + std::string(SERVER_APP_ID) + ".acf");
         if (platform::path_exists(beside)) {
             path = beside;
@@ -52,7 +52,7 @@ std::optional<std::string> read_installed(std::string& why) {
 }  // namespace
 
 std::string app_manifest_path() {
-    return app::join_path(app::join_path(app::paths().steamcmd_base_dir, "steamapps"),
+    return core::join_path(core::join_path(core::paths().steamcmd_base_dir, "steamapps"),
                           "appmanifest_" + std::string(SERVER_APP_ID) + ".acf");
 }
 
@@ -60,17 +60,17 @@ bool update_check_running() { return checking(); }
 
 static void check(bool user, std::function<void(std::optional<UpdateCheck>)> done) {
     auto fail = [user, done](const std::string& why) {
-        app::log("检查更新失败：" + why);
+        core::log("检查更新失败：" + why);
         if (user) platform::show_error("错误", "检查更新失败：" + why);
         if (done) done(std::nullopt);
     };
     if (checking()) {
-        app::log("正在检查更新，请稍候");
+        core::log("正在检查更新，请稍候");
         if (done) done(std::nullopt);
         return;
     }
-    app::log("正在检查更新...");
-    const std::string exe = app::paths().steamcmd_exe;
+    core::log("正在检查更新...");
+    const std::string exe = core::paths().steamcmd_exe;
     if (!platform::path_exists(exe)) {
         fail("未找到 steamcmd.exe");
         return;
@@ -98,7 +98,7 @@ static void check(bool user, std::function<void(std::optional<UpdateCheck>)> don
                 return;
             }
             UpdateCheck check = compare_builds(*installed, *available);
-            app::log(check.message);
+            core::log(check.message);
             if (done) done(std::move(check));
         });
 }
@@ -108,32 +108,32 @@ void check_for_update(std::function<void(std::optional<UpdateCheck>)> done) { ch
 void check_for_update_clicked() { check(true, {}); }
 
 void run_update_to_end(std::function<void(bool ok)> done) {
-    const app::AppPaths& paths = app::paths();
+    const core::AppPaths& paths = core::paths();
     if (!platform::path_exists(paths.steamcmd_exe)) {
-        app::log("服务器更新失败：未找到 steamcmd.exe");
+        core::log("服务器更新失败：未找到 steamcmd.exe");
         if (done) done(false);
         return;
     }
     const std::vector<std::string> args{paths.steamcmd_exe, "+login",    "anonymous",
                                         "+force_install_dir", paths.server_dir, "+app_update",
                                         std::string(SERVER_APP_ID), "validate", "+quit"};
-    app::log("执行命令：" + log_form(args));
+    core::log("执行命令：" + log_form(args));
     auto run = std::make_shared<Run>();
     platform::run_in_background(
         [run, args] { run->result = platform::run_to_completion(args.front(), args); },
         [run, done] {
             const auto& result = *run->result;
             if (result.failed()) {
-                app::log("服务器更新失败：" + result.error().text);
+                core::log("服务器更新失败：" + result.error().text);
                 if (done) done(false);
                 return;
             }
             if (result.value().exit_code != 0) {
-                app::log("服务器更新失败（退出代码 " + platform::decimal(result.value().exit_code) + "）");
+                core::log("服务器更新失败（退出代码 " + platform::decimal(result.value().exit_code) + "）");
                 if (done) done(false);
                 return;
             }
-            app::log("服务器更新完成");
+            core::log("服务器更新完成");
             if (done) done(true);
         });
 }

@@ -5,8 +5,8 @@
 #include <optional>
 #include <utility>
 
-#include "app/log.h"
-#include "app/paths.h"
+#include "core/log.h"
+#include "core/paths.h"
 #include "platform/background.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -74,7 +74,7 @@ void copy_world(Job& job) {
     for (const auto& e : entries)
         if (e.directory) names.push_back(e.name);
     for (const auto& old : backups_to_remove(names, job.keep)) {
-        if (auto f = platform::remove_folder(app::join_path(job.root, old))) {
+        if (auto f = platform::remove_folder(core::join_path(job.root, old))) {
             job.not_removed.push_back(old + "：" + f->error.text);
         } else {
             job.removed.push_back(old);
@@ -83,7 +83,7 @@ void copy_world(Job& job) {
 }
 
 void report_failure(BackupReason reason, const std::string& text) {
-    app::log(text);
+    core::log(text);
     if (reason == BackupReason::user) platform::show_error("错误", text);
 }
 
@@ -103,10 +103,10 @@ void start_copy(BackupReason reason, std::function<void(bool)> finish) {
         return;
     }
     const std::string name = backup_folder_name(platform::local_time_now());
-    job->folder = app::join_path(job->root, name);
+    job->folder = core::join_path(job->root, name);
     // Two backups in one second: the later one gets "_2", "_3", ...
     for (int n = 2; platform::path_exists(job->folder); ++n)
-        job->folder = app::join_path(job->root, name + "_" + platform::decimal(n));
+        job->folder = core::join_path(job->root, name + "_" + platform::decimal(n));
     show_progress("正在备份存档… 0%");
     platform::run_in_background([job] { copy_world(*job); },
                                 [job, reason, finish] {
@@ -123,19 +123,19 @@ void start_copy(BackupReason reason, std::function<void(bool)> finish) {
                                         finish(false);
                                         return;
                                     }
-                                    app::log("存档已备份到 " + job->folder + "（" + size_text(job->total) + "）");
-                                    for (const auto& r : job->removed) app::log("已删除旧备份 " + r);
-                                    for (const auto& r : job->not_removed) app::log("未能删除旧备份 " + r);
+                                    core::log("存档已备份到 " + job->folder + "（" + size_text(job->total) + "）");
+                                    for (const auto& r : job->removed) core::log("已删除旧备份 " + r);
+                                    for (const auto& r : job->not_removed) core::log("未能删除旧备份 " + r);
                                     finish(true);
                                 });
 }
 
 }  // namespace
 
-std::string world_backups_dir() { return app::join_path(app::join_path(app::paths().APP_DIR, "backups"), "world"); }
+std::string world_backups_dir() { return core::join_path(core::join_path(core::paths().APP_DIR, "backups"), "world"); }
 
 std::string saved_arks_dir() {
-    return app::join_path(app::join_path(app::paths().server_work_dir, "Saved"), "SavedArks");
+    return core::join_path(core::join_path(core::paths().server_work_dir, "Saved"), "SavedArks");
 }
 
 bool backup_running() { return state().running; }
@@ -144,12 +144,12 @@ void set_backups_to_keep(int keep) { state().keep = keep; }
 
 void back_up_world(BackupReason reason, std::function<void(bool ok)> done) {
     if (state().running) {
-        app::log("存档备份正在进行中，请稍候");
+        core::log("存档备份正在进行中，请稍候");
         if (done) done(false);
         return;
     }
     state().running = true;
-    app::log("开始备份存档...");
+    core::log("开始备份存档...");
     auto finish = [done](bool ok) {
         state().running = false;
         show_progress("");
@@ -162,12 +162,12 @@ void back_up_world(BackupReason reason, std::function<void(bool ok)> done) {
     }
     // Let the server write what it holds first; without a console the copy
     // takes what its last autosave left.
-    app::log("正在保存世界...");
+    core::log("正在保存世界...");
     hooks.console_command("SaveWorld", [reason, finish](bool ok, const std::string& why) {
         if (ok) {
-            app::log("世界已保存");
+            core::log("世界已保存");
         } else {
-            app::log("无法通过 RCON 保存世界（" + why + "），将备份上次自动保存的存档");
+            core::log("无法通过 RCON 保存世界（" + why + "），将备份上次自动保存的存档");
         }
         start_copy(reason, finish);
     });
@@ -185,7 +185,7 @@ void back_up_then_update_server() {
         if (ok) {
             update_server();
         } else {
-            app::log("存档备份失败，已取消下载/更新");
+            core::log("存档备份失败，已取消下载/更新");
         }
     });
 }

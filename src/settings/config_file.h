@@ -6,9 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "settings/launcher_config.h"
+#include "core/launcher_config.h"
 
 namespace settings {
+
+using core::DEFAULT_CONFIG;
+using core::LauncherConfig;
 
 // What the file held: each member as text, or empty when the file lacks it.
 // Members the record does not have are dropped here; the form ignores them.

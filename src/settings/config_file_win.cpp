@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "app/paths.h"
+#include "core/paths.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 
 namespace settings {
 
 LoadedConfig load_config() {
-    const std::string& file = app::paths().CONFIG_FILE;
+    const std::string& file = core::paths().CONFIG_FILE;
     // No file, a folder of that name, a locked or unreadable file: the defaults.
     const auto bytes = platform::read_file(file);
     if (bytes.failed()) return loaded_from(DEFAULT_CONFIG);
@@ -18,7 +18,7 @@ LoadedConfig load_config() {
 
 ConfigLoad load_config_checked() {
     ConfigLoad r;
-    const std::string& file = app::paths().CONFIG_FILE;
+    const std::string& file = core::paths().CONFIG_FILE;
     const auto bytes = platform::read_file(file);
     if (bytes.failed()) {
         r.config = loaded_from(DEFAULT_CONFIG);
@@ -31,7 +31,7 @@ ConfigLoad load_config_checked() {
 }
 
 bool save_config_noting(const LauncherConfig& config, const std::string& note) {
-    if (const auto written = platform::write_file_atomic(app::paths().CONFIG_FILE, config_file_text(config));
+    if (const auto written = platform::write_file_atomic(core::paths().CONFIG_FILE, config_file_text(config));
         written.failed()) {
         platform::show_error("错误", "保存配置失败：" + written.error().text);
         return false;
@@ -43,7 +43,7 @@ bool save_config_noting(const LauncherConfig& config, const std::string& note) {
 void save_config(const LauncherConfig& config) {
     // Written beside and swapped in, so a failure leaves the old file whole;
     // a missing utils folder is reported, not created.
-    if (const auto written = platform::write_file_atomic(app::paths().CONFIG_FILE,
+    if (const auto written = platform::write_file_atomic(core::paths().CONFIG_FILE,
                                                          config_file_text(config));
         written.failed()) {
         platform::show_error("错误", "保存配置失败：" + written.error().text);

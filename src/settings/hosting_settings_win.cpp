@@ -1,11 +1,11 @@
 #include "settings/hosting_settings_file.h"
 
-#include "app/paths.h"
+#include "core/paths.h"
 #include "platform/files.h"
 
 namespace settings {
 
-std::string quorvane_json_path() { return app::join_path(app::join_path(app::paths().APP_DIR, "utils"), "quorvane.json"); }
+std::string quorvane_json_path() { return core::join_path(core::join_path(core::paths().APP_DIR, "utils"), "quorvane.json"); }
 
 HostingSettings load_hosting_settings() {
     const auto bytes = platform::read_file(quorvane_json_path());

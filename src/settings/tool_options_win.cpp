@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/paths.h"
+#include "core/paths.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 
@@ -17,7 +17,7 @@ std::unique_ptr<ToolOptions>& slot() {
 }  // namespace
 
 std::string tool_options_file() {
-    return app::join_path(app::parent_path(app::paths().CONFIG_FILE), "quorvane.json");
+    return core::join_path(core::parent_path(core::paths().CONFIG_FILE), "quorvane.json");
 }
 
 ToolOptions& tool_options() {

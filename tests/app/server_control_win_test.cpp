@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../helpers/test_support.h"
-#include "app/paths.h"
+#include "core/paths.h"
 #include "app/shell.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -21,7 +21,7 @@
 #include "server/launch_command.h"
 #include "server/supervision.h"
 #include "settings/config_file.h"
-#include "settings/server_tab.h"
+#include "server_tab/server_tab.h"
 #include "settings/tool_options.h"
 
 using namespace std::chrono_literals;
@@ -34,8 +34,8 @@ class ServerControl : public ::testing::Test {
 protected:
     void SetUp() override {
         CreateDirectoryW(w(dir / "utils").c_str(), nullptr);
-        paths = app::make_paths(dir.path());
-        config = settings::DEFAULT_CONFIG;
+        paths = core::make_paths(dir.path());
+        config = core::DEFAULT_CONFIG;
         config.admin_password = "管理 pw";
         static unsigned long port = 24000 + (GetCurrentProcessId() % 500) * 20;
         config.rcon_port = platform::decimal(static_cast<long long>(++port));
@@ -94,7 +94,7 @@ protected:
         platform::pump_for(20ms);
         return s;
     }
-    static settings::ServerForm& form() { return settings::server_form(); }
+    static server_tab::ServerForm& form() { return server_tab::server_form(); }
     static void press(int action) { SendMessageW(form().action_buttons[action]->hwnd(), BM_CLICK, 0, 0); }
     static std::string log_text() { return app::shell().log_box.text(); }
     static bool logged(const std::string& line) { return log_text().find(line) != std::string::npos; }
@@ -121,8 +121,8 @@ protected:
     TempDir dir;
     TempDir records;
     ScopedEnv record_env{"QUORVANE_RECORD_DIR", records.path()};
-    app::AppPaths paths;
-    settings::LauncherConfig config;
+    core::AppPaths paths;
+    core::LauncherConfig config;
     std::string config_text;
     std::vector<std::string> dialogs;
     platform::Answer answer = platform::Answer::cancel;
@@ -224,7 +224,7 @@ TEST_F(ServerControl, ClosingTheWindowWhileTheServerRunsAsksWhatToDo) {
 }
 
 TEST_F(ServerControl, TheCrashRestartOptionLivesInItsOwnFileAndConfigJsonKeepsItsLayout) {
-    const std::string options = app::join_path(app::parent_path(paths.CONFIG_FILE), "quorvane.json");
+    const std::string options = core::join_path(core::parent_path(paths.CONFIG_FILE), "quorvane.json");
     ASSERT_TRUE(platform::write_file_atomic(options, "{\"restart_times\": [\"04:00\"]}").ok());
     open();
     auto& check = *form().auto_restart_check;

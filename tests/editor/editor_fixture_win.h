@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "../helpers/test_support.h"
-#include "app/log.h"
-#include "app/paths.h"
+#include "core/log.h"
+#include "core/paths.h"
 #include "app/shell.h"
 #include "editor/row_windows.h"
 #include "editor/settings_editor.h"
@@ -44,13 +44,13 @@ inline std::string fixture(const std::string& name) {
 class EditorWindow : public ::testing::Test {
 protected:
     quorvane_test::TempDir dir;
-    app::AppPaths paths;
+    core::AppPaths paths;
     std::vector<SeenDialog> dialogs;
     bool answer = true;  // for yes/no questions
 
     void SetUp() override {
         CreateDirectoryW(quorvane_test::w(dir / "utils").c_str(), nullptr);
-        paths = app::make_paths(dir.path());
+        paths = core::make_paths(dir.path());
         platform::set_dialog_handler([this](platform::DialogKind k, const std::string& t, const std::string& x) {
             dialogs.push_back({k, t, x});
             return k == platform::DialogKind::yes_no ? answer : true;

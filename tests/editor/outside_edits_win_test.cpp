@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "editor_fixture_win.h"
-#include "app/backups.h"
+#include "core/backups.h"
 #include "platform/folders.h"
 #include "platform/list_dialog.h"
 #include "server/supervision.h"
@@ -22,7 +22,7 @@ class OutsideEdits : public EditorWindow {
 protected:
     std::string backups() const { return dir / "utils\\backups"; }
     std::vector<std::string> backup_folders() const {
-        return app::backups_newest_first(platform::list_folders(backups()).value_or(std::vector<std::string>{}));
+        return core::backups_newest_first(platform::list_folders(backups()).value_or(std::vector<std::string>{}));
     }
     std::vector<SeenDialog> questions() const {
         std::vector<SeenDialog> q;

@@ -141,7 +141,7 @@ TEST_F(Tabs, TheLogPanelStillScrollsItselfUnderTheWheel) {
     for (auto& s : editor::game_tab().sections) expand(*s);
     pump();
     editor::game_tab().canvas->yview_moveto(0.0);  // the view followed the focus to the last header
-    for (int i = 0; i < 80; ++i) app::log("第 " + std::to_string(i) + " 行");
+    for (int i = 0; i < 80; ++i) core::log("第 " + std::to_string(i) + " 行");
     pump();
     const HWND log = shell().log_box.hwnd();
     const auto first_line = [&] { return shell().log_box.first_visible_line(); };

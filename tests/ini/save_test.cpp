@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
+#include "core/log.h"
 
 namespace {
 
@@ -67,10 +67,10 @@ struct FakeDisk {
 class Save : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous_ = app::set_log_sink([this](std::string_view line) { log_.emplace_back(line); });
+        previous_ = core::set_log_sink([this](std::string_view line) { log_.emplace_back(line); });
         disk_.files[W] = "[/Script/ShooterGame.ShooterGameMode]\nKillXPMultiplier=1.000000\nOther=x\n";
     }
-    void TearDown() override { app::set_log_sink(previous_); }
+    void TearDown() override { core::set_log_sink(previous_); }
 
     long long save_game(const ConfigDict& d = dict()) {
         return ini::save_count(ini::save_all({"Game.ini", W, S, true}, d, disk_.ops()));
@@ -83,7 +83,7 @@ protected:
     static constexpr const char* rewritten = "[/Script/ShooterGame.ShooterGameMode]\r\nKillXPMultiplier=1.0\r\nOther=x\r\n";
     FakeDisk disk_;
     std::vector<std::string> log_;
-    app::LogSink previous_;
+    core::LogSink previous_;
 };
 
 TEST_F(Save, GameIniLogsEveryStep) {
@@ -239,7 +239,7 @@ protected:
         };
         g.backup = [this] {
             ++backups;
-            app::BackupResult r;
+            core::BackupResult r;
             r.error = backup_fails;
             if (!backup_fails) {
                 r.folder = R"(D:\srv\utils\backups\2026-01-01_00-00-00)";

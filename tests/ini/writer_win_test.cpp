@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "../helpers/test_support.h"
-#include "app/log.h"
-#include "app/paths.h"
+#include "core/log.h"
+#include "core/paths.h"
 #include "fixture.h"
 #include "ini/reader.h"
 #include "ini/writer.h"
@@ -47,15 +47,15 @@ const std::string old_s = "old server copy\r\n";
 class IniFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        app::set_paths(app::make_paths(root_.path()));
-        previous_ = app::set_log_sink([this](std::string_view line) { log_.emplace_back(line); });
+        core::set_paths(core::make_paths(root_.path()));
+        previous_ = core::set_log_sink([this](std::string_view line) { log_.emplace_back(line); });
     }
     void TearDown() override {
         platform::set_write_fault(std::nullopt);
-        app::set_log_sink(previous_);
-        app::set_paths({});
+        core::set_log_sink(previous_);
+        core::set_paths({});
     }
-    static const app::AppPaths& p() { return app::paths(); }
+    static const core::AppPaths& p() { return core::paths(); }
     static ConfigDict dict() { return {{"KillXPMultiplier", 2.0}, {"Missing", WholeNumber{"3"}}}; }
     std::vector<std::string> game_log_until_write() const {
         return {"开始保存游戏配置...", "Game.ini 路径: " + p().GAME_INI_PATH, "成功读取 Game.ini，准备更新 1 个配置项",
@@ -64,7 +64,7 @@ protected:
 
     TempDir root_;  // blanks and Chinese in its path
     std::vector<std::string> log_;
-    app::LogSink previous_;
+    core::LogSink previous_;
 };
 
 TEST_F(IniFiles, SaveCreatesTheServerFolderTreeAndMirrors) {
@@ -246,7 +246,7 @@ TEST_F(IniFiles, ServerFolderThatCannotBeCreated) {
 TEST_F(IniFiles, SaveInAFolderBeyondTheOldPathLimit) {
     std::string app_dir = root_.path();
     for (int i = 0; app_dir.size() <= 300; ++i) app_dir += "\\长路径 long folder name for the limit " + std::to_string(i);
-    app::set_paths(app::make_paths(app_dir));
+    core::set_paths(core::make_paths(app_dir));
     ASSERT_GT(p().GAME_INI_PATH.size(), 300u);
     ASSERT_TRUE(platform::create_directories(app_dir + "\\utils").ok());
     ASSERT_TRUE(platform::write_file_atomic(p().GAME_INI_PATH, old_w).ok());

@@ -5,8 +5,8 @@
 
 namespace {
 
-using settings::DEFAULT_CONFIG;
-using settings::LauncherConfig;
+using core::DEFAULT_CONFIG;
+using core::LauncherConfig;
 using ::testing::ElementsAre;
 
 const std::string exe =

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "../helpers/test_support.h"
-#include "app/log.h"
-#include "app/paths.h"
+#include "core/log.h"
+#include "core/paths.h"
 #include "platform/dialogs.h"
 #include "platform/timer.h"
 
@@ -32,9 +32,9 @@ inline std::ostream& operator<<(std::ostream& os, const Dialog& d) {
 class ServerTestEnv : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_paths_ = app::paths();
-        app::set_paths(app::make_paths(app_dir.path()));
-        old_sink_ = app::set_log_sink([this](std::string_view line) { log.emplace_back(line); });
+        old_paths_ = core::paths();
+        core::set_paths(core::make_paths(app_dir.path()));
+        old_sink_ = core::set_log_sink([this](std::string_view line) { log.emplace_back(line); });
         old_handler_ = platform::set_dialog_handler(
             [this](platform::DialogKind kind, const std::string& title, const std::string& text) {
                 dialogs.push_back({kind, title, text});
@@ -51,11 +51,11 @@ protected:
         }
         end_orphaned_consoles(children);
         platform::set_dialog_handler(old_handler_);
-        app::set_log_sink(old_sink_);
-        app::set_paths(old_paths_);
+        core::set_log_sink(old_sink_);
+        core::set_paths(old_paths_);
     }
 
-    const app::AppPaths& paths() const { return app::paths(); }
+    const core::AppPaths& paths() const { return core::paths(); }
 
     std::size_t count(const std::string& line) const {
         return static_cast<std::size_t>(std::count(log.begin(), log.end(), line));
@@ -82,8 +82,8 @@ protected:
     std::vector<unsigned long> children;
 
 private:
-    app::AppPaths old_paths_;
-    app::LogSink old_sink_;
+    core::AppPaths old_paths_;
+    core::LogSink old_sink_;
     platform::DialogHandler old_handler_;
 };
 

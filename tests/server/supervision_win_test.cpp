@@ -11,7 +11,7 @@
 #include "server/launch_settings.h"
 #include "server_test_env.h"
 #include "settings/config_file.h"
-#include "settings/server_tab.h"
+#include "server_tab/server_tab.h"
 
 namespace {
 
@@ -27,17 +27,17 @@ std::string decimal(unsigned long n) {
 
 // The real server settings form with its action bar and status line, built
 // once for the whole program: the start reads whatever it shows.
-void show_in_form(const settings::LauncherConfig& config) {
+void show_in_form(const core::LauncherConfig& config) {
     static auto* root = new platform::TopLevel("Quorvane test", 900, 700);
     static auto* page = [] {
         auto* p = new platform::Frame(*root);
         p->pack({.fill = platform::Fill::both, .expand = true});
-        settings::build_server_form(*p);
-        settings::add_server_buttons(*p);
+        server_tab::build_server_form(*p);
+        server_tab::add_server_buttons(*p);
         return p;
     }();
     (void)page;
-    settings::load_into_ui(settings::loaded_from(config));
+    server_tab::load_into_ui(settings::loaded_from(config));
 }
 
 // A port of its own for every server a test starts, so no console of an
@@ -47,8 +47,8 @@ unsigned long next_port() {
     return ++port;
 }
 
-settings::LauncherConfig form_config() {
-    settings::LauncherConfig c = settings::DEFAULT_CONFIG;
+core::LauncherConfig form_config() {
+    core::LauncherConfig c = core::DEFAULT_CONFIG;
     c.session_name = "我的 服务器";
     c.server_password = "pa ss";
     c.admin_password = "ad\"min";
@@ -76,7 +76,7 @@ protected:
         old_times_ = server::set_supervision_times(t);
         config.rcon_port = decimal(next_port());
         show_in_form(config);
-        server::set_launch_settings_source(settings::get_config_from_ui);
+        server::set_launch_settings_source(server_tab::get_config_from_ui);
     }
     void TearDown() override {
         server::set_stop_wait({});
@@ -99,7 +99,7 @@ protected:
 
     bool install_server() { return install_helper("ArkAscendedServer.exe", paths().server_exe); }
     std::vector<std::string> expected_args() const {
-        return server::build_start_cmd(config, app::paths().server_exe);
+        return server::build_start_cmd(config, core::paths().server_exe);
     }
     std::string started_line() const {
         return "服务器进程已启动 (PID: " + decimal(server::process_handle->id()) + ")";
@@ -135,12 +135,12 @@ protected:
         read_whole(w(records.path() + "\\console-" + decimal(pid) + ".log"), bytes);
         return bytes;
     }
-    void use(const settings::LauncherConfig& c) {
+    void use(const core::LauncherConfig& c) {
         config = c;
         show_in_form(config);
     }
 
-    settings::LauncherConfig config = form_config();
+    core::LauncherConfig config = form_config();
 
 private:
     server::SupervisionTimes old_times_;
@@ -328,10 +328,10 @@ TEST_F(Supervision, AServerOfThisInstallationStartedBeforeIsTakenOverAndNeverSta
     ASSERT_TRUE(other.ok());
     wait_until_up(other.value().id());
     const std::string taken = "检测到正在运行的服务器 (PID: " + decimal(other.value().id()) + ")";
-    app::AppPaths table = paths();
+    core::AppPaths table = paths();
     for (char& ch : table.server_exe)
         if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    app::set_paths(table);
+    core::set_paths(table);
 
     server::start_server();
     EXPECT_EQ(log, std::vector<std::string>{taken});
@@ -490,7 +490,7 @@ TEST_F(Supervision, StopAndRestartAreNoCrashes) {
 
 TEST_F(Supervision, TheStatusLineShowsPidUptimeAndPlayersOnTheTab) {
     ASSERT_TRUE(install_server());
-    auto& label = *settings::server_form().status_label;
+    auto& label = *server_tab::server_form().status_label;
     EXPECT_EQ(server::status_line(), "服务器状态：未运行");
     EXPECT_EQ(label.text(), "服务器状态：未运行");
     ScopedEnv players("QUORVANE_SERVER_PLAYERS", "3");

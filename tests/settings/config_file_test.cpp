@@ -4,8 +4,8 @@
 
 namespace {
 
-using settings::DEFAULT_CONFIG;
-using settings::LauncherConfig;
+using core::DEFAULT_CONFIG;
+using core::LauncherConfig;
 using settings::LoadedConfig;
 using settings::loaded_from;
 using settings::parse_config_text;
@@ -197,7 +197,7 @@ TEST(ConfigTextProblem, NamesWhyAFileGivesTheDefaults) {
         ASSERT_TRUE(p) << c.what;
         EXPECT_EQ(p->rfind(c.starts, 0), 0u) << c.what << ": " << *p;
         // Whatever the reason, the record is the defaults.
-        EXPECT_EQ(settings::parse_config_text(c.bytes), settings::loaded_from(settings::DEFAULT_CONFIG)) << c.what;
+        EXPECT_EQ(settings::parse_config_text(c.bytes), settings::loaded_from(core::DEFAULT_CONFIG)) << c.what;
     }
 }
 

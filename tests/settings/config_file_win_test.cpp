@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../helpers/test_support.h"
-#include "app/paths.h"
+#include "core/paths.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 
@@ -26,8 +26,8 @@ std::string long_folder(const TempDir& root) {
 TEST(ConfigFileWin, SavedAndLoadedInAFolderBeyondTheOldPathLimit) {
     TempDir root;
     const std::string app_dir = long_folder(root);
-    app::set_paths(app::make_paths(app_dir));
-    ASSERT_GT(app::paths().CONFIG_FILE.size(), 300u);
+    core::set_paths(core::make_paths(app_dir));
+    ASSERT_GT(core::paths().CONFIG_FILE.size(), 300u);
     ASSERT_TRUE(platform::create_directories(app_dir + "\\utils").ok());
 
     std::vector<std::string> shown;
@@ -36,7 +36,7 @@ TEST(ConfigFileWin, SavedAndLoadedInAFolderBeyondTheOldPathLimit) {
             shown.push_back(text);
             return true;
         });
-    settings::LauncherConfig config = settings::DEFAULT_CONFIG;
+    core::LauncherConfig config = core::DEFAULT_CONFIG;
     config.session_name = "长路径 服务器";
     settings::save_config(config);
     settings::save_config(config);  // and once more onto the file that is there now
@@ -44,11 +44,11 @@ TEST(ConfigFileWin, SavedAndLoadedInAFolderBeyondTheOldPathLimit) {
 
     EXPECT_EQ(shown, (std::vector<std::string>{"配置已保存", "配置已保存"}));
     std::string bytes;
-    ASSERT_TRUE(read_whole(L"\\\\?\\" + w(app::paths().CONFIG_FILE), bytes));
+    ASSERT_TRUE(read_whole(L"\\\\?\\" + w(core::paths().CONFIG_FILE), bytes));
     EXPECT_EQ(bytes, settings::config_file_text(config));
     EXPECT_EQ(settings::load_config().session_name, "长路径 服务器");
-    EXPECT_TRUE(platform::path_exists(app::paths().CONFIG_FILE));
-    app::set_paths({});
+    EXPECT_TRUE(platform::path_exists(core::paths().CONFIG_FILE));
+    core::set_paths({});
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 TEST(StarterConfig, IsTheDefaultsInTheToolsOwnLayout) {
     std::ifstream in(std::string(QUORVANE_SOURCE_DIR) + "/package/utils/config.json", std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    EXPECT_EQ(bytes, settings::config_file_text(settings::DEFAULT_CONFIG));
+    EXPECT_EQ(bytes, settings::config_file_text(core::DEFAULT_CONFIG));
 }
 
 }  // namespace

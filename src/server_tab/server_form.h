@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "settings/config_file.h"
-#include "settings/launcher_config.h"
+#include "core/launcher_config.h"
 
-namespace settings {
+namespace server_tab {
 
 // Grey hint in the mods field while it is empty (two blanks before the last
 // part are intended).
@@ -17,11 +17,11 @@ inline constexpr std::string_view mods_placeholder =
 // The nine field texts, in record order, as the form shows them: the map as
 // its display name, absent members as the form's fallbacks, and empty mods as
 // mods_placeholder.
-LauncherConfig form_texts(const LoadedConfig& loaded);
+core::LauncherConfig form_texts(const settings::LoadedConfig& loaded);
 
 // The record from the nine field texts: the map through its display name, the
 // mods without the placeholder and trimmed of Unicode white space, everything
 // else exactly as typed.
-LauncherConfig config_from_form_texts(const LauncherConfig& texts);
+core::LauncherConfig config_from_form_texts(const core::LauncherConfig& texts);
 
-}  // namespace settings
+}  // namespace server_tab

@@ -1,8 +1,8 @@
-#include "app/log.h"
+#include "core/log.h"
 
 #include <utility>
 
-namespace app {
+namespace core {
 namespace {
 LogSink& sink() {
     static LogSink s;
@@ -20,4 +20,4 @@ void log(std::string_view message) {
 
 LogSink set_log_sink(LogSink s) { return std::exchange(sink(), std::move(s)); }
 
-}  // namespace app
+}  // namespace core

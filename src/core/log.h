@@ -4,7 +4,7 @@
 #include <functional>
 #include <string_view>
 
-namespace app {
+namespace core {
 
 // Appends one line; never reports a failure, and a call made before the log
 // panel exists is dropped.
@@ -15,4 +15,4 @@ void log(std::string_view message);
 using LogSink = std::function<void(std::string_view)>;
 LogSink set_log_sink(LogSink sink);
 
-}  // namespace app
+}  // namespace core

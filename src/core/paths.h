@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace app {
+namespace core {
 
 struct AppPaths {
     std::string APP_DIR;
@@ -46,4 +46,4 @@ void set_paths(AppPaths table);
 std::string get_app_dir();
 #endif
 
-}  // namespace app
+}  // namespace core

@@ -1,18 +1,18 @@
-#include "settings/hosting_row.h"
+#include "server_tab/hosting_row.h"
 
 #include <string>
 #include <vector>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "platform/dialogs.h"
 #include "server/hosting.h"
 #include "server/supervision.h"
 #include "server/update_check.h"
 #include "server/world_backup.h"
 #include "settings/hosting_settings_file.h"
-#include "settings/server_tab.h"
+#include "server_tab/server_tab.h"
 
-namespace settings {
+namespace server_tab {
 namespace {
 
 using platform::Pad;
@@ -37,28 +37,28 @@ void show_status() {
     hosting_row().status->set_text(progress_text().empty() ? next_text() : progress_text());
 }
 
-void store(const HostingSettings& s) {
+void store(const settings::HostingSettings& s) {
     server::apply_hosting_settings(s);
-    if (const auto why = save_hosting_settings(s)) {
-        app::log("保存设置失败：" + *why);
+    if (const auto why = settings::save_hosting_settings(s)) {
+        core::log("保存设置失败：" + *why);
         platform::show_error("错误", "保存设置失败：" + *why);
     }
 }
 
-std::string restart_text(const HostingSettings& s) {
-    return s.daily_restart ? clock_time_text(*s.daily_restart) : std::string(DAILY_RESTART_OFF);
+std::string restart_text(const settings::HostingSettings& s) {
+    return s.daily_restart ? settings::clock_time_text(*s.daily_restart) : std::string(DAILY_RESTART_OFF);
 }
 
 // The time as typed or picked, once it reads as one; "关闭" or nothing turns
 // the restart off.
 void on_restart_time_changed() {
     const std::string text = hosting_row().restart_time->text();
-    HostingSettings s = server::hosting_settings();
+    settings::HostingSettings s = server::hosting_settings();
     if (text == DAILY_RESTART_OFF || text.empty()) {
         if (!s.daily_restart) return;
         s.daily_restart.reset();
     } else {
-        const auto m = parse_clock_time(text);
+        const auto m = settings::parse_clock_time(text);
         if (!m || s.daily_restart == m) return;
         s.daily_restart = m;
     }
@@ -68,13 +68,13 @@ void on_restart_time_changed() {
 void on_restart_time_left() {
     auto& box = *hosting_row().restart_time;
     const std::string text = box.text();
-    if (text.empty() || text == DAILY_RESTART_OFF || parse_clock_time(text)) return;
-    app::log("每日重启时间无效：" + text + "（请填写如 04:30 的时间，或选择“关闭”）");
+    if (text.empty() || text == DAILY_RESTART_OFF || settings::parse_clock_time(text)) return;
+    core::log("每日重启时间无效：" + text + "（请填写如 04:30 的时间，或选择“关闭”）");
     box.set_text(restart_text(server::hosting_settings()));
 }
 
 void on_auto_update_clicked() {
-    HostingSettings s = server::hosting_settings();
+    settings::HostingSettings s = server::hosting_settings();
     s.auto_update = hosting_row().auto_update->checked();
     store(s);
 }
@@ -85,7 +85,7 @@ void add_hosting_row(platform::Frame& page, int row) {
     auto& slot = row_slot();
     slot = std::make_unique<HostingRow>();
     HostingRow& r = *slot;
-    const HostingSettings s = load_hosting_settings();
+    const settings::HostingSettings s = settings::load_hosting_settings();
 
     r.frame = std::make_unique<platform::Frame>(static_cast<platform::Container&>(page));
     // Spans into a column of its own past the form, which takes its extra width
@@ -103,7 +103,7 @@ void add_hosting_row(platform::Frame& page, int row) {
     r.restart_label->pack({.side = platform::Side::left, .pad = {10, 0, 4, 5}});
     r.restart_time = std::make_unique<platform::Combobox>(*r.frame);
     std::vector<std::string> times{DAILY_RESTART_OFF};
-    for (int h = 0; h < 24; ++h) times.push_back(clock_time_text(h * 60));
+    for (int h = 0; h < 24; ++h) times.push_back(settings::clock_time_text(h * 60));
     r.restart_time->set_items(times);
     r.restart_time->set_width_chars(8);
     r.restart_time->set_text(restart_text(s));
@@ -143,4 +143,4 @@ void close_hosting_row() {
     row_slot().reset();
 }
 
-}  // namespace settings
+}  // namespace server_tab

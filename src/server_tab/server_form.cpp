@@ -1,14 +1,14 @@
-#include "settings/server_form.h"
+#include "server_tab/server_form.h"
 
 #include "platform/unicode_space.h"
-#include "settings/map_options.h"
+#include "server_tab/map_options.h"
 
-namespace settings {
+namespace server_tab {
 
-LauncherConfig form_texts(const LoadedConfig& loaded) {
+core::LauncherConfig form_texts(const settings::LoadedConfig& loaded) {
     // The form's fallbacks are the defaults of the record.
-    const auto& d = DEFAULT_CONFIG;
-    LauncherConfig t;
+    const auto& d = core::DEFAULT_CONFIG;
+    core::LauncherConfig t;
     t.map = map_display_name(loaded.map.value_or(d.map));
     t.session_name = loaded.session_name.value_or(d.session_name);
     t.port = loaded.port.value_or(d.port);
@@ -22,8 +22,8 @@ LauncherConfig form_texts(const LoadedConfig& loaded) {
     return t;
 }
 
-LauncherConfig config_from_form_texts(const LauncherConfig& texts) {
-    LauncherConfig c = texts;
+core::LauncherConfig config_from_form_texts(const core::LauncherConfig& texts) {
+    core::LauncherConfig c = texts;
     c.map = map_id_for(texts.map);
     std::string_view mods = texts.mods;
     if (mods == mods_placeholder) mods = {};
@@ -31,4 +31,4 @@ LauncherConfig config_from_form_texts(const LauncherConfig& texts) {
     return c;
 }
 
-}  // namespace settings
+}  // namespace server_tab

@@ -1,6 +1,6 @@
 // The hosting row of the server settings tab in the real main window: its
 // settings to and from utils\quorvane.json, and its buttons.
-#include "settings/hosting_row.h"
+#include "server_tab/hosting_row.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +15,15 @@
 #include <nlohmann/json.hpp>
 
 #include "../helpers/test_support.h"
-#include "app/log.h"
-#include "app/paths.h"
+#include "core/log.h"
+#include "core/paths.h"
 #include "app/shell.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/timer.h"
 #include "server/hosting_hooks.h"
 #include "server/world_backup.h"
-#include "settings/server_tab.h"
+#include "server_tab/server_tab.h"
 
 namespace {
 
@@ -51,20 +51,20 @@ protected:
                 dialogs.push_back(text);
                 return true;
             });
-        old_sink_ = app::set_log_sink({});
+        old_sink_ = core::set_log_sink({});
         ASSERT_TRUE(platform::create_directories(tmp->path() + "\\utils").ok());
     }
     void TearDown() override {
         if (app::has_shell()) app::close_main_window();
         platform::set_dialog_handler(old_handler_);
-        app::set_log_sink(old_sink_);
+        core::set_log_sink(old_sink_);
     }
 
-    settings::HostingRow& open() {
-        app::Shell& s = app::open_main_window(app::make_paths(tmp->path()));
+    server_tab::HostingRow& open() {
+        app::Shell& s = app::open_main_window(core::make_paths(tmp->path()));
         SetForegroundWindow(s.root.hwnd());
-        app::set_log_sink([this](std::string_view line) { log.emplace_back(line); });
-        return settings::hosting_row();
+        core::set_log_sink([this](std::string_view line) { log.emplace_back(line); });
+        return server_tab::hosting_row();
     }
     std::string json_path() const { return tmp->path() + "\\utils\\quorvane.json"; }
     std::string file() const {
@@ -81,11 +81,11 @@ protected:
 
 private:
     platform::DialogHandler old_handler_;
-    app::LogSink old_sink_;
+    core::LogSink old_sink_;
 };
 
 TEST_F(HostingRow, OffByDefaultAndNothingWrittenOrLogged) {
-    settings::HostingRow& r = open();
+    server_tab::HostingRow& r = open();
     EXPECT_EQ(window_text(r.restart_time->hwnd()), "关闭");
     EXPECT_FALSE(r.auto_update->checked());
     EXPECT_EQ(window_text(r.auto_update->hwnd()), "有更新时自动更新");
@@ -107,7 +107,7 @@ TEST_F(HostingRow, OffByDefaultAndNothingWrittenOrLogged) {
 
 TEST_F(HostingRow, TypedTimeAndTheCheckBoxGoToTheFileKeepingItsOtherMembers) {
     ASSERT_TRUE(platform::write_file_atomic(json_path(), "{\"auto_restart\": true}").ok());
-    settings::HostingRow& r = open();
+    server_tab::HostingRow& r = open();
     replace_text(combo_edit(r.restart_time->hwnd()), "5:30");
     auto doc = nlohmann::json::parse(file());
     EXPECT_EQ(doc["hosting"]["daily_restart"], "05:30");
@@ -124,7 +124,7 @@ TEST_F(HostingRow, TypedTimeAndTheCheckBoxGoToTheFileKeepingItsOtherMembers) {
 
     // Opened again, the tab shows what the file holds.
     app::close_main_window();
-    settings::HostingRow& again = open();
+    server_tab::HostingRow& again = open();
     EXPECT_EQ(window_text(again.restart_time->hwnd()), "05:30");
     EXPECT_TRUE(again.auto_update->checked());
 
@@ -136,12 +136,12 @@ TEST_F(HostingRow, TypedTimeAndTheCheckBoxGoToTheFileKeepingItsOtherMembers) {
 }
 
 TEST_F(HostingRow, AnInvalidTimeIsSaidAndPutBack) {
-    settings::HostingRow& r = open();
+    server_tab::HostingRow& r = open();
     HWND edit = combo_edit(r.restart_time->hwnd());
     SetFocus(edit);
     replace_text(edit, "25:00");
     EXPECT_FALSE(platform::path_exists(json_path())) << "nothing saved while it is no time";
-    SetFocus(settings::server_form().action_buttons[0]->hwnd());
+    SetFocus(server_tab::server_form().action_buttons[0]->hwnd());
     EXPECT_EQ(log.back(), "每日重启时间无效：25:00（请填写如 04:30 的时间，或选择“关闭”）");
     EXPECT_EQ(window_text(r.restart_time->hwnd()), "关闭");
 }
@@ -149,7 +149,7 @@ TEST_F(HostingRow, AnInvalidTimeIsSaidAndPutBack) {
 TEST_F(HostingRow, ABrokenFileIsNeitherOverwrittenNorLost) {
     const std::string broken = "{\"hosting\": {\"auto_update\": tru";
     ASSERT_TRUE(platform::write_file_atomic(json_path(), broken).ok());
-    settings::HostingRow& r = open();
+    server_tab::HostingRow& r = open();
     EXPECT_FALSE(r.auto_update->checked()) << "read as the defaults";
     SendMessageW(r.auto_update->hwnd(), BM_CLICK, 0, 0);
     EXPECT_EQ(file(), broken);
@@ -158,7 +158,7 @@ TEST_F(HostingRow, ABrokenFileIsNeitherOverwrittenNorLost) {
 }
 
 TEST_F(HostingRow, TheBackupButtonCopiesTheWorld) {
-    settings::HostingRow& r = open();
+    server_tab::HostingRow& r = open();
     const std::string saved = server::saved_arks_dir() + "\\TheIsland_WP";
     ASSERT_TRUE(platform::create_directories(saved).ok());
     ASSERT_TRUE(platform::write_file_atomic(saved + "\\TheIsland_WP.ark", std::string(5000, 'a')).ok());
@@ -169,13 +169,13 @@ TEST_F(HostingRow, TheBackupButtonCopiesTheWorld) {
 }
 
 TEST_F(HostingRow, DownloadOrUpdateBacksTheWorldUpFirst) {
-    settings::HostingRow& r = open();
+    server_tab::HostingRow& r = open();
     (void)r;
     const std::string saved = server::saved_arks_dir();
     ASSERT_TRUE(platform::create_directories(saved).ok());
     ASSERT_TRUE(platform::write_file_atomic(saved + "\\x.ark", "x").ok());
     // No SteamCMD: the update ends at its own error, after the backup.
-    SendMessageW(settings::server_form().action_buttons[1]->hwnd(), BM_CLICK, 0, 0);
+    SendMessageW(server_tab::server_form().action_buttons[1]->hwnd(), BM_CLICK, 0, 0);
     ASSERT_TRUE(platform::pump_until([&] { return !dialogs.empty(); }, 20s));
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(log.front(), "开始备份存档...");

@@ -1,20 +1,20 @@
-#include "settings/server_form.h"
+#include "server_tab/server_form.h"
 
 #include <gtest/gtest.h>
 
-#include "settings/map_options.h"
+#include "server_tab/map_options.h"
 
 namespace {
 
-using settings::DEFAULT_CONFIG;
-using settings::LauncherConfig;
+using core::DEFAULT_CONFIG;
+using core::LauncherConfig;
 using settings::LoadedConfig;
-using settings::mods_placeholder;
+using server_tab::mods_placeholder;
 
 TEST(MapTranslation, BothWaysExactlyAndFirstMatch) {
-    for (const auto& o : settings::MAP_OPTIONS) {
-        EXPECT_EQ(settings::map_display_name(o.map_id), o.display_name);
-        EXPECT_EQ(settings::map_id_for(o.display_name), o.map_id);
+    for (const auto& o : server_tab::MAP_OPTIONS) {
+        EXPECT_EQ(server_tab::map_display_name(o.map_id), o.display_name);
+        EXPECT_EQ(server_tab::map_id_for(o.display_name), o.map_id);
     }
     struct Case {
         const char* what;
@@ -31,35 +31,35 @@ TEST(MapTranslation, BothWaysExactlyAndFirstMatch) {
         {"modded map", "Svartalfheim_WP"},
     };
     for (const auto& c : unknown) {
-        EXPECT_EQ(settings::map_display_name(c.text), c.text) << c.what;
-        EXPECT_EQ(settings::map_id_for(c.text), c.text) << c.what;
+        EXPECT_EQ(server_tab::map_display_name(c.text), c.text) << c.what;
+        EXPECT_EQ(server_tab::map_id_for(c.text), c.text) << c.what;
     }
     // A display name is not an id and an id is not a display name.
-    EXPECT_EQ(settings::map_id_for("TheIsland_WP"), "TheIsland_WP");
-    EXPECT_EQ(settings::map_display_name("孤岛 (TheIsland_WP)"), "孤岛 (TheIsland_WP)");
+    EXPECT_EQ(server_tab::map_id_for("TheIsland_WP"), "TheIsland_WP");
+    EXPECT_EQ(server_tab::map_display_name("孤岛 (TheIsland_WP)"), "孤岛 (TheIsland_WP)");
 }
 
 TEST(FormTexts, AbsentMembersGiveTheFallbacksPresentOnesAreShownEvenEmpty) {
-    const LoadedConfig nothing;
-    EXPECT_EQ(settings::form_texts(nothing),
-              (LauncherConfig{"孤岛 (TheIsland_WP)", "DBB", "7777", "8888", "9999", "", "", "70",
+    const settings::LoadedConfig nothing;
+    EXPECT_EQ(server_tab::form_texts(nothing),
+              (core::LauncherConfig{"孤岛 (TheIsland_WP)", "DBB", "7777", "8888", "9999", "", "", "70",
                               std::string(mods_placeholder)}));
 
-    LoadedConfig empty_texts = settings::loaded_from(LauncherConfig{});
+    settings::LoadedConfig empty_texts = settings::loaded_from(core::LauncherConfig{});
     empty_texts.map = "ScorchedEarth_WP";
-    EXPECT_EQ(settings::form_texts(empty_texts),
-              (LauncherConfig{"焦土 (ScorchedEarth_WP)", "", "", "", "", "", "", "",
+    EXPECT_EQ(server_tab::form_texts(empty_texts),
+              (core::LauncherConfig{"焦土 (ScorchedEarth_WP)", "", "", "", "", "", "", "",
                               std::string(mods_placeholder)}));
 
-    LoadedConfig only_port;
+    settings::LoadedConfig only_port;
     only_port.port = "27015";
     only_port.map = "Custom_WP";
     only_port.mods = " 1 ";
-    auto expected = DEFAULT_CONFIG;
+    auto expected = core::DEFAULT_CONFIG;
     expected.map = "Custom_WP";
     expected.port = "27015";
     expected.mods = " 1 ";
-    EXPECT_EQ(settings::form_texts(only_port), expected);
+    EXPECT_EQ(server_tab::form_texts(only_port), expected);
 }
 
 TEST(ConfigFromFormTexts, MapAndModsAreTranslatedTheRestIsTakenAsTyped) {
@@ -79,9 +79,9 @@ TEST(ConfigFromFormTexts, MapAndModsAreTranslatedTheRestIsTakenAsTyped) {
         {"placeholder with a blank before is trimmed but kept", "", " " + placeholder, "", placeholder},
     };
     for (const auto& c : cases) {
-        const LauncherConfig texts{c.map, " a ", " 1", "2 ", "", "p w", " ", "\t", c.mods};
-        const auto config = settings::config_from_form_texts(texts);
-        EXPECT_EQ(config, (LauncherConfig{c.expected_map, " a ", " 1", "2 ", "", "p w", " ", "\t",
+        const core::LauncherConfig texts{c.map, " a ", " 1", "2 ", "", "p w", " ", "\t", c.mods};
+        const auto config = server_tab::config_from_form_texts(texts);
+        EXPECT_EQ(config, (core::LauncherConfig{c.expected_map, " a ", " 1", "2 ", "", "p w", " ", "\t",
                                           c.expected_mods}))
             << c.what;
     }
@@ -89,12 +89,12 @@ TEST(ConfigFromFormTexts, MapAndModsAreTranslatedTheRestIsTakenAsTyped) {
 
 TEST(ConfigFromFormTexts, LoadedFileSurvivesTheForm) {
     // What a file held comes back unchanged through the form.
-    const LauncherConfig file{"Valguero_WP", "晨曦 PvE", "7777", "27015", "27020", "", "x", "40",
+    const core::LauncherConfig file{"Valguero_WP", "晨曦 PvE", "7777", "27015", "27020", "", "x", "40",
                               "928102,931877"};
-    EXPECT_EQ(settings::config_from_form_texts(settings::form_texts(settings::loaded_from(file))),
+    EXPECT_EQ(server_tab::config_from_form_texts(server_tab::form_texts(settings::loaded_from(file))),
               file);
-    EXPECT_EQ(settings::config_from_form_texts(settings::form_texts(LoadedConfig{})),
-              DEFAULT_CONFIG);
+    EXPECT_EQ(server_tab::config_from_form_texts(server_tab::form_texts(settings::LoadedConfig{})),
+              core::DEFAULT_CONFIG);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace settings {
+namespace server_tab {
 
 struct MapOption {
     std::string_view display_name;
@@ -32,4 +32,4 @@ std::string map_display_name(std::string_view map_id);
 // is taken as a map id as it is.
 std::string map_id_for(std::string_view shown);
 
-}  // namespace settings
+}  // namespace server_tab

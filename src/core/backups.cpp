@@ -1,12 +1,12 @@
-#include "app/backups.h"
+#include "core/backups.h"
 
 #include <algorithm>
 #include <charconv>
 #include <set>
 
-#include "app/paths.h"
+#include "core/paths.h"
 
-namespace app {
+namespace core {
 namespace {
 
 void put_number(std::string& out, int v, int width) {
@@ -138,4 +138,4 @@ BackupResult make_backup(std::string_view backups_dir, const std::vector<BackupI
 
 std::string backup_log_line(const BackupResult& r) { return "已备份到 " + r.shown; }
 
-}  // namespace app
+}  // namespace core

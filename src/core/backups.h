@@ -14,7 +14,7 @@
 #include "platform/folders.h"
 #include "platform/local_time.h"
 
-namespace app {
+namespace core {
 
 // Local time of a save, to the second.
 struct BackupTime {
@@ -94,4 +94,4 @@ inline BackupOps real_backup_ops() {
 }
 #endif
 
-}  // namespace app
+}  // namespace core

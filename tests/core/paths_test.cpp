@@ -1,4 +1,4 @@
-#include "app/paths.h"
+#include "core/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -42,12 +42,12 @@ TEST(GetAppDir, ChoosesByWhichConfigExists) {
     };
     for (const auto& c : cases) {
         const auto exists = [&](const std::string& p) { return c.present.count(p) > 0; };
-        EXPECT_EQ(app::get_app_dir_for(c.exe, exists), c.app_dir) << c.what;
+        EXPECT_EQ(core::get_app_dir_for(c.exe, exists), c.app_dir) << c.what;
     }
 }
 
 TEST(MakePaths, DriveRootIsNotFollowedByASecondSeparator) {
-    const auto p = app::make_paths(R"(D:\)");
+    const auto p = core::make_paths(R"(D:\)");
     EXPECT_EQ(p.CONFIG_FILE, R"(D:\utils\config.json)");
     EXPECT_EQ(p.steamcmd_exe, R"(D:\steamcmd\steamcmd.exe)");
 }
@@ -75,12 +75,12 @@ TEST(ParentPath, RootsAreTheirOwnParent) {
         {R"(\\?\UNC\server\share\x)", R"(\\?\UNC\server\share\)"},
         {R"(\\?\unc\server\share\x\y)", R"(\\?\unc\server\share\x)"},
     };
-    for (const auto& c : cases) EXPECT_EQ(app::parent_path(c.path), c.parent) << c.path;
+    for (const auto& c : cases) EXPECT_EQ(core::parent_path(c.path), c.parent) << c.path;
 }
 
 TEST(MakePaths, RootsAreNotFollowedByASecondSeparator) {
     for (const char* root : {R"(\\server\share\)", R"(\\?\C:\)", R"(\\?\UNC\server\share\)"}) {
-        const auto p = app::make_paths(root);
+        const auto p = core::make_paths(root);
         EXPECT_EQ(p.CONFIG_FILE, std::string(root) + R"(utils\config.json)");
         EXPECT_EQ(p.server_work_dir,
                   std::string(root) + R"(steamcmd\steamapps\common\ARK Survival Ascended Dedicated Server\ShooterGame)");
@@ -88,7 +88,7 @@ TEST(MakePaths, RootsAreNotFollowedByASecondSeparator) {
 }
 
 TEST(MakePaths, WholeTable) {
-    const auto p = app::make_paths(R"(D:\srv)");
+    const auto p = core::make_paths(R"(D:\srv)");
     const std::string server = R"(D:\srv\steamcmd\steamapps\common\ARK Survival Ascended Dedicated Server)";
     EXPECT_EQ(p.APP_DIR, R"(D:\srv)");
     EXPECT_EQ(p.CONFIG_FILE, R"(D:\srv\utils\config.json)");

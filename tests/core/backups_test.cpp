@@ -1,4 +1,4 @@
-#include "app/backups.h"
+#include "core/backups.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-using app::BackupTime;
+using core::BackupTime;
 
 TEST(BackupNames, StampAndSuffixes) {
     const BackupTime t{2026, 3, 4, 5, 6, 7};
@@ -24,8 +24,8 @@ TEST(BackupNames, StampAndSuffixes) {
         {"a gap is filled", {"2026-03-04_05-06-07", "2026-03-04_05-06-07-3"}, "2026-03-04_05-06-07-2"},
         {"other seconds do not count", {"2026-03-04_05-06-06", "2026-03-04_05-06-08"}, "2026-03-04_05-06-07"},
     };
-    for (const auto& c : cases) EXPECT_EQ(app::backup_folder_name(t, c.existing), c.name) << c.what;
-    EXPECT_EQ(app::backup_stamp({2031, 12, 31, 23, 59, 59}), "2031-12-31_23-59-59");
+    for (const auto& c : cases) EXPECT_EQ(core::backup_folder_name(t, c.existing), c.name) << c.what;
+    EXPECT_EQ(core::backup_stamp({2031, 12, 31, 23, 59, 59}), "2031-12-31_23-59-59");
 }
 
 TEST(BackupNames, OnlyOurShapeCounts) {
@@ -38,7 +38,7 @@ TEST(BackupNames, OnlyOurShapeCounts) {
         {"2026-03-04_05-06-07-", false}, {"2026-03-04_05-06-07x", false}, {"2026-03-04 05-06-07", false},
         {"2026-3-04_05-06-07", false},  {"新建文件夹", false},            {"", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(app::is_backup_folder_name(c.name), c.ours) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(core::is_backup_folder_name(c.name), c.ours) << c.name;
 }
 
 TEST(BackupNames, NewestFirstSortsSuffixesAsNumbers) {
@@ -46,12 +46,12 @@ TEST(BackupNames, NewestFirstSortsSuffixesAsNumbers) {
         "2026-03-04_05-06-07",    "2026-03-04_05-06-07-10", "2026-03-04_05-06-07-2",
         "2025-12-31_23-59-59",    "其他",                   "2026-03-04_05-06-08",
     };
-    EXPECT_EQ(app::backups_newest_first(names),
+    EXPECT_EQ(core::backups_newest_first(names),
               (std::vector<std::string>{"2026-03-04_05-06-08", "2026-03-04_05-06-07-10", "2026-03-04_05-06-07-2",
                                         "2026-03-04_05-06-07", "2025-12-31_23-59-59"}));
-    EXPECT_EQ(app::backups_beyond(names, 3),
+    EXPECT_EQ(core::backups_beyond(names, 3),
               (std::vector<std::string>{"2026-03-04_05-06-07", "2025-12-31_23-59-59"}));
-    EXPECT_TRUE(app::backups_beyond(names, 5).empty());
+    EXPECT_TRUE(core::backups_beyond(names, 5).empty());
 }
 
 // A small file system in memory: files by full path, folders as a set.
@@ -62,8 +62,8 @@ struct FakeFs {
     std::set<std::string> held;            // sources another program holds
     BackupTime clock{2026, 1, 1, 0, 0, 0};
 
-    app::BackupOps ops() {
-        app::BackupOps o;
+    core::BackupOps ops() {
+        core::BackupOps o;
         o.exists = [this](std::string_view p) { return files.count(std::string(p)) > 0; };
         o.list_folders = [this](std::string_view d) {
             std::vector<std::string> out;
@@ -99,18 +99,18 @@ const std::string DIR = R"(C:\工具\utils\backups)";
 TEST(MakeBackup, CopiesWhatExistsUnderItsName) {
     FakeFs fs;
     fs.files[R"(C:\工具\utils\Game.ini)"] = "A=1\r\n";
-    const std::vector<app::BackupItem> items = {{R"(C:\工具\utils\Game.ini)", "Game.ini"},
+    const std::vector<core::BackupItem> items = {{R"(C:\工具\utils\Game.ini)", "Game.ini"},
                                                 {R"(C:\srv\WindowsServer\Game.ini)", R"(WindowsServer\Game.ini)"}};
-    const auto r = app::make_backup(DIR, items, fs.ops());
+    const auto r = core::make_backup(DIR, items, fs.ops());
     ASSERT_FALSE(r.error);
     EXPECT_EQ(r.folder, DIR + R"(\2026-01-01_00-00-00)");
-    EXPECT_EQ(app::backup_log_line(r), R"(已备份到 utils\backups\2026-01-01_00-00-00)");
+    EXPECT_EQ(core::backup_log_line(r), R"(已备份到 utils\backups\2026-01-01_00-00-00)");
     EXPECT_EQ(fs.files.at(r.folder + R"(\Game.ini)"), "A=1\r\n");
     EXPECT_FALSE(fs.files.count(r.folder + R"(\WindowsServer\Game.ini)"));
 
     // Neither file there: no folder at all.
     FakeFs empty;
-    const auto none = app::make_backup(DIR, items, empty.ops());
+    const auto none = core::make_backup(DIR, items, empty.ops());
     EXPECT_TRUE(none.folder.empty());
     EXPECT_FALSE(none.error);
     EXPECT_TRUE(empty.folders.empty());
@@ -120,15 +120,15 @@ TEST(MakeBackup, KeepsTheNewestThirtyAndLeavesOtherFolders) {
     FakeFs fs;
     fs.files[R"(C:\w\Game.ini)"] = "x";
     fs.folders.insert(DIR + R"(\我的东西)");
-    const std::vector<app::BackupItem> items = {{R"(C:\w\Game.ini)", "Game.ini"}};
+    const std::vector<core::BackupItem> items = {{R"(C:\w\Game.ini)", "Game.ini"}};
     std::vector<std::string> made;
     for (int i = 0; i < 33; ++i) {
         fs.clock.second = i / 2;  // two saves in each second
-        made.push_back(app::make_backup(DIR, items, fs.ops()).folder);
+        made.push_back(core::make_backup(DIR, items, fs.ops()).folder);
     }
     EXPECT_EQ(made[1], DIR + R"(\2026-01-01_00-00-00-2)");
     auto left = fs.ops().list_folders(DIR).value();
-    EXPECT_EQ(left.size(), app::BACKUPS_KEPT + 1);
+    EXPECT_EQ(left.size(), core::BACKUPS_KEPT + 1);
     EXPECT_TRUE(std::count(left.begin(), left.end(), "我的东西"));
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(std::count(left.begin(), left.end(), made[i].substr(DIR.size() + 1))) << made[i];
@@ -140,15 +140,15 @@ TEST(MakeBackup, AFailedCopyLeavesNoFolderAndRemovesNothingOld) {
     FakeFs fs;
     fs.files[R"(C:\w\Game.ini)"] = "x";
     fs.files[R"(C:\s\Game.ini)"] = "y";
-    const std::vector<app::BackupItem> items = {{R"(C:\w\Game.ini)", "Game.ini"},
+    const std::vector<core::BackupItem> items = {{R"(C:\w\Game.ini)", "Game.ini"},
                                                 {R"(C:\s\Game.ini)", R"(WindowsServer\Game.ini)"}};
     for (int i = 0; i < 30; ++i) {
         fs.clock.minute = i;
-        ASSERT_FALSE(app::make_backup(DIR, items, fs.ops()).error);
+        ASSERT_FALSE(core::make_backup(DIR, items, fs.ops()).error);
     }
     fs.failing_copies.insert(R"(C:\s\Game.ini)");
     fs.clock.hour = 1;
-    const auto r = app::make_backup(DIR, items, fs.ops());
+    const auto r = core::make_backup(DIR, items, fs.ops());
     ASSERT_TRUE(r.error);
     EXPECT_EQ(r.error->text, "磁盘空间不足。");
     EXPECT_TRUE(r.folder.empty());
@@ -162,7 +162,7 @@ TEST(MakeBackup, AHeldServerCopyIsLeftOutOnlyWhenAllowed) {
         fs.files[R"(C:\w\Game.ini)"] = "x";
         fs.files[R"(C:\s\Game.ini)"] = "y";
         fs.held.insert(R"(C:\s\Game.ini)");
-        const auto r = app::make_backup(
+        const auto r = core::make_backup(
             DIR, {{R"(C:\w\Game.ini)", "Game.ini"}, {R"(C:\s\Game.ini)", R"(WindowsServer\Game.ini)", allowed}},
             fs.ops());
         EXPECT_EQ(r.error.has_value(), !allowed);

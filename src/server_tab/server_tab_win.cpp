@@ -1,20 +1,20 @@
-#include "settings/server_tab.h"
+#include "server_tab/server_tab.h"
 
 #include <string>
 #include <string_view>
 
-#include "app/backups.h"
-#include "app/log.h"
-#include "app/paths.h"
+#include "core/backups.h"
+#include "core/log.h"
+#include "core/paths.h"
 #include "platform/dialogs.h"
 #include "server/certificates.h"
 #include "server/steamcmd_update.h"
 #include "server/supervision.h"
-#include "settings/map_options.h"
-#include "settings/server_form.h"
+#include "server_tab/map_options.h"
+#include "server_tab/server_form.h"
 #include "settings/tool_options.h"
 
-namespace settings {
+namespace server_tab {
 namespace {
 
 using platform::Color;
@@ -33,16 +33,16 @@ constexpr int MODS_ROW = 8;
 struct FieldSpec {
     std::string_view label;
     bool masked;
-    std::string LauncherConfig::*member;
+    std::string core::LauncherConfig::*member;
 };
 constexpr std::array<FieldSpec, 7> FIELDS{{
-    {"服务器名称", false, &LauncherConfig::session_name},
-    {"游戏端口Port", false, &LauncherConfig::port},
-    {"查询QueryPort", false, &LauncherConfig::query_port},
-    {"RCONPort", false, &LauncherConfig::rcon_port},
-    {"服务器密码", true, &LauncherConfig::server_password},
-    {"管理员密码", true, &LauncherConfig::admin_password},
-    {"最大人数", false, &LauncherConfig::max_players},
+    {"服务器名称", false, &core::LauncherConfig::session_name},
+    {"游戏端口Port", false, &core::LauncherConfig::port},
+    {"查询QueryPort", false, &core::LauncherConfig::query_port},
+    {"RCONPort", false, &core::LauncherConfig::rcon_port},
+    {"服务器密码", true, &core::LauncherConfig::server_password},
+    {"管理员密码", true, &core::LauncherConfig::admin_password},
+    {"最大人数", false, &core::LauncherConfig::max_players},
 }};
 
 std::optional<std::string>& problem_slot() {
@@ -111,10 +111,10 @@ void build_server_form(platform::Frame& page) {
     f.mods_entry->on_focus_out = on_mods_focus_out;
 }
 
-void load_into_ui(const LoadedConfig& config) {
+void load_into_ui(const settings::LoadedConfig& config) {
     if (!has_server_form()) return;
     ServerForm& f = server_form();
-    LauncherConfig texts = form_texts(config);
+    core::LauncherConfig texts = form_texts(config);
     f.map_combobox->set_text(texts.map);
     for (std::size_t i = 0; i < FIELDS.size(); ++i) f.fields[i].entry->set_text(texts.*FIELDS[i].member);
     f.mods_entry->set_text(texts.mods);
@@ -160,11 +160,11 @@ void add_server_buttons(platform::Frame& page) {
     f.status_label->set_align(platform::Align::left);
     f.status_label->pack({.side = platform::Side::left, .pad = {0, 0, 15, 0}});
     f.auto_restart_check = std::make_unique<platform::CheckBox>(*f.status_frame, "服务器意外退出时自动重启");
-    f.auto_restart_check->set_checked(tool_options().auto_restart_on_crash);
+    f.auto_restart_check->set_checked(settings::tool_options().auto_restart_on_crash);
     f.auto_restart_check->on_click = [] {
         if (!has_server_form()) return;
-        tool_options().auto_restart_on_crash = server_form().auto_restart_check->checked();
-        save_tool_options();
+        settings::tool_options().auto_restart_on_crash = server_form().auto_restart_check->checked();
+        settings::save_tool_options();
     };
     f.auto_restart_check->pack({.side = platform::Side::left});
     server::set_status_listener([](const std::string& line) {
@@ -179,20 +179,20 @@ void add_server_buttons(platform::Frame& page) {
     }
 }
 
-void load_into_ui_checked(const ConfigLoad& load) {
+void load_into_ui_checked(const settings::ConfigLoad& load) {
     problem_slot() = load.problem;
     load_into_ui(load.config);
 }
 
 void report_config_problem() {
     if (problem_slot())
-        app::log("config.json 无法使用，已改用默认设置：" + app::paths().CONFIG_FILE + "：" + *problem_slot());
+        core::log("config.json 无法使用，已改用默认设置：" + core::paths().CONFIG_FILE + "：" + *problem_slot());
 }
 
 const std::optional<std::string>& config_problem() { return problem_slot(); }
 
 void start_server_checked() {
-    if (problem_slot() && get_config_from_ui() == DEFAULT_CONFIG &&
+    if (problem_slot() && get_config_from_ui() == core::DEFAULT_CONFIG &&
         !platform::ask_yes_no("确认启动", std::string(START_WITH_DEFAULTS_QUESTION)))
         return;
     server::start_server();
@@ -205,10 +205,10 @@ void close_server_form() {
     form_slot().reset();
 }
 
-LauncherConfig get_config_from_ui() {
-    if (!has_server_form()) return DEFAULT_CONFIG;
+core::LauncherConfig get_config_from_ui() {
+    if (!has_server_form()) return core::DEFAULT_CONFIG;
     ServerForm& f = server_form();
-    LauncherConfig texts;
+    core::LauncherConfig texts;
     texts.map = f.map_combobox->text();
     for (std::size_t i = 0; i < FIELDS.size(); ++i) texts.*FIELDS[i].member = f.fields[i].entry->text();
     texts.mods = f.mods_entry->text();
@@ -217,22 +217,22 @@ LauncherConfig get_config_from_ui() {
 
 void save_config_wrapper() {
     if (!problem_slot()) {
-        save_config(get_config_from_ui());
+        settings::save_config(get_config_from_ui());
         return;
     }
     // The file the user had is kept before the form's defaults replace it.
-    const app::BackupResult kept =
-        app::make_backup(app::backups_dir(), {{app::paths().CONFIG_FILE, "config.json"}}, app::real_backup_ops());
+    const core::BackupResult kept =
+        core::make_backup(core::backups_dir(), {{core::paths().CONFIG_FILE, "config.json"}}, core::real_backup_ops());
     if (kept.error) {
         platform::show_error("错误", "保存配置失败：无法备份原来的 config.json：" + kept.error->text);
         return;
     }
     std::string note;
     if (!kept.folder.empty()) {
-        app::log(app::backup_log_line(kept));
+        core::log(core::backup_log_line(kept));
         note = "原来无法使用的 config.json 已备份到 " + kept.shown;
     }
-    if (!save_config_noting(get_config_from_ui(), note)) return;
+    if (!settings::save_config_noting(get_config_from_ui(), note)) return;
     problem_slot().reset();
     if (has_server_form()) server_form().config_warning.reset();
 }
@@ -255,4 +255,4 @@ void on_mods_focus_out() {
     }
 }
 
-}  // namespace settings
+}  // namespace server_tab

@@ -1,6 +1,6 @@
-#include "settings/map_options.h"
+#include "server_tab/map_options.h"
 
-namespace settings {
+namespace server_tab {
 
 std::string map_display_name(std::string_view map_id) {
     for (const auto& o : MAP_OPTIONS) {
@@ -16,4 +16,4 @@ std::string map_id_for(std::string_view shown) {
     return std::string(shown);
 }
 
-}  // namespace settings
+}  // namespace server_tab

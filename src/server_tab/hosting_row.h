@@ -8,7 +8,7 @@
 #include "platform/widgets.h"
 #include "platform/widgets.h"
 
-namespace settings {
+namespace server_tab {
 
 struct HostingRow {
     std::unique_ptr<platform::Frame> frame;
@@ -31,4 +31,4 @@ void close_hosting_row();
 // The caption of the drop-down list when no daily restart is set.
 inline constexpr const char* DAILY_RESTART_OFF = "关闭";
 
-}  // namespace settings
+}  // namespace server_tab

@@ -1,6 +1,6 @@
 // The server settings tab in the real main window, driven through the
 // controls' own messages.
-#include "settings/server_tab.h"
+#include "server_tab/server_tab.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "../helpers/test_support.h"
-#include "app/log.h"
-#include "app/paths.h"
+#include "core/log.h"
+#include "core/paths.h"
 #include "app/shell.h"
 #include "platform/dialogs.h"
 #include "platform/event_loop.h"
@@ -22,8 +22,8 @@
 #include "platform/folders.h"
 #include "server/supervision.h"
 #include "server/launch_command.h"
-#include "settings/map_options.h"
-#include "settings/server_form.h"
+#include "server_tab/map_options.h"
+#include "server_tab/server_form.h"
 
 namespace {
 
@@ -108,13 +108,13 @@ protected:
                 dialogs.push_back({kind, title, text});
                 return true;
             });
-        old_sink_ = app::set_log_sink({});
+        old_sink_ = core::set_log_sink({});
     }
     void TearDown() override {
         if (app::has_shell()) app::close_main_window();
         platform::set_write_fault(std::nullopt);
         platform::set_dialog_handler(old_handler_);
-        app::set_log_sink(old_sink_);
+        core::set_log_sink(old_sink_);
     }
 
     std::string utils() const { return *tmp / "utils"; }
@@ -128,20 +128,20 @@ protected:
     }
 
     // Builds the whole main window on the temporary application folder.
-    settings::ServerForm& open() {
-        app::Shell& s = app::open_main_window(app::make_paths(tmp->path()));
+    server_tab::ServerForm& open() {
+        app::Shell& s = app::open_main_window(core::make_paths(tmp->path()));
         root = s.root.hwnd();
         SetForegroundWindow(root);
         // Log lines from here on are the test's.
-        app::set_log_sink([this](std::string_view line) { log.emplace_back(line); });
-        return settings::server_form();
+        core::set_log_sink([this](std::string_view line) { log.emplace_back(line); });
+        return server_tab::server_form();
     }
 
-    HWND combo() { return settings::server_form().map_combobox->hwnd(); }
-    HWND field(int i) { return settings::server_form().fields[static_cast<std::size_t>(i)].entry->hwnd(); }
-    HWND mods() { return settings::server_form().mods_entry->hwnd(); }
+    HWND combo() { return server_tab::server_form().map_combobox->hwnd(); }
+    HWND field(int i) { return server_tab::server_form().fields[static_cast<std::size_t>(i)].entry->hwnd(); }
+    HWND mods() { return server_tab::server_form().mods_entry->hwnd(); }
     HWND action(int i) {
-        return settings::server_form().action_buttons[static_cast<std::size_t>(i)]->hwnd();
+        return server_tab::server_form().action_buttons[static_cast<std::size_t>(i)]->hwnd();
     }
 
     // The nine texts as the controls hold them, in record order.
@@ -170,10 +170,10 @@ protected:
 
 private:
     platform::DialogHandler old_handler_;
-    app::LogSink old_sink_;
+    core::LogSink old_sink_;
 };
 
-const std::string placeholder(settings::mods_placeholder);
+const std::string placeholder(server_tab::mods_placeholder);
 
 TEST_F(ServerTab, FormShowsWhatTheFileHoldsOrTheDefaults) {
     const std::vector<std::string> defaults{
@@ -225,10 +225,10 @@ TEST_F(ServerTab, FormShowsWhatTheFileHoldsOrTheDefaults) {
         const std::string logged = app::shell().log_box.text();
         if (unusable) {
             EXPECT_EQ(logged.rfind("config.json 无法使用，已改用默认设置：" + config_file() + "：", 0), 0u) << logged;
-            EXPECT_TRUE(settings::server_form().config_warning);
+            EXPECT_TRUE(server_tab::server_form().config_warning);
         } else {
             EXPECT_TRUE(logged.empty()) << logged;
-            EXPECT_FALSE(settings::server_form().config_warning);
+            EXPECT_FALSE(server_tab::server_form().config_warning);
         }
         app::close_main_window();
     }
@@ -245,7 +245,7 @@ TEST_F(ServerTab, PasswordsAreMaskedButHoldTheTypedText) {
     type(field(4), "s3cr\"t 密");
     type(field(5), "adm\\in");
     EXPECT_EQ(window_text(field(4)), "s3cr\"t 密");
-    const auto config = settings::get_config_from_ui();
+    const auto config = server_tab::get_config_from_ui();
     EXPECT_EQ(config.server_password, "s3cr\"t 密");
     EXPECT_EQ(config.admin_password, "adm\\in");
     press_save();
@@ -306,11 +306,11 @@ TEST_F(ServerTab, MapChooserTranslatesDisplayNamesOnly) {
         items.push_back(u(s));
     }
     std::vector<std::string> expected;
-    for (const auto& o : settings::MAP_OPTIONS) expected.emplace_back(o.display_name);
+    for (const auto& o : server_tab::MAP_OPTIONS) expected.emplace_back(o.display_name);
     EXPECT_EQ(items, expected);
 
     // Untouched: the loaded id goes back.
-    EXPECT_EQ(settings::get_config_from_ui().map, "ScorchedEarth_WP");
+    EXPECT_EQ(server_tab::get_config_from_ui().map, "ScorchedEarth_WP");
 
     // Picked from the list, as the list reports a pick.
     const auto pick = [&](const std::string& name) {
@@ -320,16 +320,16 @@ TEST_F(ServerTab, MapChooserTranslatesDisplayNamesOnly) {
     };
     pick("Astraeos (Astraeos_WP)");
     EXPECT_EQ(window_text(cb), "Astraeos (Astraeos_WP)");
-    EXPECT_EQ(settings::get_config_from_ui().map, "Astraeos_WP");
+    EXPECT_EQ(server_tab::get_config_from_ui().map, "Astraeos_WP");
     pick("莱坦尼娅 (LostColony_WP)");
-    EXPECT_EQ(settings::get_config_from_ui().map, "LostColony_WP");
+    EXPECT_EQ(server_tab::get_config_from_ui().map, "LostColony_WP");
     // With the arrow keys, as a user steps through the list.
     const HWND list_edit = combo_edit(cb);
     SetFocus(list_edit);
     SendMessageW(list_edit, WM_KEYDOWN, VK_DOWN, 1);
     SendMessageW(list_edit, WM_KEYUP, VK_DOWN, static_cast<LPARAM>(0xC0000001u));
     EXPECT_EQ(window_text(cb), "瓦尔盖罗 (Valguero_WP)");
-    EXPECT_EQ(settings::get_config_from_ui().map, "Valguero_WP");
+    EXPECT_EQ(server_tab::get_config_from_ui().map, "Valguero_WP");
 
     // Typed: anything that is not exactly a display name is the id as typed.
     struct Case {
@@ -348,7 +348,7 @@ TEST_F(ServerTab, MapChooserTranslatesDisplayNamesOnly) {
     for (const auto& c : typed) {
         select_all_and_delete(edit);
         type(edit, c.typed);
-        EXPECT_EQ(settings::get_config_from_ui().map, c.map) << c.typed;
+        EXPECT_EQ(server_tab::get_config_from_ui().map, c.map) << c.typed;
     }
     select_all_and_delete(edit);
     type(edit, "theisland_wp");
@@ -395,7 +395,7 @@ TEST_F(ServerTab, ModsHintLeavesOnFocusInAndComesBackOnFocusOut) {
     EXPECT_EQ(GetFocus(), m);
     EXPECT_EQ(window_text(m), "");
     press_tab(root);
-    EXPECT_EQ(GetFocus(), settings::server_form().cert_btn->hwnd());
+    EXPECT_EQ(GetFocus(), server_tab::server_form().cert_btn->hwnd());
     EXPECT_EQ(window_text(m), placeholder);
     press_tab(root, true);
     EXPECT_EQ(GetFocus(), m);
@@ -413,7 +413,7 @@ TEST_F(ServerTab, ModsHintLeavesOnFocusInAndComesBackOnFocusOut) {
     // The hint is not text for the record.
     select_all_and_delete(m);
     SetFocus(field(0));
-    EXPECT_EQ(settings::get_config_from_ui().mods, "");
+    EXPECT_EQ(server_tab::get_config_from_ui().mods, "");
 }
 
 TEST_F(ServerTab, ModsAreTrimmedOfUnicodeSpaceOnly) {
@@ -435,14 +435,14 @@ TEST_F(ServerTab, ModsAreTrimmedOfUnicodeSpaceOnly) {
         select_all_and_delete(mods());
         type(mods(), c.typed);
         SetFocus(field(0));
-        EXPECT_EQ(settings::get_config_from_ui().mods, c.saved) << c.what;
+        EXPECT_EQ(server_tab::get_config_from_ui().mods, c.saved) << c.what;
     }
 }
 
 TEST_F(ServerTab, KeyboardFocusFollowsTheFormOrder) {
     with_utils();
     open();
-    auto& f = settings::server_form();
+    auto& f = server_tab::server_form();
     std::vector<HWND> order{combo()};
     for (int i = 0; i < 7; ++i) order.push_back(field(i));
     order.push_back(mods());
@@ -469,7 +469,7 @@ TEST_F(ServerTab, KeyboardFocusFollowsTheFormOrder) {
 TEST_F(ServerTab, ButtonsHaveTheirCaptions) {
     with_utils();
     open();
-    auto& f = settings::server_form();
+    auto& f = server_tab::server_form();
     EXPECT_EQ(window_text(f.cert_btn->hwnd()), "安装证书");
     EXPECT_EQ(window_text(f.help_btn->hwnd()), "?");
     const std::vector<std::string> captions{"保存配置", "下载/更新", "启动", "停止", "重启"};
@@ -512,7 +512,7 @@ TEST_F(ServerTab, GridLayout) {
     with_utils();
     open();
     platform::flush_layout();
-    auto& f = settings::server_form();
+    auto& f = server_tab::server_form();
     const int dpi = f.mods_entry->dpi();
     const auto px = [dpi](int v) { return MulDiv(v, dpi, 96); };
     const RECT page = window_rect(app::shell().server_frame.hwnd());
@@ -669,7 +669,7 @@ TEST_F(ServerTab, SaveOntoAFolderNamedConfigJsonFails) {
 TEST_F(ServerTab, StartCommandComesFromTheFormAsItIsNow) {
     with_fixture("full.json");
     open();
-    const std::string exe = app::paths().server_exe;
+    const std::string exe = core::paths().server_exe;
     // The file is not consulted once the form is filled.
     ASSERT_TRUE(DeleteFileW(w(config_file()).c_str()));
 
@@ -719,23 +719,23 @@ TEST_F(ServerTab, AnUnusableFileIsKeptBeforeItIsReplacedAndStartingAsks) {
             return kind == platform::DialogKind::yes_no ? answer : true;
         });
         open();
-        ASSERT_TRUE(settings::server_form().config_warning);
-        EXPECT_TRUE(settings::server_form().config_warning->is_visible_on_screen());
-        EXPECT_GE(settings::server_form().config_warning->geometry().y,
-                  settings::server_form().btn_frame->geometry().bottom());
+        ASSERT_TRUE(server_tab::server_form().config_warning);
+        EXPECT_TRUE(server_tab::server_form().config_warning->is_visible_on_screen());
+        EXPECT_GE(server_tab::server_form().config_warning->geometry().y,
+                  server_tab::server_form().btn_frame->geometry().bottom());
 
         // "启动" with the defaults: asked, and No starts nothing.
         dialogs.clear();
         SendMessageW(action(2), BM_CLICK, 0, 0);
         ASSERT_EQ(dialogs.size(), 1u);
         EXPECT_EQ(dialogs[0].title, "确认启动");
-        EXPECT_EQ(dialogs[0].text, std::string(settings::START_WITH_DEFAULTS_QUESTION));
+        EXPECT_EQ(dialogs[0].text, std::string(server_tab::START_WITH_DEFAULTS_QUESTION));
         EXPECT_FALSE(server::process_handle.has_value());
 
         // Once the user typed a password, the form no longer shows the defaults.
         type(field(5), "x");
         const int before = asked;
-        EXPECT_NE(settings::get_config_from_ui(), settings::DEFAULT_CONFIG);
+        EXPECT_NE(server_tab::get_config_from_ui(), core::DEFAULT_CONFIG);
         EXPECT_EQ(asked, before);
         SendMessageW(field(5), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
 
@@ -749,8 +749,8 @@ TEST_F(ServerTab, AnUnusableFileIsKeptBeforeItIsReplacedAndStartingAsks) {
         const auto kept = platform::read_file(utils() + "\\backups\\" + folders[0] + "\\config.json");
         ASSERT_TRUE(kept.ok());
         EXPECT_EQ(kept.value(), original);
-        EXPECT_FALSE(settings::server_form().config_warning);
-        EXPECT_FALSE(settings::config_problem());
+        EXPECT_FALSE(server_tab::server_form().config_warning);
+        EXPECT_FALSE(server_tab::config_problem());
         // A usable file now: the next save makes no backup and says the usual.
         press_save();
         ASSERT_EQ(dialogs.size(), 1u);

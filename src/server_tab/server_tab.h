@@ -12,9 +12,9 @@
 
 #include "platform/widgets.h"
 #include "settings/config_file.h"
-#include "settings/launcher_config.h"
+#include "core/launcher_config.h"
 
-namespace settings {
+namespace server_tab {
 
 // One of the seven plain rows (1 to 7) of the form.
 struct FieldRow {
@@ -51,10 +51,10 @@ struct ServerForm {
 // handlers. Replaces a form built before.
 void build_server_form(platform::Frame& server_frame);
 // Start-up: every field from what load_config returned.
-void load_into_ui(const LoadedConfig& config);
+void load_into_ui(const settings::LoadedConfig& config);
 // Start-up: load_into_ui with what load_config_checked returned; a file that
 // could not be used is remembered for the warning line, the save and "启动".
-void load_into_ui_checked(const ConfigLoad& load);
+void load_into_ui_checked(const settings::ConfigLoad& load);
 // Start-up, once the log exists: names an unusable file and the reason.
 void report_config_problem();
 // Why config.json could not be used at start-up, until "保存配置" replaced it.
@@ -78,7 +78,7 @@ bool has_server_form();
 void close_server_form();
 
 // A record of the fields as they are now; the defaults when there is no form.
-LauncherConfig get_config_from_ui();
+core::LauncherConfig get_config_from_ui();
 // Handler of "保存配置".
 void save_config_wrapper();
 // The grey hint of the mods field leaves when the focus comes in and comes
@@ -86,4 +86,4 @@ void save_config_wrapper();
 void on_mods_focus_in();
 void on_mods_focus_out();
 
-}  // namespace settings
+}  // namespace server_tab

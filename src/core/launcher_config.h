@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace settings {
+namespace core {
 
 struct LauncherConfig {
     std::string map;
@@ -23,4 +23,4 @@ inline const LauncherConfig DEFAULT_CONFIG{
     "TheIsland_WP", "DBB", "7777", "8888", "9999", "", "", "70", "",
 };
 
-}  // namespace settings
+}  // namespace core

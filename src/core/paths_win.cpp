@@ -1,12 +1,12 @@
-#include "app/paths.h"
+#include "core/paths.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
-namespace app {
+namespace core {
 
 std::string get_app_dir() {
     return get_app_dir_for(platform::executable_path(),
                            [](const std::string& p) { return platform::path_exists(p); });
 }
 
-}  // namespace app
+}  // namespace core

@@ -1,10 +1,10 @@
-#include "app/paths.h"
+#include "core/paths.h"
 
 #include <utility>
 
 #include "platform/path_root.h"
 
-namespace app {
+namespace core {
 namespace {
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
@@ -89,4 +89,4 @@ AppPaths make_paths(std::string_view app_dir) {
 const AppPaths& paths() { return table(); }
 void set_paths(AppPaths t) { table() = std::move(t); }
 
-}  // namespace app
+}  // namespace core
