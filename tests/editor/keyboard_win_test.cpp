@@ -12,9 +12,25 @@ namespace {
 
 class Keyboard : public EditorWindow {
 protected:
+    // The console window Wine shows for a server stand-in of a test program
+    // running beside this one can take the activation, and with it the focus;
+    // as a user would, the test brings the main window back first (which
+    // gives the focus back to the control that had it).
+    void activate() {
+        const HWND root = shell().root.hwnd();
+        if (GetActiveWindow() == root) return;
+        if (!SetForegroundWindow(root)) SetActiveWindow(root);
+        EXPECT_TRUE(platform::pump_until([&] { return GetActiveWindow() == root; }, 2000ms));
+    }
+    // The focused window of the main window, brought back as above.
+    HWND focus() {
+        activate();
+        return GetFocus();
+    }
     // A key pressed and released on the focused window (on the main window
     // while nothing has the focus), with Ctrl held or not.
     void key(WPARAM vk, bool ctrl = false, bool shift = false) {
+        activate();
         BYTE keys[256];
         GetKeyboardState(keys);
         keys[VK_CONTROL] = ctrl ? 0x80 : 0;
@@ -29,6 +45,7 @@ protected:
         SetKeyboardState(keys);
     }
     void type_text(const std::wstring& text) {
+        activate();
         for (wchar_t c : text) PostMessageW(GetFocus(), WM_CHAR, c, 1);
         pump();
     }
@@ -36,10 +53,10 @@ protected:
     // after a bounded number of presses.
     bool tab_until(const std::function<bool(HWND)>& there, bool back = false, int limit = 400) {
         for (int i = 0; i < limit; ++i) {
-            if (there(GetFocus())) return true;
+            if (there(focus())) return true;
             key(VK_TAB, false, back);
         }
-        return there(GetFocus());
+        return there(focus());
     }
     static bool in(const platform::Widget& w, HWND h) { return h && (h == w.hwnd() || IsChild(w.hwnd(), h)); }
 
@@ -73,8 +90,8 @@ protected:
                                               [&](const auto& r) { return r->key == key; }));
     }
     // The row (with windows) whose input has the focus, of a key only one row has.
-    static editor::GameConfigRow* focused_row(editor::SettingsTab& tab, bool on_off) {
-        HWND f = GetFocus();
+    editor::GameConfigRow* focused_row(editor::SettingsTab& tab, bool on_off) {
+        HWND f = focus();
         for (auto& r : tab.config_rows) {
             editor::RowWindows* w = editor::row_windows(*r);
             if (!w || r->is_bool != on_off || rows_of_key(tab, r->key) != 1) continue;
@@ -114,8 +131,8 @@ protected:
         if (editor::GameConfigRow* r = focused_row(tab, true)) {
             editor::RowWindows& w = *editor::row_windows(*r);
             // Onto the button that is not pressed yet.
-            if (GetFocus() == (w.true_button->pressed() ? w.true_button : w.false_button)->hwnd()) key(VK_TAB);
-            const bool to_true = GetFocus() == w.true_button->hwnd();
+            if (focus() == (w.true_button->pressed() ? w.true_button : w.false_button)->hwnd()) key(VK_TAB);
+            const bool to_true = focus() == w.true_button->hwnd();
             key(VK_SPACE);
             EXPECT_EQ(r->get_value(), to_true ? "true" : "false");
             changed.emplace_back(r->key, r->get_value());
@@ -192,22 +209,22 @@ TEST_F(Keyboard, HeadersAreTabStopsInOrderThatSpaceAndEnterToggle) {
     EXPECT_FALSE(marked(h1));
     // Collapsed: Tab goes on to the next header.
     key(VK_TAB);
-    EXPECT_EQ(GetFocus(), h1);
+    EXPECT_EQ(focus(), h1);
     key(VK_TAB, false, true);
-    EXPECT_EQ(GetFocus(), h0);
+    EXPECT_EQ(focus(), h0);
     // Enter opens it; Tab then goes into its rows, Shift+Tab back to it.
     key(VK_RETURN);
     EXPECT_TRUE(first.expanded());
     EXPECT_EQ(first.indicator_label.text(), "▼");
     pump();
     key(VK_TAB);
-    EXPECT_TRUE(in(first.content_frame, GetFocus()));
+    EXPECT_TRUE(in(first.content_frame, focus()));
     key(VK_TAB, false, true);
-    EXPECT_EQ(GetFocus(), h0);
+    EXPECT_EQ(focus(), h0);
     // The last row leads on to the next header.
     key(VK_TAB);
     ASSERT_TRUE(tab_until([&](HWND f) { return !in(first.content_frame, f); }, false, 200));
-    EXPECT_EQ(GetFocus(), h1);
+    EXPECT_EQ(focus(), h1);
     // Space closes it again.
     key(VK_TAB, false, true);
     ASSERT_TRUE(tab_until([&](HWND f) { return f == h0; }, true));
