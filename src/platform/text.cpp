@@ -48,6 +48,12 @@ Utf8CodePoint decode_one(std::string_view s, std::size_t pos) {
     return {code, len, true};
 }
 
+bool is_surrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+}  // namespace
+
+Utf8CodePoint decode_utf8(std::string_view bytes, std::size_t pos) { return decode_one(bytes, pos); }
+
 void append_utf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -66,11 +72,6 @@ void append_utf8(std::string& out, char32_t c) {
     }
 }
 
-bool is_surrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
-
-}  // namespace
-
-Utf8CodePoint decode_utf8(std::string_view bytes, std::size_t pos) { return decode_one(bytes, pos); }
 
 bool is_valid_utf8(std::string_view bytes) {
     constexpr std::uint64_t high_bits = 0x8080808080808080ull;

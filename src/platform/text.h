@@ -15,6 +15,8 @@ struct Utf8CodePoint {
     bool ok;
 };
 Utf8CodePoint decode_utf8(std::string_view bytes, std::size_t pos);
+// Appends the UTF-8 form of one code point.
+void append_utf8(std::string& out, char32_t c);
 
 // True when the bytes are well-formed UTF-8 (no overlongs, no surrogates,
 // nothing above U+10FFFF).
