@@ -123,10 +123,10 @@ void TopLevel::show() {
     Impl::run_layout(*this);
     // The first paint comes from the event loop, which answers input first;
     // painting every child here would hold up the first turn of the loop.
-    // ShowWindow would: Wine erases the frame and background of every child
-    // before it returns. So the first showing is ShowWindow(SW_SHOW)'s
+    // Workaround for Wine, whose ShowWindow erases the frame and background of
+    // every child before it returns: the first showing is ShowWindow(SW_SHOW)'s
     // SetWindowPos (top of the z-order, activated) with SWP_DEFERERASE, which
-    // leaves the erasing to each window's WM_PAINT.
+    // leaves the erasing to each window's WM_PAINT, as on Windows.
     if (IsWindowVisible(hwnd_)) {
         ShowWindow(hwnd_, SW_SHOW);
         return;

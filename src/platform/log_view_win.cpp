@@ -274,8 +274,8 @@ void LogView::append(std::string_view text) {
     si.nMax = static_cast<int>(std::min<std::size_t>(s.piece_count - 1, INT_MAX));
     si.nPage = static_cast<UINT>(std::min<std::size_t>(static_cast<std::size_t>(s.visible_rows()), s.piece_count));
     si.nPos = static_cast<int>(std::min<std::size_t>(s.top.piece, INT_MAX));
-    // Drawing the scroll bar costs more than the rest of an append (5 ms
-    // under Wine): it is drawn again at most every scrollbar_delay_ms.
+    // Drawing the scroll bar costs more than the rest of an append: a burst
+    // of lines draws it once, at most every scrollbar_delay_ms.
     SetScrollInfo(hwnd(), SB_VERT, &si, FALSE);
     if (!s.scrollbar_pending) {
         s.scrollbar_pending = true;

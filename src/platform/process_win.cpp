@@ -29,9 +29,9 @@ std::wstring writable_command_line(const std::vector<std::string>& args) {
     return to_wide(build_command_line(args));
 }
 
-// Wine now and then loses a new process while it starts, before any of its
-// code has run, and reports ERROR_INTERNAL_ERROR (Windows does not): one more
-// try is then safe.
+// Workaround for Wine, which now and then loses a new process while it
+// starts, before any of its code has run, and reports ERROR_INTERNAL_ERROR
+// (Windows does not): one more try is then safe.
 BOOL create_process(const std::wstring& app, const std::vector<std::string>& args, BOOL inherit_handles,
                     DWORD flags, const wchar_t* dir, STARTUPINFOW* si, PROCESS_INFORMATION* pi) {
     for (int attempt = 1;; ++attempt) {
@@ -329,9 +329,9 @@ std::string executable_path() {
 
 namespace {
 
-// shell32 and ole32 are loaded when the browser is first opened, not at
-// start-up: the tool needs nothing else from them, and under Wine loading
-// them (and what they pull in) is a noticeable part of the start.
+// shell32 and ole32 are loaded from the system folder when first needed, not
+// at start-up: only opening a page, a folder or an elevated program uses
+// them, and loading them with what they pull in lengthens every start.
 template <typename Fn>
 Fn system_function(const wchar_t* dll, const char* name) {
     HMODULE m = LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);

@@ -23,7 +23,7 @@ namespace {
 // Which object a window belongs to and, for a standard control, the window
 // procedure it had before ours. Kept in the process, not in window properties
 // or comctl32's subclass list: a lookup happens for nearly every message, and
-// under Wine each GetPropW is a round trip to the wineserver.
+// a map in the process answers it without a call into the system.
 struct Binding {
     Widget* widget = nullptr;
     WNDPROC original = nullptr;
