@@ -73,14 +73,13 @@ protected:
         server::process_handle.reset();  // as in a fresh run of the tool
         server::reset_supervision();
         server::set_status_note("");  // the tab's status line shows this run's state, not an earlier test's
-        server::SupervisionTimes t;
-        t.save_reply_ms = 1500;
-        t.exit_wait_ms = 1500;
-        t.stop_poll_ms = 50;
-        t.crash_restart_ms = 200;
-        t.status_ms = 100;
-        t.players_ms = 200;
-        old_times_ = server::set_supervision_times(t);
+        times.save_reply_ms = 1500;
+        times.exit_wait_ms = 1500;
+        times.stop_poll_ms = 50;
+        times.crash_restart_ms = 200;
+        times.status_ms = 100;
+        times.players_ms = 200;
+        old_times_ = server::set_supervision_times(times);
         config.rcon_port = decimal(next_port());
         show_in_form(config);
         server::set_launch_settings_source(settings::get_config_from_ui);
@@ -158,7 +157,7 @@ protected:
         ASSERT_TRUE(platform::pump_until(
             [&] { return count("正在等待服务器退出...") >= exits || count("服务器进程已退出") >= exits; }, 8000ms));
         ASSERT_TRUE(wait_for_exit(pid));
-        clock->advance(std::chrono::milliseconds(times().stop_poll_ms));
+        clock->advance(std::chrono::milliseconds(times.stop_poll_ms));
         ASSERT_EQ(count("服务器进程已退出"), exits);
     }
     // The watcher's next poll after the process has ended.
@@ -166,13 +165,9 @@ protected:
         ASSERT_TRUE(wait_for_exit(pid));
         clock->advance(2000ms);
     }
-    static server::SupervisionTimes times() {
-        const auto t = server::set_supervision_times({});
-        server::set_supervision_times(t);
-        return t;
-    }
 
     settings::LauncherConfig config = form_config();
+    server::SupervisionTimes times;  // shortened, so that a time-out costs a moment
     std::optional<platform::ManualClock> clock;
     bool manual_time_ = true;
 
@@ -329,15 +324,15 @@ TEST_F(Supervision, EveryConsoleFailureFallsBackToTheForcedStopWithItsReason) {
         if (!c.admin_password) cfg.admin_password.clear();
         use(cfg);
         ScopedEnv mode("QUORVANE_SERVER_RCON", c.mode);
-        auto t = times();
+        auto t = times;
         if (c.no_exit_wait) t.exit_wait_ms = 0;
-        const auto before = server::set_supervision_times(t);
+        server::set_supervision_times(t);
         start_and_wait();
         const unsigned long pid = server::process_handle->id();
         log.clear();
         server::stop_server();
         ASSERT_TRUE(pump_until_logged("服务器进程已退出"));
-        server::set_supervision_times(before);
+        server::set_supervision_times(times);
         EXPECT_EQ(log, c.lines);
         EXPECT_FALSE(process_alive(pid));
         EXPECT_EQ(console_log(pid), c.commands);
