@@ -63,13 +63,14 @@ const std::vector<std::string> SAFE_STOP{"正在保存世界...", "世界已保�
 
 // The polls and delays run on a test clock, so a 2000 ms watcher poll costs
 // nothing; the console's replies still come from its worker thread as
-// messages, and are waited for as events. The real-time fixture below keeps
-// one case of each timed behaviour end to end on the system's time.
+// messages, and are waited for as events. One case of each timed behaviour
+// runs end to end on the system's time (in_real_time), in the same suite so
+// that it runs in the suite's own test entry.
 class Supervision : public ServerTestEnv {
 protected:
     void SetUp() override {
         ServerTestEnv::SetUp();
-        if (manual_time_) clock.emplace();
+        clock.emplace();
         server::process_handle.reset();  // as in a fresh run of the tool
         server::reset_supervision();
         server::set_status_note("");  // the tab's status line shows this run's state, not an earlier test's
@@ -169,15 +170,11 @@ protected:
     settings::LauncherConfig config = form_config();
     server::SupervisionTimes times;  // shortened, so that a time-out costs a moment
     std::optional<platform::ManualClock> clock;
-    bool manual_time_ = true;
+    // The case runs on the system's time from here on.
+    void in_real_time() { clock.reset(); }
 
 private:
     server::SupervisionTimes old_times_;
-};
-
-class SupervisionInRealTime : public Supervision {
-protected:
-    SupervisionInRealTime() { manual_time_ = false; }
 };
 
 TEST_F(Supervision, StartRunsTheServerFromTheFormInItsWorkingFolderAndLogsIt) {
@@ -241,7 +238,8 @@ TEST_F(Supervision, AMissingServerExecutableSaysToDownloadFirst) {
     EXPECT_EQ(server::process_handle->id(), pid);
 }
 
-TEST_F(SupervisionInRealTime, AServerThatEndsByItselfIsLoggedWithItsExitCodeAndNotRestartedByDefault) {
+TEST_F(Supervision, AServerThatEndsByItselfIsLoggedWithItsExitCodeAndNotRestartedByDefault) {
+    in_real_time();
     ASSERT_TRUE(install_server());
     {
         ScopedEnv life("QUORVANE_SERVER_LIFETIME_MS", "700");
@@ -267,7 +265,8 @@ TEST_F(SupervisionInRealTime, AServerThatEndsByItselfIsLoggedWithItsExitCodeAndN
     EXPECT_TRUE(dialogs.empty());
 }
 
-TEST_F(SupervisionInRealTime, StopSavesTheWorldThenAsksTheServerToExitAndWaitsForIt) {
+TEST_F(Supervision, StopSavesTheWorldThenAsksTheServerToExitAndWaitsForIt) {
+    in_real_time();
     ASSERT_TRUE(install_server());
     start_and_wait();
     ASSERT_TRUE(running());
@@ -413,7 +412,8 @@ TEST_F(Supervision, TakeOverAtStartUpWatchesTheRunningServer) {
     EXPECT_EQ(count("服务器意外退出（退出代码 1）"), 1u);
 }
 
-TEST_F(SupervisionInRealTime, RestartWhenNothingRunsStartsASecondLaterWithTheFormOfThatMoment) {
+TEST_F(Supervision, RestartWhenNothingRunsStartsASecondLaterWithTheFormOfThatMoment) {
+    in_real_time();
     ASSERT_TRUE(install_server());
     server::restart_server();
     EXPECT_EQ(log, (std::vector<std::string>{"服务器未在运行", "正在重启服务器..."}));
@@ -547,7 +547,8 @@ TEST_F(Supervision, StopAndRestartAreNoCrashes) {
     EXPECT_EQ(read_records(records.path(), "server").size(), 1u);
 }
 
-TEST_F(SupervisionInRealTime, TheStatusLineShowsPidUptimeAndPlayersOnTheTab) {
+TEST_F(Supervision, TheStatusLineShowsPidUptimeAndPlayersOnTheTab) {
+    in_real_time();
     ASSERT_TRUE(install_server());
     auto& label = *settings::server_form().status_label;
     EXPECT_EQ(server::status_line(), "服务器状态：未运行");
