@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <memory>
+#include <optional>
 #include <regex>
 
 #include "platform/command_line.h"
@@ -60,20 +61,26 @@ core::LauncherConfig form_config() {
 const std::vector<std::string> SAFE_STOP{"正在保存世界...", "世界已保存", "已请求服务器退出", "正在等待服务器退出...",
                                          "服务器已停止", "服务器进程已退出"};
 
+// The polls and delays run on a test clock, so a 2000 ms watcher poll costs
+// nothing; the console's replies still come from its worker thread as
+// messages, and are waited for as events. One case of each timed behaviour
+// runs end to end on the system's time (in_real_time), in the same suite so
+// that it runs in the suite's own test entry.
 class Supervision : public ServerTestEnv {
 protected:
     void SetUp() override {
         ServerTestEnv::SetUp();
+        clock.emplace();
         server::process_handle.reset();  // as in a fresh run of the tool
         server::reset_supervision();
-        server::SupervisionTimes t;
-        t.save_reply_ms = 1500;
-        t.exit_wait_ms = 1500;
-        t.stop_poll_ms = 50;
-        t.crash_restart_ms = 200;
-        t.status_ms = 100;
-        t.players_ms = 200;
-        old_times_ = server::set_supervision_times(t);
+        server::set_status_note("");  // the tab's status line shows this run's state, not an earlier test's
+        times.save_reply_ms = 1500;
+        times.exit_wait_ms = 1500;
+        times.stop_poll_ms = 50;
+        times.crash_restart_ms = 200;
+        times.status_ms = 100;
+        times.players_ms = 200;
+        old_times_ = server::set_supervision_times(times);
         config.rcon_port = decimal(next_port());
         show_in_form(config);
         server::set_launch_settings_source(server_tab::get_config_from_ui);
@@ -90,8 +97,13 @@ protected:
         // timers fire once more and do nothing.
         server::reset_supervision();
         server::process_handle.reset();
-        EXPECT_TRUE(platform::pump_until([] { return !platform::next_timer_due(); }, 15000ms))
-            << "a timer of this test keeps coming back";
+        if (clock) {
+            clock->advance(2000ms);  // the longest poll
+            EXPECT_FALSE(platform::next_timer_due()) << "a timer of this test keeps coming back";
+        } else {
+            EXPECT_TRUE(platform::pump_until([] { return !platform::next_timer_due(); }, 15000ms))
+                << "a timer of this test keeps coming back";
+        }
         server::set_supervision_times(old_times_);
         server::set_launch_settings_source({});
         ServerTestEnv::TearDown();
@@ -139,8 +151,27 @@ protected:
         config = c;
         show_in_form(config);
     }
+    // The safe stop under way to its end: the console's answers arrive as
+    // messages, the stand-in exits after DoExit, and the stop's next poll
+    // (on the test clock) sees it gone.
+    void finish_safe_stop(unsigned long pid, std::size_t exits = 1) {
+        ASSERT_TRUE(platform::pump_until(
+            [&] { return count("正在等待服务器退出...") >= exits || count("服务器进程已退出") >= exits; }, 8000ms));
+        ASSERT_TRUE(wait_for_exit(pid));
+        clock->advance(std::chrono::milliseconds(times.stop_poll_ms));
+        ASSERT_EQ(count("服务器进程已退出"), exits);
+    }
+    // The watcher's next poll after the process has ended.
+    void watcher_sees_exit(unsigned long pid) {
+        ASSERT_TRUE(wait_for_exit(pid));
+        clock->advance(2000ms);
+    }
 
     core::LauncherConfig config = form_config();
+    server::SupervisionTimes times;  // shortened, so that a time-out costs a moment
+    std::optional<platform::ManualClock> clock;
+    // The case runs on the system's time from here on.
+    void in_real_time() { clock.reset(); }
 
 private:
     server::SupervisionTimes old_times_;
@@ -179,7 +210,7 @@ TEST_F(Supervision, StartWhileRunningOnlyWarns) {
     EXPECT_EQ(dialogs, (std::vector<Dialog>{{DialogKind::warning, "警告", "服务器已在运行中！"}}));
     EXPECT_EQ(log, lines);
     EXPECT_EQ(server::process_handle->id(), pid);
-    platform::pump_for(300ms);
+    clock->advance(2000ms);
     EXPECT_EQ(read_records(records.path(), "server").size(), 1u);
 }
 
@@ -198,7 +229,8 @@ TEST_F(Supervision, AMissingServerExecutableSaysToDownloadFirst) {
     }
     ASSERT_TRUE(server::process_handle);
     const unsigned long pid = server::process_handle->id();
-    ASSERT_TRUE(pump_until_logged("服务器进程已退出"));
+    watcher_sees_exit(pid);
+    ASSERT_EQ(count("服务器进程已退出"), 1u);
     ASSERT_TRUE(DeleteFileW(w(paths().server_exe).c_str()));
     server::start_server();
     EXPECT_EQ(log.back(), text);
@@ -207,6 +239,7 @@ TEST_F(Supervision, AMissingServerExecutableSaysToDownloadFirst) {
 }
 
 TEST_F(Supervision, AServerThatEndsByItselfIsLoggedWithItsExitCodeAndNotRestartedByDefault) {
+    in_real_time();
     ASSERT_TRUE(install_server());
     {
         ScopedEnv life("QUORVANE_SERVER_LIFETIME_MS", "700");
@@ -219,7 +252,8 @@ TEST_F(Supervision, AServerThatEndsByItselfIsLoggedWithItsExitCodeAndNotRestarte
     // One poll period (2000 ms) and some slack for a loaded machine.
     EXPECT_TRUE(pump_until_logged("服务器意外退出（退出代码 3）", 1, 4000ms));
     EXPECT_EQ(count("服务器进程已退出"), 1u);
-    platform::pump_for(500ms);
+    // The watcher and the status line have ended, and no restart is queued.
+    EXPECT_TRUE(platform::pump_until([] { return !platform::next_timer_due(); }, 5000ms));
     EXPECT_EQ(read_records(records.path(), "server").size(), 1u) << "the option is off";
 
     server::stop_server();
@@ -232,6 +266,7 @@ TEST_F(Supervision, AServerThatEndsByItselfIsLoggedWithItsExitCodeAndNotRestarte
 }
 
 TEST_F(Supervision, StopSavesTheWorldThenAsksTheServerToExitAndWaitsForIt) {
+    in_real_time();
     ASSERT_TRUE(install_server());
     start_and_wait();
     ASSERT_TRUE(running());
@@ -244,7 +279,8 @@ TEST_F(Supervision, StopSavesTheWorldThenAsksTheServerToExitAndWaitsForIt) {
     EXPECT_EQ(log, SAFE_STOP);
     EXPECT_EQ(console_log(pid), "SaveWorld\nDoExit\n");
     EXPECT_EQ(server::process_handle->exit_code(), 0u) << "it ended by itself, not by force";
-    platform::pump_for(2500ms);
+    // Until the watcher's next poll has seen the end too.
+    EXPECT_TRUE(platform::pump_until([] { return !platform::next_timer_due(); }, 5000ms));
     EXPECT_EQ(log, SAFE_STOP) << "one exit line, no crash report";
     EXPECT_EQ(server::process_handle->id(), pid) << "process_handle is never cleared";
     EXPECT_EQ(server::status_line(), "服务器状态：未运行");
@@ -258,6 +294,9 @@ TEST_F(Supervision, EveryConsoleFailureFallsBackToTheForcedStopWithItsReason) {
         bool admin_password;
         std::vector<std::string> lines;
         const char* commands;
+        // The stop's wait after DoExit: none, so its first look finds the
+        // server still there (the wait's deadline is on the system's time).
+        bool no_exit_wait = false;
     };
     const auto forced = [](const std::string& reason) {
         return std::vector<std::string>{"正在保存世界...", "无法通过 RCON 保存世界（" + reason + "），将强制停止服务器",
@@ -275,7 +314,7 @@ TEST_F(Supervision, EveryConsoleFailureFallsBackToTheForcedStopWithItsReason) {
         {"no_exit", true,
          {"正在保存世界...", "世界已保存", "已请求服务器退出", "正在等待服务器退出...",
           "服务器没有按时退出，将强制停止服务器", "服务器已停止", "服务器进程已退出"},
-         "SaveWorld\nDoExit\n"},
+         "SaveWorld\nDoExit\n", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -284,11 +323,15 @@ TEST_F(Supervision, EveryConsoleFailureFallsBackToTheForcedStopWithItsReason) {
         if (!c.admin_password) cfg.admin_password.clear();
         use(cfg);
         ScopedEnv mode("QUORVANE_SERVER_RCON", c.mode);
+        auto t = times;
+        if (c.no_exit_wait) t.exit_wait_ms = 0;
+        server::set_supervision_times(t);
         start_and_wait();
         const unsigned long pid = server::process_handle->id();
         log.clear();
         server::stop_server();
         ASSERT_TRUE(pump_until_logged("服务器进程已退出"));
+        server::set_supervision_times(times);
         EXPECT_EQ(log, c.lines);
         EXPECT_FALSE(process_alive(pid));
         EXPECT_EQ(console_log(pid), c.commands);
@@ -304,13 +347,17 @@ TEST_F(Supervision, ASecondStopWhileItWaitsForcesTheStopAtOnce) {
     const unsigned long pid = server::process_handle->id();
     log.clear();
     server::stop_server();
-    platform::pump_for(300ms);
+    clock->advance(300ms);
     server::stop_server();
     EXPECT_EQ(log, (std::vector<std::string>{"正在保存世界...", "再次点击“停止”，立即强制停止服务器", "服务器已停止",
                                              "服务器进程已退出"}));
     EXPECT_FALSE(process_alive(pid));
-    // The console's late failure (its server is gone) changes nothing.
-    platform::pump_for(1000ms);
+    // The console's late failure (its server is gone) changes nothing. A
+    // command sent after it is answered after it.
+    std::optional<server::ConsoleReply> probe;
+    server::console_command("SaveWorld", [&](const server::ConsoleReply& r) { probe = r; });
+    ASSERT_TRUE(platform::pump_until([&] { return probe.has_value(); }, 10000ms));
+    clock->advance(1000ms);
     EXPECT_EQ(log.size(), 4u);
     server::set_supervision_times(t);
 }
@@ -339,7 +386,7 @@ TEST_F(Supervision, AServerOfThisInstallationStartedBeforeIsTakenOverAndNeverSta
     ASSERT_TRUE(server::process_handle);
     EXPECT_EQ(server::process_handle->id(), other.value().id());
     EXPECT_TRUE(server::server_running());
-    platform::pump_for(300ms);
+    clock->advance(2000ms);
     EXPECT_EQ(read_records(records.path(), "server").size(), 1u) << "no second server";
 
     server::take_over_running_server();  // start-up of a later run: nothing more
@@ -347,7 +394,7 @@ TEST_F(Supervision, AServerOfThisInstallationStartedBeforeIsTakenOverAndNeverSta
 
     log.clear();
     server::stop_server();
-    ASSERT_TRUE(pump_until_logged("服务器进程已退出"));
+    finish_safe_stop(other.value().id());
     EXPECT_EQ(log, SAFE_STOP);
 }
 
@@ -361,10 +408,12 @@ TEST_F(Supervision, TakeOverAtStartUpWatchesTheRunningServer) {
     server::take_over_running_server();
     EXPECT_EQ(log, std::vector<std::string>{"检测到正在运行的服务器 (PID: " + decimal(other.value().id()) + ")"});
     (void)other.value().terminate();
-    EXPECT_TRUE(pump_until_logged("服务器意外退出（退出代码 1）", 1, 4000ms));
+    watcher_sees_exit(other.value().id());
+    EXPECT_EQ(count("服务器意外退出（退出代码 1）"), 1u);
 }
 
 TEST_F(Supervision, RestartWhenNothingRunsStartsASecondLaterWithTheFormOfThatMoment) {
+    in_real_time();
     ASSERT_TRUE(install_server());
     server::restart_server();
     EXPECT_EQ(log, (std::vector<std::string>{"服务器未在运行", "正在重启服务器..."}));
@@ -388,7 +437,8 @@ TEST_F(Supervision, RestartStopsSafelyThenStartsOnceHoweverOftenItIsPressed) {
     const unsigned long first = server::process_handle->id();
     log.clear();
     for (int i = 0; i < 20; ++i) server::restart_server();
-    ASSERT_TRUE(platform::pump_until([&] { return server::process_handle->id() != first; }, 8000ms));
+    finish_safe_stop(first);
+    ASSERT_NE(server::process_handle->id(), first);
     EXPECT_FALSE(process_alive(first));
     EXPECT_TRUE(running());
     std::vector<std::string> expected{"正在重启服务器..."};
@@ -401,9 +451,11 @@ TEST_F(Supervision, RestartStopsSafelyThenStartsOnceHoweverOftenItIsPressed) {
     EXPECT_EQ(read_records(records.path(), "server").size(), 2u);
 
     // Once done, "重启" works again.
+    const unsigned long second = server::process_handle->id();
     log.clear();
     server::restart_server();
-    ASSERT_TRUE(platform::pump_until([&] { return log.size() >= 9; }, 8000ms));
+    finish_safe_stop(second);
+    ASSERT_EQ(log.size(), 9u);
     EXPECT_EQ(log[0], "正在重启服务器...");
     EXPECT_EQ(log.back(), started_line());
 }
@@ -412,14 +464,14 @@ TEST_F(Supervision, OneWatcherPerProcessLogsEachExitOnce) {
     ASSERT_TRUE(install_server());
     start_and_wait();
     server::stop_server();
-    ASSERT_TRUE(pump_until_logged("服务器进程已退出"));
+    finish_safe_stop(server::process_handle->id());
     start_and_wait();  // before the first watcher's next tick
-    platform::pump_for(2500ms);
+    clock->advance(2500ms);
     EXPECT_EQ(count("服务器进程已退出"), 1u) << "the first watcher ended with its process";
 
     server::stop_server();
-    ASSERT_TRUE(pump_until_logged("服务器进程已退出", 2));
-    platform::pump_for(2500ms);
+    finish_safe_stop(server::process_handle->id(), 2);
+    clock->advance(2500ms);
     EXPECT_EQ(count("服务器进程已退出"), 2u) << "once per process";
     EXPECT_EQ(count("服务器已停止"), 2u);
 }
@@ -467,12 +519,19 @@ TEST_F(Supervision, ACrashedServerIsStartedAgainAtMostThreeTimesInTheWindow) {
     ScopedEnv code("QUORVANE_SERVER_EXIT_CODE", "5");
     server::start_server();
     const std::string give_up = "服务器在 10 分钟内已意外退出 3 次，不再自动重启";
-    ASSERT_TRUE(pump_until_logged(give_up, 1, 30000ms));
+    // Each stand-in ends by itself; the watcher's poll reports it, and the
+    // restart 200 ms later starts the next one.
+    for (int i = 0; i < 12 && count(give_up) == 0; ++i) {
+        ASSERT_TRUE(server::process_handle);
+        ASSERT_TRUE(wait_for_exit(server::process_handle->id()));
+        clock->advance(2000ms);
+    }
+    ASSERT_EQ(count(give_up), 1u);
     EXPECT_EQ(count("服务器意外退出（退出代码 5）"), 4u);
     EXPECT_EQ(count("将在 10 秒后自动重启服务器"), 3u);
     EXPECT_EQ(count("正在自动重启服务器..."), 3u);
     EXPECT_EQ(count("服务器进程已退出"), 4u);
-    platform::pump_for(1000ms);
+    clock->advance(10s);
     EXPECT_EQ(read_records(records.path(), "server").size(), 4u) << "the first start and three restarts";
     EXPECT_TRUE(dialogs.empty());
 }
@@ -482,13 +541,14 @@ TEST_F(Supervision, StopAndRestartAreNoCrashes) {
     server::set_crash_restart_source([] { return true; });
     start_and_wait();
     server::stop_server();
-    ASSERT_TRUE(pump_until_logged("服务器进程已退出"));
-    platform::pump_for(600ms);
+    finish_safe_stop(server::process_handle->id());
+    clock->advance(2500ms);
     EXPECT_EQ(count("将在 10 秒后自动重启服务器"), 0u);
     EXPECT_EQ(read_records(records.path(), "server").size(), 1u);
 }
 
 TEST_F(Supervision, TheStatusLineShowsPidUptimeAndPlayersOnTheTab) {
+    in_real_time();
     ASSERT_TRUE(install_server());
     auto& label = *server_tab::server_form().status_label;
     EXPECT_EQ(server::status_line(), "服务器状态：未运行");
