@@ -10,9 +10,11 @@ namespace platform {
 // is dropped; done runs all the same.
 void run_in_background(std::function<void()> work, std::function<void()> done);
 
+// Makes the window that posted functions go to; call it on the interface
+// thread before anything is posted (run_in_background calls it itself).
+void enable_posts_to_ui_thread();
 // From any thread: fn runs on the interface thread's event loop, in the order
-// posted. Only after run_in_background or post_to_ui has been called once on
-// the interface thread (that call makes the window the messages go to).
-void post_to_ui(std::function<void()> fn);
+// posted.
+void post_to_ui_thread(std::function<void()> fn);
 
 }  // namespace platform

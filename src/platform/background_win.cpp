@@ -21,9 +21,10 @@ struct Posted {
     HWND window = nullptr;
 };
 
+// Never destroyed: a worker thread may still post while the tool exits.
 Posted& posted() {
-    static Posted p;
-    return p;
+    static Posted* p = new Posted;
+    return *p;
 }
 
 void run_posted() {
@@ -51,12 +52,13 @@ LRESULT CALLBACK posted_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(h, msg, wp, lp);
 }
 
-// Made on the interface thread, the first time it asks.
-HWND posted_window() {
+}  // namespace
+
+void enable_posts_to_ui_thread() {
     Posted& p = posted();
     std::lock_guard<std::mutex> g(p.lock);
-    if (p.window && IsWindow(p.window)) return p.window;
-    static bool registered = [] {
+    if (p.window && IsWindow(p.window)) return;
+    static const bool registered = [] {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
         wc.lpfnWndProc = &posted_proc;
@@ -67,30 +69,23 @@ HWND posted_window() {
     (void)registered;
     p.window = CreateWindowExW(0, L"QuorvanePosted", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                module_instance(), nullptr);
-    return p.window;
 }
 
-}  // namespace
-
-void post_to_ui(std::function<void()> fn) {
+void post_to_ui_thread(std::function<void()> fn) {
     Posted& p = posted();
-    HWND target;
-    {
-        std::lock_guard<std::mutex> g(p.lock);
-        p.queue.push_back(std::move(fn));
-        target = p.window;
-    }
-    if (target) PostMessageW(target, WM_QUORVANE_POSTED, 0, 0);
+    std::lock_guard<std::mutex> g(p.lock);
+    p.queue.push_back(std::move(fn));
+    if (p.window) PostMessageW(p.window, WM_QUORVANE_POSTED, 0, 0);
 }
 
 void run_in_background(std::function<void()> work, std::function<void()> done) {
-    posted_window();
+    enable_posts_to_ui_thread();
     std::thread([work = std::move(work), done = std::move(done)]() mutable {
         try {
             if (work) work();
         } catch (...) {
         }
-        post_to_ui(std::move(done));
+        post_to_ui_thread(std::move(done));
     }).detach();
 }
 

@@ -2,7 +2,6 @@
 // never longer than the time it is given.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,10 +33,5 @@ public:
 private:
     std::unique_ptr<Impl> impl_;
 };
-
-// Runs fn on the interface thread's event loop; callable from any thread once
-// enable_posts_to_ui_thread has run on the interface thread.
-void enable_posts_to_ui_thread();
-void post_to_ui_thread(std::function<void()> fn);
 
 }  // namespace platform

@@ -2,13 +2,10 @@
 #include <ws2tcpip.h>
 #include <windows.h>
 
-#include <deque>
-#include <mutex>
 #include <utility>
 
 #include "platform/files.h"
 #include "platform/tcp.h"
-#include "platform/widget_impl.h"
 
 namespace platform {
 namespace {
@@ -124,70 +121,6 @@ std::optional<NetError> TcpConnection::receive(std::string& to, unsigned timeout
         to.append(buf, static_cast<std::size_t>(n));
         return {};
     }
-}
-
-namespace {
-
-constexpr UINT kRunPosted = WM_APP + 1;
-
-struct PostQueue {
-    std::mutex lock;
-    std::deque<std::function<void()>> due;
-    HWND window = nullptr;
-};
-
-// Never destroyed: a console thread may still post while the tool exits.
-PostQueue& post_queue() {
-    static PostQueue* q = new PostQueue;
-    return *q;
-}
-
-LRESULT CALLBACK post_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == kRunPosted) {
-        PostQueue& q = post_queue();
-        for (;;) {
-            std::function<void()> fn;
-            {
-                std::lock_guard<std::mutex> guard(q.lock);
-                if (q.due.empty()) break;
-                fn = std::move(q.due.front());
-                q.due.pop_front();
-            }
-            try {
-                if (fn) fn();
-            } catch (...) {
-                // One failing callback does not hold up the rest.
-            }
-        }
-        return 0;
-    }
-    return DefWindowProcW(h, msg, wp, lp);
-}
-
-}  // namespace
-
-void enable_posts_to_ui_thread() {
-    PostQueue& q = post_queue();
-    std::lock_guard<std::mutex> guard(q.lock);
-    if (q.window && IsWindow(q.window)) return;
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = &post_proc;
-        wc.hInstance = module_instance();
-        wc.lpszClassName = L"QuorvanePosts";
-        return RegisterClassExW(&wc) != 0;
-    }();
-    (void)registered;
-    q.window = CreateWindowExW(0, L"QuorvanePosts", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                               module_instance(), nullptr);
-}
-
-void post_to_ui_thread(std::function<void()> fn) {
-    PostQueue& q = post_queue();
-    std::lock_guard<std::mutex> guard(q.lock);
-    q.due.push_back(std::move(fn));
-    if (q.window) PostMessageW(q.window, kRunPosted, 0, 0);
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/background.h"
 #include "platform/tcp.h"
 #include "server/launch_settings.h"
 #include "server/rcon_packet.h"

@@ -60,7 +60,7 @@ void copy_world(Job& job) {
         if (job.percent.exchange(p) == p) return;
         const std::string text =
             "正在备份存档… " + platform::decimal(p) + "%（" + size_text(done) + " / " + size_text(job.total) + "）";
-        platform::post_to_ui([text] {
+        platform::post_to_ui_thread([text] {
             if (state().running) show_progress(text);
         });
     });
