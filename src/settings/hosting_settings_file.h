@@ -8,7 +8,6 @@
 
 namespace settings {
 
-std::string quorvane_json_path();
 // No file, or one that cannot be read: the defaults.
 HostingSettings load_hosting_settings();
 // Keeps the file's other members; the reason in words when it could not save.

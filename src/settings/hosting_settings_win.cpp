@@ -1,20 +1,18 @@
 #include "settings/hosting_settings_file.h"
 
-#include "core/paths.h"
 #include "platform/files.h"
+#include "settings/tool_options.h"
 
 namespace settings {
 
-std::string quorvane_json_path() { return core::join_path(core::join_path(core::paths().APP_DIR, "utils"), "quorvane.json"); }
-
 HostingSettings load_hosting_settings() {
-    const auto bytes = platform::read_file(quorvane_json_path());
+    const auto bytes = platform::read_file(tool_options_file());
     if (bytes.failed()) return {};
     return hosting_from_file_text(bytes.value());
 }
 
 std::optional<std::string> save_hosting_settings(const HostingSettings& s) {
-    const std::string path = quorvane_json_path();
+    const std::string path = tool_options_file();
     std::string old;
     if (auto read = platform::read_file(path); read.ok()) {
         old = std::move(read.value());
