@@ -16,10 +16,8 @@
 
 namespace core {
 
-// Local time of a save, to the second.
-struct BackupTime {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-};
+// The local time that names a backup folder.
+using BackupTime = platform::LocalTime;
 
 inline constexpr std::size_t BACKUPS_KEPT = 30;
 
@@ -86,10 +84,7 @@ inline BackupOps real_backup_ops() {
     };
     ops.copy = [](std::string_view from, std::string_view to) { return platform::copy_file(from, to); };
     ops.remove_tree = [](std::string_view d) { return platform::remove_tree(d); };
-    ops.now = [] {
-        const platform::LocalTime t = platform::local_time_now();
-        return BackupTime{t.year, t.month, t.day, t.hour, t.minute, t.second};
-    };
+    ops.now = [] { return platform::local_time_now(); };
     return ops;
 }
 #endif

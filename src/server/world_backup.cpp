@@ -4,13 +4,10 @@
 #include <charconv>
 #include <cstdint>
 
+#include "core/backups.h"
+
 namespace server {
 namespace {
-
-void two(std::string& out, int v) {
-    out += static_cast<char>('0' + (v / 10) % 10);
-    out += static_cast<char>('0' + v % 10);
-}
 
 bool digits(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -39,22 +36,7 @@ std::string one_decimal(std::uint64_t scaled_by_100, int decimals) {
 }  // namespace
 
 std::string backup_folder_name(const platform::LocalTime& t) {
-    std::string out;
-    char buf[8];
-    const auto r = std::to_chars(buf, buf + sizeof buf, t.year);
-    out.append(std::string(static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, 4 - (r.ptr - buf))), '0'));
-    out.append(buf, r.ptr);
-    out += '-';
-    two(out, t.month);
-    out += '-';
-    two(out, t.day);
-    out += '_';
-    two(out, t.hour);
-    out += '-';
-    two(out, t.minute);
-    out += '-';
-    two(out, t.second);
-    return out;
+    return core::backup_stamp(t);
 }
 
 bool is_backup_folder_name(std::string_view name) {
