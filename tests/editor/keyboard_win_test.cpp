@@ -12,15 +12,11 @@ namespace {
 
 class Keyboard : public EditorWindow {
 protected:
-    // The console window Wine shows for a server stand-in of a test program
-    // running beside this one can take the activation, and with it the focus;
-    // as a user would, the test brings the main window back first (which
-    // gives the focus back to the control that had it).
+    // See quorvane_test::activate.
     void activate() {
         const HWND root = shell().root.hwnd();
-        if (GetActiveWindow() == root) return;
-        if (!SetForegroundWindow(root)) SetActiveWindow(root);
-        EXPECT_TRUE(platform::pump_until([&] { return GetActiveWindow() == root; }, 2000ms));
+        quorvane_test::activate(root);
+        EXPECT_EQ(GetActiveWindow(), root);
     }
     // The focused window of the main window, brought back as above.
     HWND focus() {

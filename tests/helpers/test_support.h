@@ -425,6 +425,16 @@ inline std::vector<std::string> names_in(const std::string& dir) {
     return names;
 }
 
+// The console window Wine shows for a server stand-in of a test program
+// running beside this one can take the activation, and with it the focus; as
+// a user would, a test brings its window back first (which gives the focus
+// back to the control that had it).
+inline void activate(HWND root) {
+    if (GetActiveWindow() == root) return;
+    if (!SetForegroundWindow(root)) SetActiveWindow(root);
+    platform::pump_until([&] { return GetActiveWindow() == root; }, std::chrono::milliseconds(2000));
+}
+
 // Tab or Shift+Tab to the focused window, as the keyboard would send it.
 inline void press_tab(bool shift) {
     BYTE keys[256];

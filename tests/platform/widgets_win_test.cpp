@@ -311,6 +311,7 @@ TEST_F(Widgets, LinkTakesTheFocusAndOpensOnClickEnterAndSpace) {
 
     int opened = 0;
     link.on_click = [&] { ++opened; };
+    quorvane_test::activate(top->hwnd());
     before.set_focus();
     quorvane_test::press_tab(false);
     ASSERT_TRUE(link.has_focus()) << "Tab reaches the link";
