@@ -436,7 +436,11 @@ inline void activate(HWND root) {
 }
 
 // Tab or Shift+Tab to the focused window, as the keyboard would send it.
+// The window the focus was last seen in comes back first (see activate).
 inline void press_tab(bool shift) {
+    static HWND last_root = nullptr;
+    if (HWND f = GetFocus()) last_root = GetAncestor(f, GA_ROOT);
+    if (last_root && IsWindow(last_root)) activate(last_root);
     BYTE keys[256];
     GetKeyboardState(keys);
     keys[VK_SHIFT] = shift ? 0x80 : 0;
