@@ -107,12 +107,20 @@ std::optional<long long> Process::seconds_running() const {
 
 std::optional<Process> find_process_by_path(const std::string& exe_path) {
     const std::wstring wanted = to_wide(exe_path);
+    const std::size_t slash = wanted.find_last_of(L"\\/");
+    const std::wstring_view wanted_name =
+        slash == std::wstring::npos ? std::wstring_view(wanted) : std::wstring_view(wanted).substr(slash + 1);
     unique_file snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot) return std::nullopt;
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
         if (entry.th32ProcessID == GetCurrentProcessId()) continue;
+        // Only a process of the same file name can have that path: the others
+        // are not opened at all.
+        if (CompareStringOrdinal(entry.szExeFile, -1, wanted_name.data(), static_cast<int>(wanted_name.size()),
+                                 TRUE) != CSTR_EQUAL)
+            continue;
         HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
                                entry.th32ProcessID);
         if (!h) continue;
