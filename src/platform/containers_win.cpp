@@ -121,6 +121,8 @@ bool TopLevel::set_icon_file(const std::string& path) {
 void TopLevel::show() {
     if (!hwnd_) return;
     Impl::run_layout(*this);
+    // The first paint comes from the event loop, which answers input first;
+    // painting every child here would hold up the first turn of the loop.
     // Workaround for Wine, whose ShowWindow erases the frame and background of
     // every child before it returns: the first showing is ShowWindow(SW_SHOW)'s
     // SetWindowPos (top of the z-order, activated) with SWP_DEFERERASE, which
@@ -134,10 +136,6 @@ void TopLevel::show() {
     if (!is_descendant_or_self(hwnd_, GetFocus()) || GetFocus() == hwnd_) {
         if (HWND first = GetNextDlgTabItem(hwnd_, nullptr, FALSE)) SetFocus(first);
     }
-    // The whole window is drawn in one pass, each control once and with the
-    // focus already where it starts, before the event loop takes input: the
-    // user sees it complete at once, not control by control.
-    RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
 void TopLevel::close() {
