@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Start-up benchmark, run by hand (not by ./test):
-#   bench/startup_bench.sh [RUNS]
+#   bench/startup_bench.sh [RUNS] [EARLIER_EXE]
 # Under Wine on a virtual display, starts in turn quorvane.exe (both settings
 # editor tabs are built before its window is shown), a bare Win32 window
 # program of ours, and the same bare window with the Common Controls loaded
@@ -12,12 +12,20 @@
 # ratio of the idle medians against the bare window with the Common Controls
 # (the target: tool within 1.5 times that floor), the median of the ratios
 # within each turn, and what one window of each kind costs here.
-# Exits 1 when the idle ratio of the medians is above 1.5.
+# EARLIER_EXE, an earlier build of quorvane.exe, runs in each turn as well, on
+# a copy of the same application folder, so a change is measured in one session.
+# Exits 1 when the idle ratio of the medians is above 1.5, 2 when a run never
+# became ready (its figures are left out and the others still shown).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/common.sh
 
 runs=${1:-61}
+earlier=${2:-}
+if [ -n "$earlier" ] && [ ! -f "$earlier" ]; then
+  echo "no such file: $earlier" >&2
+  exit 2
+fi
 out=build/bench-startup
 mkdir -p "$out"
 
@@ -34,9 +42,17 @@ rm -rf "$app"
 mkdir -p "$app/utils"
 cp "$out/tool/bin/quorvane.exe" "$app/"
 cp demo/utils/config.json demo/utils/Game.ini demo/utils/GameUserSettings.ini "$app/utils/"
+earlier_app="$out/app-earlier"
+rm -rf "$earlier_app"
+if [ -n "$earlier" ]; then
+  mkdir -p "$earlier_app"
+  cp -r "$app/utils" "$earlier_app/"
+  cp "$earlier" "$earlier_app/quorvane.exe"
+fi
 
 win_path() { printf 'Z:%s' "$(realpath "$1" | tr / '\\')"; }
 tool_exe=$(win_path "$app/quorvane.exe")
+[ -n "$earlier" ] && earlier_exe=$(win_path "$earlier_app/quorvane.exe")
 bare_exe=$(win_path "$out/bare/bare_window.exe")
 bare_cc_exe=$(win_path "$out/bare/bare_window_common_controls.exe")
 probe="$out/bare/startup_probe.exe"
@@ -45,14 +61,17 @@ trap q_cleanup EXIT
 Q_FORCE_XVFB=1 q_start_xvfb
 q_wine_prefix "$Q_ROOT/build/wineprefix-bench"
 
-measure() {  # title exe -> one probe line
-  wine "$probe" "$1" "$2" 2>/dev/null | tr -d '\r'
+errors="$out/probe-errors.txt"
+: >"$errors"
+measure() {  # title exe -> one probe line; what went wrong goes to $errors
+  wine "$probe" "$1" "$2" 2>>"$errors" | tr -d '\r'
 }
 
 q_say "warm-up"
 measure "Quorvane v1.0.0" "$tool_exe" >/dev/null
 measure "Quorvane bench bare window" "$bare_exe" >/dev/null
 measure "Quorvane bench bare window" "$bare_cc_exe" >/dev/null
+[ -n "$earlier" ] && measure "Quorvane v1.0.0" "$earlier_exe" >/dev/null
 
 results="$out/results.txt"
 : >"$results"
@@ -61,6 +80,7 @@ for i in $(seq 1 "$runs"); do
   echo "tool $i $(measure "Quorvane v1.0.0" "$tool_exe")" >>"$results"
   echo "bare $i $(measure "Quorvane bench bare window" "$bare_exe")" >>"$results"
   echo "bare+cc $i $(measure "Quorvane bench bare window" "$bare_cc_exe")" >>"$results"
+  [ -n "$earlier" ] && echo "earlier $i $(measure "Quorvane v1.0.0" "$earlier_exe")" >>"$results"
 done
 
 status=0
@@ -77,18 +97,23 @@ awk '
     kind = $1; turn = $2
     delete v
     for (f = 3; f <= NF; f++) { split($f, kv, "="); v[kv[1]] = kv[2] }
-    if (!("ready_ms" in v) || !("idle_ms" in v)) { bad++; next }
+    if (!("ready_ms" in v) || !("idle_ms" in v)) { bad++; badkind[kind]++; next }
     n[kind]++
     ms[kind, n[kind], "ready"] = v["ready_ms"]; ms[kind, n[kind], "idle"] = v["idle_ms"]
     ws[kind, n[kind]] = v["working_set"]
     at[kind, turn, "ready"] = v["ready_ms"]; at[kind, turn, "idle"] = v["idle_ms"]; turns[turn] = 1
   }
   END {
-    if (bad || !n["tool"] || !n["bare"] || !n["bare+cc"]) { print "some runs never became ready"; exit 2 }
-    split("tool bare bare+cc", order, " ")
+    if (bad) {
+      printf "runs that never became ready, left out:"
+      for (k in badkind) printf " %s %d", k, badkind[k]
+      printf " (see %s)\n", errors
+    }
+    if (!n["tool"] || !n["bare"] || !n["bare+cc"]) { print "no run of a program became ready"; exit 2 }
+    kinds = split(n["earlier"] ? "tool bare bare+cc earlier" : "tool bare bare+cc", order, " ")
     split("ready idle", measures, " ")
     printf "%-8s %-6s %5s %10s %10s %10s %10s %16s\n", "", "until", "runs", "median ms", "p10 ms", "min ms", "max ms", "working set MiB"
-    for (o = 1; o <= 3; o++) {
+    for (o = 1; o <= kinds; o++) {
       k = order[o]
       for (i = 1; i <= n[k]; i++) b[i] = ws[k, i]
       med_ws[k] = median(b, n[k])
@@ -103,9 +128,12 @@ awk '
     printf "start-up ratio tool/bare+cc until idle: %.2f (limit 1.50); median of the ratios within a turn: %.2f\n", ratio, within("tool", "bare+cc", "idle")
     printf "until the first answer to WM_NULL: tool/bare+cc %.2f (within a turn %.2f)\n", med["tool", "ready"] / med["bare+cc", "ready"], within("tool", "bare+cc", "ready")
     printf "for comparison, against the bare window without the Common Controls: idle %.2f, answer %.2f; bare+cc/bare idle %.2f\n", med["tool", "idle"] / med["bare", "idle"], med["tool", "ready"] / med["bare", "ready"], med["bare+cc", "idle"] / med["bare", "idle"]
+    if (n["earlier"]) {
+      printf "earlier build: idle %.2f, answer %.2f against bare+cc (within a turn %.2f, %.2f); tool/earlier idle %.2f, answer %.2f (within a turn %.2f, %.2f)\n", med["earlier", "idle"] / med["bare+cc", "idle"], med["earlier", "ready"] / med["bare+cc", "ready"], within("earlier", "bare+cc", "idle"), within("earlier", "bare+cc", "ready"), med["tool", "idle"] / med["earlier", "idle"], med["tool", "ready"] / med["earlier", "ready"], within("tool", "earlier", "idle"), within("tool", "earlier", "ready")
+    }
     printf "memory: tool %.1f MiB, bare+cc %.1f MiB, difference %.1f MiB\n", med_ws["tool"] / 1048576, med_ws["bare+cc"] / 1048576, (med_ws["tool"] - med_ws["bare+cc"]) / 1048576
-    exit (ratio <= 1.5) ? 0 : 1
-  }' "$results" || status=$?
+    exit bad ? 2 : (ratio <= 1.5) ? 0 : 1
+  }' errors="$errors" "$results" || status=$?
 
 # One child window of each kind, made hidden at 0 x 0 and then placed (as the
 # tool does) or made visible at its place: medians of five runs, in ms.
