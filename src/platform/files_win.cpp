@@ -20,10 +20,6 @@ std::optional<std::size_t>& write_fault() {
     return fault;
 }
 
-FileError file_error(DWORD code) { return system_error(code); }
-
-FileError last_file_error() { return file_error(GetLastError()); }
-
 // ERROR_DIRECTORY_NOT_SUPPORTED; mingw-w64's headers lack the name.
 constexpr DWORD directory_not_supported = 336;
 
@@ -124,8 +120,8 @@ Result<std::string> read_file(std::string_view path) {
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!f) {
         const DWORD code = GetLastError();
-        if (code == ERROR_ACCESS_DENIED && is_directory(path)) return file_error(directory_not_supported);
-        return file_error(code);
+        if (code == ERROR_ACCESS_DENIED && is_directory(path)) return system_error(directory_not_supported);
+        return system_error(code);
     }
     std::string bytes;
     LARGE_INTEGER size{};
@@ -134,7 +130,7 @@ Result<std::string> read_file(std::string_view path) {
     char buffer[64 * 1024];
     for (;;) {
         DWORD got = 0;
-        if (!ReadFile(f.get(), buffer, sizeof buffer, &got, nullptr)) return last_file_error();
+        if (!ReadFile(f.get(), buffer, sizeof buffer, &got, nullptr)) return last_error();
         if (got == 0) return bytes;
         bytes.append(buffer, got);
     }
@@ -143,12 +139,12 @@ Result<std::string> read_file(std::string_view path) {
 Result<void> write_file_atomic(std::string_view path, std::string_view bytes) {
     DWORD code = 0;
     const auto target = full_path(to_wide(path), code);
-    if (!target) return file_error(code);
+    if (!target) return system_error(code);
     // Windows refuses to swap onto a read-only file; Wine replaces it and
     // drops the attribute. Refused here on both, before anything is made.
     const DWORD attributes = GetFileAttributesW(target->c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-        return file_error(ERROR_ACCESS_DENIED);
+        return system_error(ERROR_ACCESS_DENIED);
 
     std::wstring temp;
     HANDLE h = INVALID_HANDLE_VALUE;
@@ -158,16 +154,16 @@ Result<void> write_file_atomic(std::string_view path, std::string_view bytes) {
                         FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) {
             code = GetLastError();
-            if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) return file_error(code);
+            if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) return system_error(code);
         }
     }
-    if (h == INVALID_HANDLE_VALUE) return file_error(code);
+    if (h == INVALID_HANDLE_VALUE) return system_error(code);
     unique_file file(h);
 
     auto abandon = [&](DWORD error) -> Result<void> {
         file.reset();
         DeleteFileW(temp.c_str());
-        return file_error(error);
+        return system_error(error);
     };
     if (!write_all(file.get(), bytes, code)) return abandon(code);
     if (!FlushFileBuffers(file.get())) return abandon(GetLastError());
@@ -181,7 +177,7 @@ Result<void> write_file_atomic(std::string_view path, std::string_view bytes) {
 Result<void> create_directories(std::string_view path) {
     DWORD code = 0;
     auto full = full_path(to_wide(path), code);
-    if (!full) return file_error(code);
+    if (!full) return system_error(code);
     std::wstring dir = *full;
     const std::size_t root = path_root_length(std::wstring_view(dir));
     while (dir.size() > root && (dir.back() == L'\\' || dir.back() == L'/')) dir.pop_back();
@@ -203,11 +199,11 @@ Result<void> create_directories(std::string_view path) {
         // the entry in the way is a file where a folder belongs.
         if ((code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) &&
             GetFileAttributesW(it->c_str()) != INVALID_FILE_ATTRIBUTES) {
-            FileError e = file_error(code);
+            Error e = system_error(code);
             e.text = "“" + to_utf8(ordinary_path_form(std::wstring_view(*it))) + "” 是一个文件，这里需要的是文件夹";
             return e;
         }
-        return file_error(code);
+        return system_error(code);
     }
     return {};
 }
@@ -220,6 +216,8 @@ Error system_error(unsigned long code) {
                 code == ERROR_ACCESS_DENIED;
     return e;
 }
+
+Error last_error() { return system_error(GetLastError()); }
 
 std::string error_text(unsigned long code) {
     wchar_t* buffer = nullptr;

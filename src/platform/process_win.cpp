@@ -20,10 +20,6 @@
 namespace platform {
 namespace {
 
-Error last_error() { return system_error(GetLastError()); }
-
-Error error_of(DWORD code) { return system_error(code); }
-
 // CreateProcessW may write into the command line, so it gets its own buffer.
 std::wstring writable_command_line(const std::vector<std::string>& args) {
     return to_wide(build_command_line(args));
@@ -73,7 +69,7 @@ bool Process::has_exited() const {
 }
 
 Result<void> Process::terminate() {
-    if (!valid()) return error_of(ERROR_INVALID_HANDLE);
+    if (!valid()) return system_error(ERROR_INVALID_HANDLE);
     if (TerminateProcess(impl_->process.get(), 1)) return {};
     Error e = last_error();
     // A process that ended by itself a moment ago refuses termination with
@@ -131,7 +127,7 @@ std::optional<Process> find_process_by_path(const std::string& exe_path) {
 }
 
 Result<Process::WaitResult> Process::wait(unsigned long timeout_ms) {
-    if (!valid()) return error_of(ERROR_INVALID_HANDLE);
+    if (!valid()) return system_error(ERROR_INVALID_HANDLE);
     switch (WaitForSingleObject(impl_->process.get(), timeout_ms)) {
     case WAIT_OBJECT_0:
         return WaitResult::ended;
@@ -279,15 +275,15 @@ Result<RunResult> run_to_completion(const std::string& program, const std::vecto
         TerminateProcess(process.get(), 1);
         out.join();
         err.join();
-        return error_of(ERROR_NOT_ENOUGH_MEMORY);
+        return system_error(ERROR_NOT_ENOUGH_MEMORY);
     }
     out.join();
     err.join();
     if (WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0) return last_error();
     DWORD code = 0;
     if (!GetExitCodeProcess(process.get(), &code)) return last_error();
-    if (out.error) return error_of(out.error);
-    if (err.error) return error_of(err.error);
+    if (out.error) return system_error(out.error);
+    if (err.error) return system_error(err.error);
 
     RunResult r;
     r.exit_code = code;
@@ -357,7 +353,7 @@ void open_in_browser(const std::string& address) {
     if (SUCCEEDED(com) && co_uninitialize) co_uninitialize();
 }
 
-std::optional<FileError> open_folder(std::string_view dir) {
+Result<void> open_folder(std::string_view dir) {
     using CoInitializeExFn = HRESULT(WINAPI*)(LPVOID, DWORD);
     using CoUninitializeFn = void(WINAPI*)();
     using ShellExecuteExWFn = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
@@ -377,8 +373,8 @@ std::optional<FileError> open_folder(std::string_view dir) {
     const BOOL ok = shell_execute_ex(&info);
     const DWORD code = ok ? ERROR_SUCCESS : GetLastError();
     if (SUCCEEDED(com) && co_uninitialize) co_uninitialize();
-    if (!ok) return error_of(code ? code : ERROR_FILE_NOT_FOUND);
-    return std::nullopt;
+    if (!ok) return system_error(code ? code : ERROR_FILE_NOT_FOUND);
+    return {};
 }
 
 namespace {
@@ -424,7 +420,7 @@ Result<unsigned long> run_elevated(const std::string& program, const std::vector
     const Error start_error = started ? Error{} : last_error();
     if (SUCCEEDED(com) && co_uninitialize) co_uninitialize();
     if (!started) return start_error;
-    if (!info.hProcess) return error_of(ERROR_INVALID_HANDLE);
+    if (!info.hProcess) return system_error(ERROR_INVALID_HANDLE);
     unique_handle process(info.hProcess);
     if (WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0) return last_error();
     DWORD code = 0;

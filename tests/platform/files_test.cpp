@@ -16,7 +16,7 @@ TEST(FileErrorKind, ShortNamesForTheCommonCodesAndOSErrorForTheRest) {
         {1, "OSError"},       {0xE0000001, "OSError"},
     };
     for (const auto& c : cases) {
-        platform::FileError e;
+        platform::Error e;
         e.code = c.code;
         EXPECT_EQ(e.kind(), c.kind) << c.code;
     }
