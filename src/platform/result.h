@@ -25,6 +25,7 @@ struct Error {
     // Short identifier of the kind of failure, for log lines: "SharingViolation",
     // "LockViolation", "AccessDenied", "FileNotFound", "PathNotFound",
     // "AlreadyExists", "DiskFull", "InvalidName", "PathTooLong", "IsADirectory",
+    // for a connection "ConnectionRefused", "TimedOut", "ConnectionClosed",
     // or "OSError" for every other code.
     std::string kind() const;
 };

@@ -309,6 +309,7 @@ TEST_F(Supervision, EveryConsoleFailureFallsBackToTheForcedStopWithItsReason) {
         {"refuse", true, forced("连接被拒绝"), ""},
         {"wrong_password", true, forced("管理员密码错误"), ""},
         {"silent", true, forced("等待回复超时"), ""},
+        {"hang_up", true, forced("连接被服务器关闭"), ""},
         {"garbage", true, forced("回复格式错误"), ""},
         {"no_save", true, forced("等待回复超时"), "SaveWorld\n"},
         {"no_exit", true,
