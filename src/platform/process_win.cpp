@@ -325,42 +325,45 @@ std::string executable_path() {
 
 namespace {
 
-// shell32 and ole32 are loaded from the system folder when first needed, not
-// at start-up: only opening a page, a folder or an elevated program uses
-// them, and loading them with what they pull in lengthens every start.
-template <typename Fn>
-Fn system_function(const wchar_t* dll, const char* name) {
-    HMODULE m = LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    return m ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(m, name))) : nullptr;
+// The shell may hand a call to a COM handler, which needs COM on this thread;
+// an apartment someone else set up already is fine too. shell32 and ole32 are
+// loaded when first needed, not at start-up: only opening a page, a folder or
+// an elevated program uses them, and loading them lengthens every start.
+template <typename Call>
+auto with_com(Call call) {
+    using CoInitializeExFn = HRESULT(WINAPI*)(LPVOID, DWORD);
+    using CoUninitializeFn = void(WINAPI*)();
+    static const auto co_initialize = system_function<CoInitializeExFn>(L"ole32.dll", "CoInitializeEx");
+    static const auto co_uninitialize = system_function<CoUninitializeFn>(L"ole32.dll", "CoUninitialize");
+    const HRESULT com = co_initialize ? co_initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)
+                                      : E_FAIL;
+    auto result = call();
+    if (SUCCEEDED(com) && co_uninitialize) co_uninitialize();
+    return result;
+}
+
+// ShellExecuteExW under COM; the error is the one the call left.
+Result<void> shell_execute(SHELLEXECUTEINFOW& info) {
+    using ShellExecuteExWFn = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
+    static const auto shell_execute_ex = system_function<ShellExecuteExWFn>(L"shell32.dll", "ShellExecuteExW");
+    if (!shell_execute_ex) return last_error();
+    return with_com([&]() -> Result<void> {
+        if (shell_execute_ex(&info)) return {};
+        return last_error();
+    });
 }
 
 }  // namespace
 
 void open_in_browser(const std::string& address) {
-    using CoInitializeExFn = HRESULT(WINAPI*)(LPVOID, DWORD);
-    using CoUninitializeFn = void(WINAPI*)();
     using ShellExecuteWFn = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
-    static const auto co_initialize = system_function<CoInitializeExFn>(L"ole32.dll", "CoInitializeEx");
-    static const auto co_uninitialize = system_function<CoUninitializeFn>(L"ole32.dll", "CoUninitialize");
-    static const auto shell_execute = system_function<ShellExecuteWFn>(L"shell32.dll", "ShellExecuteW");
-    if (!shell_execute) return;
+    static const auto shell_execute_w = system_function<ShellExecuteWFn>(L"shell32.dll", "ShellExecuteW");
+    if (!shell_execute_w) return;
     const std::wstring a = to_wide(address);
-    // The shell may hand the address to a COM handler, which needs COM on
-    // this thread; an apartment someone else set up already is fine too.
-    const HRESULT com = co_initialize ? co_initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)
-                                      : E_FAIL;
-    shell_execute(nullptr, L"open", a.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-    if (SUCCEEDED(com) && co_uninitialize) co_uninitialize();
+    with_com([&] { return shell_execute_w(nullptr, L"open", a.c_str(), nullptr, nullptr, SW_SHOWNORMAL); });
 }
 
 Result<void> open_folder(std::string_view dir) {
-    using CoInitializeExFn = HRESULT(WINAPI*)(LPVOID, DWORD);
-    using CoUninitializeFn = void(WINAPI*)();
-    using ShellExecuteExWFn = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
-    static const auto co_initialize = system_function<CoInitializeExFn>(L"ole32.dll", "CoInitializeEx");
-    static const auto co_uninitialize = system_function<CoUninitializeFn>(L"ole32.dll", "CoUninitialize");
-    static const auto shell_execute_ex = system_function<ShellExecuteExWFn>(L"shell32.dll", "ShellExecuteExW");
-    if (!shell_execute_ex) return last_error();
     const std::wstring d = to_wide(dir);
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof info;
@@ -368,13 +371,9 @@ Result<void> open_folder(std::string_view dir) {
     info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
     info.lpFile = d.c_str();
     info.nShow = SW_SHOWNORMAL;
-    const HRESULT com = co_initialize ? co_initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)
-                                      : E_FAIL;
-    const BOOL ok = shell_execute_ex(&info);
-    const DWORD code = ok ? ERROR_SUCCESS : GetLastError();
-    if (SUCCEEDED(com) && co_uninitialize) co_uninitialize();
-    if (!ok) return system_error(code ? code : ERROR_FILE_NOT_FOUND);
-    return {};
+    auto opened = shell_execute(info);
+    if (opened.failed() && opened.error().code == ERROR_SUCCESS) return system_error(ERROR_FILE_NOT_FOUND);
+    return opened;
 }
 
 namespace {
@@ -395,9 +394,6 @@ bool is_elevated() {
 void set_elevated_for_test(std::optional<bool> elevated) { elevated_for_test = elevated; }
 
 Result<unsigned long> run_elevated(const std::string& program, const std::vector<std::string>& args) {
-    using ShellExecuteExWFn = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
-    static const auto shell_execute_ex = system_function<ShellExecuteExWFn>(L"shell32.dll", "ShellExecuteExW");
-    if (!shell_execute_ex) return last_error();
     // The program is named by lpFile; the parameters are the arguments after it.
     const std::vector<std::string> rest(args.empty() ? args.begin() : args.begin() + 1, args.end());
     const std::wstring file = to_wide(program);
@@ -409,17 +405,7 @@ Result<unsigned long> run_elevated(const std::string& program, const std::vector
     info.lpFile = file.c_str();
     info.lpParameters = parameters.c_str();
     info.nShow = SW_HIDE;
-    // As for the browser: the shell may hand the verb to a COM handler.
-    using CoInitializeExFn = HRESULT(WINAPI*)(LPVOID, DWORD);
-    using CoUninitializeFn = void(WINAPI*)();
-    static const auto co_initialize = system_function<CoInitializeExFn>(L"ole32.dll", "CoInitializeEx");
-    static const auto co_uninitialize = system_function<CoUninitializeFn>(L"ole32.dll", "CoUninitialize");
-    const HRESULT com = co_initialize ? co_initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)
-                                      : E_FAIL;
-    const BOOL started = shell_execute_ex(&info);
-    const Error start_error = started ? Error{} : last_error();
-    if (SUCCEEDED(com) && co_uninitialize) co_uninitialize();
-    if (!started) return start_error;
+    if (auto started = shell_execute(info); started.failed()) return started.error();
     if (!info.hProcess) return system_error(ERROR_INVALID_HANDLE);
     unique_handle process(info.hProcess);
     if (WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0) return last_error();

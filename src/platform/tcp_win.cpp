@@ -4,7 +4,6 @@
 
 #include <utility>
 
-#include "platform/files.h"
 #include "platform/tcp.h"
 
 namespace platform {

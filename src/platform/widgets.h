@@ -31,7 +31,6 @@
 #include "platform/unique_any.h"
 
 struct HWND__;
-struct HDC__;
 
 namespace platform {
 
@@ -353,7 +352,6 @@ public:
     void set_font(FontSpec f);
     FontSpec font() const noexcept { return font_; }
     void set_hand_cursor(bool on);
-    bool hand_cursor() const noexcept { return hand_; }
     // The left mouse button was pressed on the label.
     std::function<void()> on_click;
 
@@ -528,7 +526,6 @@ public:
     Frame* content() const noexcept { return content_; }
     // The content's rectangle in canvas coordinates, {0,0,0,0} without one.
     Rect content_bbox() const;
-    void set_scroll_region(const Rect& region);
     Rect scroll_region() const noexcept { return region_; }
     // Sets the scroll region to content_bbox().
     void refresh_scroll_region();
