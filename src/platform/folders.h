@@ -13,15 +13,6 @@
 
 namespace platform {
 
-struct FolderEntry {
-    std::string name;
-    bool directory = false;
-    std::uint64_t size = 0;  // files only
-};
-
-// The entries directly in the folder (not "." and "..").
-Result<std::vector<FolderEntry>> list_folder(std::string_view path);
-
 // Bytes of every file below the folder.
 Result<std::uint64_t> folder_size(std::string_view path);
 

@@ -23,6 +23,34 @@ std::string join(std::string_view dir, std::string_view name) {
     return out;
 }
 
+struct FolderEntry {
+    std::string name;
+    bool directory = false;
+    std::uint64_t size = 0;  // files only
+};
+
+// The entries directly in the folder (not "." and "..").
+Result<std::vector<FolderEntry>> list_folder(std::string_view path) {
+    std::vector<FolderEntry> entries;
+    WIN32_FIND_DATAW data;
+    const std::wstring pattern = to_wide(join(path, "*"));
+    HANDLE h = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+    if (h == INVALID_HANDLE_VALUE) return system_error(GetLastError());
+    do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        FolderEntry e;
+        e.name = to_utf8(name);
+        e.directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (!e.directory) e.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        entries.push_back(std::move(e));
+    } while (FindNextFileW(h, &data));
+    const DWORD code = GetLastError();
+    FindClose(h);
+    if (code != ERROR_NO_MORE_FILES) return system_error(code);
+    return entries;
+}
+
 struct Progress {
     const std::function<void(std::uint64_t)>* report;
     std::uint64_t before;  // bytes of the files already copied
@@ -58,27 +86,6 @@ Result<void> copy_into(const std::string& from, const std::string& to,
 }
 
 }  // namespace
-
-Result<std::vector<FolderEntry>> list_folder(std::string_view path) {
-    std::vector<FolderEntry> entries;
-    WIN32_FIND_DATAW data;
-    const std::wstring pattern = to_wide(join(path, "*"));
-    HANDLE h = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
-    if (h == INVALID_HANDLE_VALUE) return system_error(GetLastError());
-    do {
-        const std::wstring name = data.cFileName;
-        if (name == L"." || name == L"..") continue;
-        FolderEntry e;
-        e.name = to_utf8(name);
-        e.directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        if (!e.directory) e.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-        entries.push_back(std::move(e));
-    } while (FindNextFileW(h, &data));
-    const DWORD code = GetLastError();
-    FindClose(h);
-    if (code != ERROR_NO_MORE_FILES) return system_error(code);
-    return entries;
-}
 
 Result<std::uint64_t> folder_size(std::string_view path) {
     auto entries = list_folder(path);
