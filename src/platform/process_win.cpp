@@ -211,23 +211,34 @@ std::string decode_output(const std::string& bytes, OutputCodePage code_page) {
     return out;
 }
 
-bool make_pipe(unique_handle& read_end, unique_handle& write_end) {
+struct Pipe {
+    unique_handle read_end;
+    unique_handle write_end;  // the child's
+};
+
+Result<Pipe> make_pipe() {
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     HANDLE r = nullptr, w = nullptr;
-    if (!CreatePipe(&r, &w, &sa, 0)) return false;
-    read_end = unique_handle(r);
-    write_end = unique_handle(w);
+    if (!CreatePipe(&r, &w, &sa, 0)) return last_error();
+    Result<Pipe> made = Pipe{unique_handle(r), unique_handle(w)};
     // Only the child's end is inherited.
-    return SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0) != 0;
+    if (!SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0)) return last_error();
+    return made;
 }
 
 }  // namespace
 
 Result<RunResult> run_to_completion(const std::string& program, const std::vector<std::string>& args,
                                     OutputCodePage code_page) {
+    auto out_pipe = make_pipe();
+    if (out_pipe.failed()) return out_pipe.error();
+    auto err_pipe = make_pipe();
+    if (err_pipe.failed()) return err_pipe.error();
     Drain out, err;
-    unique_handle out_write, err_write;
-    if (!make_pipe(out.pipe, out_write) || !make_pipe(err.pipe, err_write)) return last_error();
+    out.pipe = std::move(out_pipe.value().read_end);
+    err.pipe = std::move(err_pipe.value().read_end);
+    unique_handle out_write = std::move(out_pipe.value().write_end);
+    unique_handle err_write = std::move(err_pipe.value().write_end);
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     unique_file nul(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
                            OPEN_EXISTING, 0, nullptr));
