@@ -157,9 +157,9 @@ protected:
 
     // Marks the natural size stale up to the top-level and schedules a layout.
     void invalidate_layout();
-    // Binds the object to a window just created (the custom classes do it at
-    // WM_NCCREATE; standard controls are subclassed).
-    void attach(NativeWindow h, bool subclass);
+    // Binds the object to a standard control just created by subclassing it
+    // (windows of our own class are bound at WM_NCCREATE).
+    void attach(NativeWindow h);
     // The size hints as set (0 when not set).
     int width_chars() const noexcept { return width_chars_; }
     int height_lines() const noexcept { return height_lines_; }

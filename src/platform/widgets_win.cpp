@@ -430,7 +430,7 @@ HWND Widget::Impl::create(Widget& w, const wchar_t* cls, DWORD style, DWORD ex_s
     }
     if (!h) throw std::runtime_error("CreateWindowExW failed");
     if (!is_own) {
-        w.attach(h, true);
+        w.attach(h);
         // Our own windows draw with font_ themselves.
         SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_handle(w.font_, w.dpi())), FALSE);
     }
@@ -502,13 +502,9 @@ Widget::~Widget() {
     }
 }
 
-void Widget::attach(NativeWindow h, bool subclass) {
+void Widget::attach(NativeWindow h) {
     hwnd_ = h;
     window_.reset(h);
-    if (!subclass) {
-        set_binding(h, {this, nullptr});
-        return;
-    }
     // Bound first: the control's procedure is known before any message
     // reaches ours.
     auto original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(h, GWLP_WNDPROC));
