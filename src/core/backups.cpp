@@ -102,40 +102,33 @@ std::vector<std::string> backups_beyond(const std::vector<std::string>& names, s
 }
 
 BackupResult make_backup(std::string_view backups_dir, const std::vector<BackupItem>& items, const BackupOps& ops) {
-    BackupResult result;
     std::vector<const BackupItem*> present;
     for (const auto& item : items)
         if (ops.exists(item.source)) present.push_back(&item);
-    if (present.empty()) return result;
+    if (present.empty()) return Backup{};
 
-    if (auto e = ops.create_directories(backups_dir)) {
-        result.error = e;
-        return result;
-    }
+    if (auto made = ops.create_directories(backups_dir); made.failed()) return made.error();
     const std::vector<std::string> before = ops.list_folders(backups_dir).value_or(std::vector<std::string>{});
     const std::string name = backup_folder_name(ops.now(), before);
     const std::string folder = join_path(backups_dir, name);
     for (const BackupItem* item : present) {
         const std::string to = join_path(folder, item->name);
-        std::optional<platform::FileError> e = ops.create_directories(parent_path(to));
-        if (!e) e = ops.copy(item->source, to);
-        if (e && e->refused && item->skip_if_held) continue;
-        if (e) {
+        platform::Result<void> copied = ops.create_directories(parent_path(to));
+        if (copied.ok()) copied = ops.copy(item->source, to);
+        if (copied.failed() && copied.error().refused && item->skip_if_held) continue;
+        if (copied.failed()) {
             // Half a backup is no backup: it would be offered for a restore.
-            ops.remove_tree(folder);
-            result.error = e;
-            return result;
+            (void)ops.remove_tree(folder);
+            return copied.error();
         }
     }
-    result.folder = folder;
-    result.shown = "utils\\backups\\" + name;
 
     std::vector<std::string> now = before;
     now.push_back(name);
-    for (const auto& old : backups_beyond(now, BACKUPS_KEPT)) ops.remove_tree(join_path(backups_dir, old));
-    return result;
+    for (const auto& old : backups_beyond(now, BACKUPS_KEPT)) (void)ops.remove_tree(join_path(backups_dir, old));
+    return Backup{folder, "utils\\backups\\" + name};
 }
 
-std::string backup_log_line(const BackupResult& r) { return "已备份到 " + r.shown; }
+std::string backup_log_line(const Backup& b) { return "已备份到 " + b.shown; }
 
 }  // namespace core

@@ -49,19 +49,20 @@ struct BackupItem {
 
 struct BackupOps {
     std::function<bool(std::string_view path)> exists;
-    // Names of the folders directly inside; nullopt when it cannot be listed.
-    std::function<std::optional<std::vector<std::string>>(std::string_view dir)> list_folders;
-    std::function<std::optional<platform::FileError>(std::string_view dir)> create_directories;
-    std::function<std::optional<platform::FileError>(std::string_view from, std::string_view to)> copy;
-    std::function<std::optional<platform::FileError>(std::string_view dir)> remove_tree;
+    // Names of the folders directly inside.
+    std::function<platform::Result<std::vector<std::string>>(std::string_view dir)> list_folders;
+    std::function<platform::Result<void>(std::string_view dir)> create_directories;
+    std::function<platform::Result<void>(std::string_view from, std::string_view to)> copy;
+    std::function<platform::Result<void>(std::string_view dir)> remove_tree;
     std::function<BackupTime()> now;
 };
 
-struct BackupResult {
+// A backup made, or none needed.
+struct Backup {
     std::string folder;  // full path of the new folder; empty when none was needed
     std::string shown;   // "utils\backups\<name>" for the log
-    std::optional<platform::FileError> error;
 };
+using BackupResult = platform::Result<Backup>;
 
 // Copies the items that exist into a new folder of backups_dir, then
 // removes the oldest folders beyond BACKUPS_KEPT (a folder that cannot be
@@ -70,7 +71,7 @@ struct BackupResult {
 BackupResult make_backup(std::string_view backups_dir, const std::vector<BackupItem>& items, const BackupOps& ops);
 
 // The log line for a backup made: "已备份到 utils\backups\<name>".
-std::string backup_log_line(const BackupResult& r);
+std::string backup_log_line(const Backup& b);
 
 #ifdef _WIN32
 // The real file system and clock. Windows only.
@@ -78,12 +79,9 @@ inline BackupOps real_backup_ops() {
     BackupOps ops;
     ops.exists = [](std::string_view p) { return platform::path_exists(p); };
     ops.list_folders = [](std::string_view d) { return platform::list_folders(d); };
-    ops.create_directories = [](std::string_view d) -> std::optional<platform::FileError> {
-        if (auto made = platform::create_directories(d); made.failed()) return made.error();
-        return std::nullopt;
-    };
+    ops.create_directories = [](std::string_view d) { return platform::create_directories(d); };
     ops.copy = [](std::string_view from, std::string_view to) { return platform::copy_file(from, to); };
-    ops.remove_tree = [](std::string_view d) { return platform::remove_tree(d); };
+    ops.remove_tree = [](std::string_view d) { return platform::remove_folder(d); };
     ops.now = [] { return platform::local_time_now(); };
     return ops;
 }

@@ -167,29 +167,31 @@ void save_tab(SettingsTab& tab) {
 void reload_tab(SettingsTab& tab) {
     const TabFiles f = files_of(tab);
     const ini::WorkingCopyRead r = ini::read_working_copy_checked(f.working, tab.catalogue);
-    if (r.error) {
-        tab.unread_reason = r.error;
-        set_notice(tab, unreadable_notice(tab.texts, *r.error));
-        show({platform::DialogKind::error, "错误", "仍无法读取 " + std::string(tab.texts.file_name) + "：" + *r.error});
+    if (r.failed()) {
+        const std::string& why = r.error().text;
+        tab.unread_reason = why;
+        set_notice(tab, unreadable_notice(tab.texts, why));
+        show({platform::DialogKind::error, "错误", "仍无法读取 " + std::string(tab.texts.file_name) + "：" + why});
         return;
     }
+    const ini::WorkingCopy& read = r.value();
     tab.unread_reason.reset();
-    show_values(tab, r.values);
+    show_values(tab, read.values);
     core::log("已重新读取 " + f.working);
-    set_notice(tab, current_notice(tab, r.present ? std::optional<std::string>(r.bytes) : std::nullopt));
+    set_notice(tab, current_notice(tab, read.present ? std::optional<std::string>(read.bytes) : std::nullopt));
 }
 
 // Both copies into a new backup folder; a failure is shown and stops the caller.
 bool backup_before(SettingsTab& tab, std::string_view what) {
     const core::BackupResult kept =
         core::make_backup(core::backups_dir(), ini::backup_items(target_of(tab)), core::real_backup_ops());
-    if (kept.error) {
+    if (kept.failed()) {
         show({platform::DialogKind::error, "错误",
               "无法备份 " + std::string(tab.texts.file_name) + "，未" + std::string(what) + "。\n原因：" +
-                  kept.error->text});
+                  kept.error().text});
         return false;
     }
-    if (!kept.folder.empty()) core::log(core::backup_log_line(kept));
+    if (!kept.value().folder.empty()) core::log(core::backup_log_line(kept.value()));
     return true;
 }
 
@@ -366,11 +368,10 @@ void restore_tab(SettingsTab& tab) {
     for (const Put& p : {Put{core::join_path(folder, working_name), f.working},
                          Put{core::join_path(folder, server_name), f.server}}) {
         if (!platform::path_exists(p.from)) continue;
-        std::optional<platform::FileError> e;
-        if (auto made = platform::create_directories(core::parent_path(p.to)); made.failed()) e = made.error();
-        if (!e) e = platform::copy_file(p.from, p.to);
-        if (e) {
-            show({platform::DialogKind::error, "错误", "无法恢复 " + p.to + "：" + e->text});
+        platform::Result<void> put = platform::create_directories(core::parent_path(p.to));
+        if (put.ok()) put = platform::copy_file(p.from, p.to);
+        if (put.failed()) {
+            show({platform::DialogKind::error, "错误", "无法恢复 " + p.to + "：" + put.error().text});
             reload_tab(tab);
             return;
         }
@@ -381,9 +382,11 @@ void restore_tab(SettingsTab& tab) {
 
 // The start-up read of the working copy as the line above the sections sees it.
 void note_start_up_read(SettingsTab& tab, const ini::WorkingCopyRead& r) {
-    tab.unread_reason = r.error;
+    if (r.failed()) tab.unread_reason = r.error().text;
+    else tab.unread_reason.reset();
     try {
-        set_notice(tab, current_notice(tab, r.present && !r.error ? std::optional<std::string>(r.bytes) : std::nullopt));
+        set_notice(tab, current_notice(tab, r.ok() && r.value().present ? std::optional<std::string>(r.value().bytes)
+                                                                         : std::nullopt));
     } catch (...) {
     }
 }
@@ -431,7 +434,8 @@ void create_game_config_ui() {
     // from its default.
     SettingsTab& tab = *state().game;
     const ini::WorkingCopyRead r = ini::read_working_copy_checked(core::paths().GAME_INI_PATH, tab.catalogue);
-    build_tab(tab, r.values, &save_game_config, &reset_game_config, &open_game_ini);
+    build_tab(tab, r.ok() ? r.value().values : ini::IniValues{}, &save_game_config, &reset_game_config,
+              &open_game_ini);
     note_start_up_read(tab, r);
 }
 
@@ -460,10 +464,10 @@ void import_from_server(SettingsTab& tab) {
 
 void open_backups_folder() {
     const std::string dir = core::backups_dir();
-    std::optional<platform::FileError> e;
-    if (auto made = platform::create_directories(dir); made.failed()) e = made.error();
-    if (!e) e = platform::open_folder(dir);
-    if (e) show({platform::DialogKind::error, "错误", "无法打开备份文件夹：" + e->text + "\n" + dir});
+    platform::Result<void> opened = platform::create_directories(dir);
+    if (opened.ok()) opened = platform::open_folder(dir);
+    if (opened.failed())
+        show({platform::DialogKind::error, "错误", "无法打开备份文件夹：" + opened.error().text + "\n" + dir});
 }
 
 void restore_backup(SettingsTab& tab) {

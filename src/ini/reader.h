@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "ini/catalogue.h"
+#include "platform/result.h"
 
 namespace ini {
 
@@ -30,14 +31,16 @@ IniValues read_values(std::string_view text, Catalogue catalogue);
 IniValues parse_game_ini();
 IniValues parse_game_user_settings();
 
-// One read of a working copy that says what went wrong: a file that is there
-// but cannot be read or is not UTF-8 gives no values and the reason.
-struct WorkingCopyRead {
+// A working copy as read: absent (no bytes, no values) or its bytes and values.
+struct WorkingCopy {
     bool present = false;
-    std::string bytes;                 // as read, when it could be
-    std::optional<std::string> error;  // the system's text, or that it is not UTF-8
+    std::string bytes;
     IniValues values;
 };
+using WorkingCopyRead = platform::Result<WorkingCopy>;
+// One read of a working copy that says what went wrong: a file that is there
+// but cannot be read fails with the system's error, one that is not UTF-8
+// with a failure of our own (code 0) that says so.
 WorkingCopyRead read_working_copy_checked(const std::string& path, Catalogue catalogue);
 
 }  // namespace ini

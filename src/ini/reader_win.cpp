@@ -1,6 +1,7 @@
 #include "ini/reader.h"
 
 #include <exception>
+#include <utility>
 
 #include "core/paths.h"
 #include "platform/files.h"
@@ -30,23 +31,17 @@ IniValues parse_game_user_settings() {
 }
 
 WorkingCopyRead read_working_copy_checked(const std::string& path, Catalogue catalogue) {
-    WorkingCopyRead r;
+    WorkingCopy r;
     try {
         if (!platform::path_exists(path)) return r;
         r.present = true;
         auto read = platform::read_file(path);
-        if (read.failed()) {
-            r.error = read.error().text;
-            return r;
-        }
+        if (read.failed()) return read.error();
         r.bytes = std::move(read).value();
-        if (!platform::is_valid_utf8(r.bytes)) {
-            r.error = "文件不是有效的 UTF-8 文本";
-            return r;
-        }
+        if (!platform::is_valid_utf8(r.bytes)) return platform::Error{0, "文件不是有效的 UTF-8 文本", false};
         r.values = read_values(r.bytes, catalogue);
     } catch (const std::exception& e) {
-        r.error = e.what();
+        return platform::Error{0, e.what(), false};
     }
     return r;
 }

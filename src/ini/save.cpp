@@ -96,12 +96,12 @@ SaveReport save_all_guarded(const SaveTarget& target, const ConfigDict& config_d
         read = std::string();
         if (guards.backup) {
             const core::BackupResult kept = guards.backup();
-            if (kept.error) {
-                core::log(cat({"备份 ", name, " 失败，未保存：", kept.error->text}));
+            if (kept.failed()) {
+                core::log(cat({"备份 ", name, " 失败，未保存：", kept.error().text}));
                 report.stopped = SaveReport::Stopped::backup_failed;
-                return result(*kept.error);
+                return result(kept.error());
             }
-            if (!kept.folder.empty()) core::log(core::backup_log_line(kept));
+            if (!kept.value().folder.empty()) core::log(core::backup_log_line(kept.value()));
         }
         if (target.log_every_step) core::log(cat({"尝试写入 ", name, "..."}));
 

@@ -58,17 +58,7 @@ void enable_posts_to_ui_thread() {
     Posted& p = posted();
     std::lock_guard<std::mutex> g(p.lock);
     if (p.window && IsWindow(p.window)) return;
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = &posted_proc;
-        wc.hInstance = module_instance();
-        wc.lpszClassName = L"QuorvanePosted";
-        return RegisterClassExW(&wc) != 0;
-    }();
-    (void)registered;
-    p.window = CreateWindowExW(0, L"QuorvanePosted", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                               module_instance(), nullptr);
+    p.window = message_window(L"QuorvanePosted", &posted_proc);
 }
 
 void post_to_ui_thread(std::function<void()> fn) {

@@ -25,7 +25,7 @@ constexpr DWORD kTopLevelStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 Size outer_size(Size client, int dpi) {
     RECT r{0, 0, client.w, client.h};
     using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
-    static auto adjust = user32_function<AdjustForDpi>("AdjustWindowRectExForDpi");
+    static auto adjust = system_function<AdjustForDpi>(L"user32.dll", "AdjustWindowRectExForDpi");
     if (!(adjust && adjust(&r, kTopLevelStyle, FALSE, 0, static_cast<UINT>(dpi))))
         AdjustWindowRectEx(&r, kTopLevelStyle, FALSE, 0);
     return {r.right - r.left, r.bottom - r.top};
@@ -505,13 +505,11 @@ Rect Canvas::content_bbox() const {
     return {0, 0, r.w, r.h};
 }
 
-void Canvas::set_scroll_region(const Rect& region) {
-    region_ = region;
+void Canvas::refresh_scroll_region() {
+    region_ = content_bbox();
     set_top(top_);
     update_scrollbar();
 }
-
-void Canvas::refresh_scroll_region() { set_scroll_region(content_bbox()); }
 
 void Canvas::scroll_units(int n) {
     set_top(top_ + static_cast<int>(n * 0.1 * client_.h));

@@ -19,6 +19,12 @@ std::string Error::kind() const {
     case 161: return "InvalidName";
     case 206: return "PathTooLong";
     case 336: return "IsADirectory";
+    // Winsock's, for the console connection.
+    case 10061: return "ConnectionRefused";
+    case 10060: return "TimedOut";
+    case 10053:
+    case 10054:
+    case 10101: return "ConnectionClosed";
     default: return "OSError";
     }
 }

@@ -10,8 +10,6 @@
 
 namespace platform {
 
-using FileError = Error;
-
 // An entry of that name is there, file or folder alike; one that cannot be
 // examined counts as absent.
 bool path_exists(std::string_view path);

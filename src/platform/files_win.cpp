@@ -20,10 +20,6 @@ std::optional<std::size_t>& write_fault() {
     return fault;
 }
 
-FileError file_error(DWORD code) { return system_error(code); }
-
-FileError last_file_error() { return file_error(GetLastError()); }
-
 // ERROR_DIRECTORY_NOT_SUPPORTED; mingw-w64's headers lack the name.
 constexpr DWORD directory_not_supported = 336;
 
@@ -31,7 +27,7 @@ constexpr DWORD directory_not_supported = 336;
 // cannot send the temporary file and the swap to different places; in its
 // long form, so that no path is held to the old 260-character limit (the
 // temporary file beside a target is some 20 characters longer still).
-std::optional<std::wstring> full_path(std::wstring_view path, DWORD& error) {
+Result<std::wstring> full_path(std::wstring_view path) {
     const std::wstring in(path);
     std::wstring out;
     DWORD size = GetFullPathNameW(in.c_str(), 0, nullptr, nullptr);
@@ -45,19 +41,17 @@ std::optional<std::wstring> full_path(std::wstring_view path, DWORD& error) {
         }
         size = n;
     }
-    error = GetLastError();
-    if (error == ERROR_SUCCESS) error = ERROR_INVALID_NAME;
-    return std::nullopt;
+    const DWORD code = GetLastError();
+    return system_error(code == ERROR_SUCCESS ? ERROR_INVALID_NAME : code);
 }
 
 // The path as the file functions take it at any length; one that has no full
 // form (an empty one) as it is, for the system to refuse.
 std::wstring win_path(std::string_view path) {
-    DWORD ignored = 0;
     std::wstring wide = to_wide(path);
     if (wide.empty()) return wide;
-    auto full = full_path(wide, ignored);
-    return full ? std::move(*full) : wide;
+    auto full = full_path(wide);
+    return full.ok() ? std::move(full).value() : wide;
 }
 
 bool is_dir_w(const std::wstring& p) {
@@ -88,8 +82,8 @@ std::wstring unique_suffix() {
     return to_wide(std::string_view(buf, static_cast<std::size_t>(end - buf))) + L".tmp";
 }
 
-// Writes the bytes to the open file; false with the system's code on failure.
-bool write_all(HANDLE h, std::string_view bytes, DWORD& error) {
+// Writes the bytes to the open file.
+Result<void> write_all(HANDLE h, std::string_view bytes) {
     std::size_t limit = bytes.size();
     const bool fault = write_fault().has_value() && *write_fault() < bytes.size();
     if (fault) limit = *write_fault();
@@ -97,17 +91,11 @@ bool write_all(HANDLE h, std::string_view bytes, DWORD& error) {
     while (done < limit) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(limit - done, 1u << 30));
         DWORD wrote = 0;
-        if (!WriteFile(h, bytes.data() + done, chunk, &wrote, nullptr)) {
-            error = GetLastError();
-            return false;
-        }
+        if (!WriteFile(h, bytes.data() + done, chunk, &wrote, nullptr)) return last_error();
         done += wrote;
     }
-    if (fault) {
-        error = ERROR_DISK_FULL;
-        return false;
-    }
-    return true;
+    if (fault) return system_error(ERROR_DISK_FULL);
+    return {};
 }
 
 }  // namespace
@@ -124,8 +112,8 @@ Result<std::string> read_file(std::string_view path) {
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!f) {
         const DWORD code = GetLastError();
-        if (code == ERROR_ACCESS_DENIED && is_directory(path)) return file_error(directory_not_supported);
-        return file_error(code);
+        if (code == ERROR_ACCESS_DENIED && is_directory(path)) return system_error(directory_not_supported);
+        return system_error(code);
     }
     std::string bytes;
     LARGE_INTEGER size{};
@@ -134,55 +122,55 @@ Result<std::string> read_file(std::string_view path) {
     char buffer[64 * 1024];
     for (;;) {
         DWORD got = 0;
-        if (!ReadFile(f.get(), buffer, sizeof buffer, &got, nullptr)) return last_file_error();
+        if (!ReadFile(f.get(), buffer, sizeof buffer, &got, nullptr)) return last_error();
         if (got == 0) return bytes;
         bytes.append(buffer, got);
     }
 }
 
 Result<void> write_file_atomic(std::string_view path, std::string_view bytes) {
-    DWORD code = 0;
-    const auto target = full_path(to_wide(path), code);
-    if (!target) return file_error(code);
+    const auto full = full_path(to_wide(path));
+    if (full.failed()) return full.error();
+    const std::wstring& target = full.value();
     // Windows refuses to swap onto a read-only file; Wine replaces it and
     // drops the attribute. Refused here on both, before anything is made.
-    const DWORD attributes = GetFileAttributesW(target->c_str());
+    const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-        return file_error(ERROR_ACCESS_DENIED);
+        return system_error(ERROR_ACCESS_DENIED);
 
     std::wstring temp;
     HANDLE h = INVALID_HANDLE_VALUE;
+    DWORD code = 0;
     for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
-        temp = *target + unique_suffix();
+        temp = target + unique_suffix();
         h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                         FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) {
             code = GetLastError();
-            if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) return file_error(code);
+            if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) return system_error(code);
         }
     }
-    if (h == INVALID_HANDLE_VALUE) return file_error(code);
+    if (h == INVALID_HANDLE_VALUE) return system_error(code);
     unique_file file(h);
 
-    auto abandon = [&](DWORD error) -> Result<void> {
+    auto abandon = [&](Error error) -> Result<void> {
         file.reset();
         DeleteFileW(temp.c_str());
-        return file_error(error);
+        return error;
     };
-    if (!write_all(file.get(), bytes, code)) return abandon(code);
-    if (!FlushFileBuffers(file.get())) return abandon(GetLastError());
-    if (!CloseHandle(file.release())) return abandon(GetLastError());
-    if (!MoveFileExW(temp.c_str(), target->c_str(),
+    if (auto written = write_all(file.get(), bytes); written.failed()) return abandon(written.error());
+    if (!FlushFileBuffers(file.get())) return abandon(last_error());
+    if (!CloseHandle(file.release())) return abandon(last_error());
+    if (!MoveFileExW(temp.c_str(), target.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return abandon(GetLastError());
+        return abandon(last_error());
     return {};
 }
 
 Result<void> create_directories(std::string_view path) {
-    DWORD code = 0;
-    auto full = full_path(to_wide(path), code);
-    if (!full) return file_error(code);
-    std::wstring dir = *full;
+    auto full = full_path(to_wide(path));
+    if (full.failed()) return full.error();
+    std::wstring dir = std::move(full).value();
     const std::size_t root = path_root_length(std::wstring_view(dir));
     while (dir.size() > root && (dir.back() == L'\\' || dir.back() == L'/')) dir.pop_back();
 
@@ -196,18 +184,18 @@ Result<void> create_directories(std::string_view path) {
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
         if (CreateDirectoryW(it->c_str(), nullptr)) continue;
-        code = GetLastError();
+        const DWORD code = GetLastError();
         // Made meanwhile by someone else: as good as made here.
         if (code == ERROR_ALREADY_EXISTS && is_dir_w(*it)) continue;
         // The system's text ("the file already exists") does not say that
         // the entry in the way is a file where a folder belongs.
         if ((code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) &&
             GetFileAttributesW(it->c_str()) != INVALID_FILE_ATTRIBUTES) {
-            FileError e = file_error(code);
+            Error e = system_error(code);
             e.text = "“" + to_utf8(ordinary_path_form(std::wstring_view(*it))) + "” 是一个文件，这里需要的是文件夹";
             return e;
         }
-        return file_error(code);
+        return system_error(code);
     }
     return {};
 }
@@ -220,6 +208,8 @@ Error system_error(unsigned long code) {
                 code == ERROR_ACCESS_DENIED;
     return e;
 }
+
+Error last_error() { return system_error(GetLastError()); }
 
 std::string error_text(unsigned long code) {
     wchar_t* buffer = nullptr;

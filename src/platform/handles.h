@@ -45,6 +45,14 @@ private:
     HANDLE h_ = INVALID_HANDLE_VALUE;
 };
 
+// A function of a system DLL (loaded from the system folder if need be),
+// looked up at run time: newer ones are missing on older Windows; nullptr then.
+template <typename Fn>
+Fn system_function(const wchar_t* dll, const char* name) {
+    HMODULE m = LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return m ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(m, name))) : nullptr;
+}
+
 using unique_hwnd = unique_any<HWND, destroy_window>;
 using unique_hfont = unique_any<HFONT, delete_gdi>;
 using unique_hbrush = unique_any<HBRUSH, delete_gdi>;

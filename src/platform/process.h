@@ -9,8 +9,6 @@
 
 namespace platform {
 
-using ProcessError = Error;
-
 // A started process; owns its handle. Movable, not copyable.
 class Process {
 public:

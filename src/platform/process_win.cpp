@@ -20,10 +20,6 @@
 namespace platform {
 namespace {
 
-Error last_error() { return system_error(GetLastError()); }
-
-Error error_of(DWORD code) { return system_error(code); }
-
 // CreateProcessW may write into the command line, so it gets its own buffer.
 std::wstring writable_command_line(const std::vector<std::string>& args) {
     return to_wide(build_command_line(args));
@@ -73,7 +69,7 @@ bool Process::has_exited() const {
 }
 
 Result<void> Process::terminate() {
-    if (!valid()) return error_of(ERROR_INVALID_HANDLE);
+    if (!valid()) return system_error(ERROR_INVALID_HANDLE);
     if (TerminateProcess(impl_->process.get(), 1)) return {};
     Error e = last_error();
     // A process that ended by itself a moment ago refuses termination with
@@ -139,7 +135,7 @@ std::optional<Process> find_process_by_path(const std::string& exe_path) {
 }
 
 Result<Process::WaitResult> Process::wait(unsigned long timeout_ms) {
-    if (!valid()) return error_of(ERROR_INVALID_HANDLE);
+    if (!valid()) return system_error(ERROR_INVALID_HANDLE);
     switch (WaitForSingleObject(impl_->process.get(), timeout_ms)) {
     case WAIT_OBJECT_0:
         return WaitResult::ended;
@@ -223,23 +219,34 @@ std::string decode_output(const std::string& bytes, OutputCodePage code_page) {
     return out;
 }
 
-bool make_pipe(unique_handle& read_end, unique_handle& write_end) {
+struct Pipe {
+    unique_handle read_end;
+    unique_handle write_end;  // the child's
+};
+
+Result<Pipe> make_pipe() {
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     HANDLE r = nullptr, w = nullptr;
-    if (!CreatePipe(&r, &w, &sa, 0)) return false;
-    read_end = unique_handle(r);
-    write_end = unique_handle(w);
+    if (!CreatePipe(&r, &w, &sa, 0)) return last_error();
+    Result<Pipe> made = Pipe{unique_handle(r), unique_handle(w)};
     // Only the child's end is inherited.
-    return SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0) != 0;
+    if (!SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0)) return last_error();
+    return made;
 }
 
 }  // namespace
 
 Result<RunResult> run_to_completion(const std::string& program, const std::vector<std::string>& args,
                                     OutputCodePage code_page) {
+    auto out_pipe = make_pipe();
+    if (out_pipe.failed()) return out_pipe.error();
+    auto err_pipe = make_pipe();
+    if (err_pipe.failed()) return err_pipe.error();
     Drain out, err;
-    unique_handle out_write, err_write;
-    if (!make_pipe(out.pipe, out_write) || !make_pipe(err.pipe, err_write)) return last_error();
+    out.pipe = std::move(out_pipe.value().read_end);
+    err.pipe = std::move(err_pipe.value().read_end);
+    unique_handle out_write = std::move(out_pipe.value().write_end);
+    unique_handle err_write = std::move(err_pipe.value().write_end);
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     unique_file nul(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
                            OPEN_EXISTING, 0, nullptr));
@@ -287,15 +294,15 @@ Result<RunResult> run_to_completion(const std::string& program, const std::vecto
         TerminateProcess(process.get(), 1);
         out.join();
         err.join();
-        return error_of(ERROR_NOT_ENOUGH_MEMORY);
+        return system_error(ERROR_NOT_ENOUGH_MEMORY);
     }
     out.join();
     err.join();
     if (WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0) return last_error();
     DWORD code = 0;
     if (!GetExitCodeProcess(process.get(), &code)) return last_error();
-    if (out.error) return error_of(out.error);
-    if (err.error) return error_of(err.error);
+    if (out.error) return system_error(out.error);
+    if (err.error) return system_error(err.error);
 
     RunResult r;
     r.exit_code = code;
@@ -337,42 +344,45 @@ std::string executable_path() {
 
 namespace {
 
-// shell32 and ole32 are loaded from the system folder when first needed, not
-// at start-up: only opening a page, a folder or an elevated program uses
-// them, and loading them with what they pull in lengthens every start.
-template <typename Fn>
-Fn system_function(const wchar_t* dll, const char* name) {
-    HMODULE m = LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    return m ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(m, name))) : nullptr;
+// The shell may hand a call to a COM handler, which needs COM on this thread;
+// an apartment someone else set up already is fine too. shell32 and ole32 are
+// loaded when first needed, not at start-up: only opening a page, a folder or
+// an elevated program uses them, and loading them lengthens every start.
+template <typename Call>
+auto with_com(Call call) {
+    using CoInitializeExFn = HRESULT(WINAPI*)(LPVOID, DWORD);
+    using CoUninitializeFn = void(WINAPI*)();
+    static const auto co_initialize = system_function<CoInitializeExFn>(L"ole32.dll", "CoInitializeEx");
+    static const auto co_uninitialize = system_function<CoUninitializeFn>(L"ole32.dll", "CoUninitialize");
+    const HRESULT com = co_initialize ? co_initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)
+                                      : E_FAIL;
+    auto result = call();
+    if (SUCCEEDED(com) && co_uninitialize) co_uninitialize();
+    return result;
+}
+
+// ShellExecuteExW under COM; the error is the one the call left.
+Result<void> shell_execute(SHELLEXECUTEINFOW& info) {
+    using ShellExecuteExWFn = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
+    static const auto shell_execute_ex = system_function<ShellExecuteExWFn>(L"shell32.dll", "ShellExecuteExW");
+    if (!shell_execute_ex) return last_error();
+    return with_com([&]() -> Result<void> {
+        if (shell_execute_ex(&info)) return {};
+        return last_error();
+    });
 }
 
 }  // namespace
 
 void open_in_browser(const std::string& address) {
-    using CoInitializeExFn = HRESULT(WINAPI*)(LPVOID, DWORD);
-    using CoUninitializeFn = void(WINAPI*)();
     using ShellExecuteWFn = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
-    static const auto co_initialize = system_function<CoInitializeExFn>(L"ole32.dll", "CoInitializeEx");
-    static const auto co_uninitialize = system_function<CoUninitializeFn>(L"ole32.dll", "CoUninitialize");
-    static const auto shell_execute = system_function<ShellExecuteWFn>(L"shell32.dll", "ShellExecuteW");
-    if (!shell_execute) return;
+    static const auto shell_execute_w = system_function<ShellExecuteWFn>(L"shell32.dll", "ShellExecuteW");
+    if (!shell_execute_w) return;
     const std::wstring a = to_wide(address);
-    // The shell may hand the address to a COM handler, which needs COM on
-    // this thread; an apartment someone else set up already is fine too.
-    const HRESULT com = co_initialize ? co_initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)
-                                      : E_FAIL;
-    shell_execute(nullptr, L"open", a.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-    if (SUCCEEDED(com) && co_uninitialize) co_uninitialize();
+    with_com([&] { return shell_execute_w(nullptr, L"open", a.c_str(), nullptr, nullptr, SW_SHOWNORMAL); });
 }
 
-std::optional<FileError> open_folder(std::string_view dir) {
-    using CoInitializeExFn = HRESULT(WINAPI*)(LPVOID, DWORD);
-    using CoUninitializeFn = void(WINAPI*)();
-    using ShellExecuteExWFn = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
-    static const auto co_initialize = system_function<CoInitializeExFn>(L"ole32.dll", "CoInitializeEx");
-    static const auto co_uninitialize = system_function<CoUninitializeFn>(L"ole32.dll", "CoUninitialize");
-    static const auto shell_execute_ex = system_function<ShellExecuteExWFn>(L"shell32.dll", "ShellExecuteExW");
-    if (!shell_execute_ex) return last_error();
+Result<void> open_folder(std::string_view dir) {
     const std::wstring d = to_wide(dir);
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof info;
@@ -380,13 +390,9 @@ std::optional<FileError> open_folder(std::string_view dir) {
     info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
     info.lpFile = d.c_str();
     info.nShow = SW_SHOWNORMAL;
-    const HRESULT com = co_initialize ? co_initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)
-                                      : E_FAIL;
-    const BOOL ok = shell_execute_ex(&info);
-    const DWORD code = ok ? ERROR_SUCCESS : GetLastError();
-    if (SUCCEEDED(com) && co_uninitialize) co_uninitialize();
-    if (!ok) return error_of(code ? code : ERROR_FILE_NOT_FOUND);
-    return std::nullopt;
+    auto opened = shell_execute(info);
+    if (opened.failed() && opened.error().code == ERROR_SUCCESS) return system_error(ERROR_FILE_NOT_FOUND);
+    return opened;
 }
 
 namespace {
@@ -407,9 +413,6 @@ bool is_elevated() {
 void set_elevated_for_test(std::optional<bool> elevated) { elevated_for_test = elevated; }
 
 Result<unsigned long> run_elevated(const std::string& program, const std::vector<std::string>& args) {
-    using ShellExecuteExWFn = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
-    static const auto shell_execute_ex = system_function<ShellExecuteExWFn>(L"shell32.dll", "ShellExecuteExW");
-    if (!shell_execute_ex) return last_error();
     // The program is named by lpFile; the parameters are the arguments after it.
     const std::vector<std::string> rest(args.empty() ? args.begin() : args.begin() + 1, args.end());
     const std::wstring file = to_wide(program);
@@ -421,18 +424,8 @@ Result<unsigned long> run_elevated(const std::string& program, const std::vector
     info.lpFile = file.c_str();
     info.lpParameters = parameters.c_str();
     info.nShow = SW_HIDE;
-    // As for the browser: the shell may hand the verb to a COM handler.
-    using CoInitializeExFn = HRESULT(WINAPI*)(LPVOID, DWORD);
-    using CoUninitializeFn = void(WINAPI*)();
-    static const auto co_initialize = system_function<CoInitializeExFn>(L"ole32.dll", "CoInitializeEx");
-    static const auto co_uninitialize = system_function<CoUninitializeFn>(L"ole32.dll", "CoUninitialize");
-    const HRESULT com = co_initialize ? co_initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)
-                                      : E_FAIL;
-    const BOOL started = shell_execute_ex(&info);
-    const Error start_error = started ? Error{} : last_error();
-    if (SUCCEEDED(com) && co_uninitialize) co_uninitialize();
-    if (!started) return start_error;
-    if (!info.hProcess) return error_of(ERROR_INVALID_HANDLE);
+    if (auto started = shell_execute(info); started.failed()) return started.error();
+    if (!info.hProcess) return system_error(ERROR_INVALID_HANDLE);
     unique_handle process(info.hProcess);
     if (WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0) return last_error();
     DWORD code = 0;

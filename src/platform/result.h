@@ -13,27 +13,33 @@ namespace platform {
 
 struct Error {
     unsigned long code = 0;  // the system error code; 0 for a failure of our own
-    std::string text;        // the system's own description of it
+    std::string text;        // the system's own description of it; ours for our own
     // Another program holds the file (sharing or lock violation) or access
     // was denied: the callers tell this apart from every other failure.
     bool refused = false;
+    // The file or folder it failed on, when one operation works through many
+    // (a whole folder copied or removed); empty otherwise.
+    std::string path = {};
     // Another program holds the file: a sharing or lock violation only.
     bool held() const { return code == 32 || code == 33; }
     // Short identifier of the kind of failure, for log lines: "SharingViolation",
     // "LockViolation", "AccessDenied", "FileNotFound", "PathNotFound",
     // "AlreadyExists", "DiskFull", "InvalidName", "PathTooLong", "IsADirectory",
+    // for a connection "ConnectionRefused", "TimedOut", "ConnectionClosed",
     // or "OSError" for every other code.
     std::string kind() const;
 };
 
-// No conversion to bool on purpose: ok() and failed() say which way a test
-// goes, so code written for a "value means failure" error cannot compile
-// against it with its meaning turned round.
 // The failure of a system call from its code (GetLastError()), with the
 // system's text; a sharing, lock or access-denied code counts as refused.
 // Windows only.
 Error system_error(unsigned long code);
+// system_error(GetLastError()): call it at once after the failed call.
+Error last_error();
 
+// No conversion to bool on purpose: ok() and failed() say which way a test
+// goes, so code written for a "value means failure" error cannot compile
+// against it with its meaning turned round.
 template <class T>
 class [[nodiscard]] Result {
 public:
@@ -46,6 +52,9 @@ public:
     const T& value() const& { return std::get<0>(v_); }
     T&& value() && { return std::get<0>(std::move(v_)); }
     const Error& error() const { return std::get<1>(v_); }
+    // The value, or the fallback when it failed (the error is dropped).
+    T value_or(T fallback) const& { return ok() ? std::get<0>(v_) : std::move(fallback); }
+    T value_or(T fallback) && { return ok() ? std::get<0>(std::move(v_)) : std::move(fallback); }
 
     // Succeeded with that value.
     bool operator==(const T& value) const

@@ -4,7 +4,6 @@
 
 #include <utility>
 
-#include "platform/files.h"
 #include "platform/tcp.h"
 
 namespace platform {
@@ -18,17 +17,9 @@ bool winsock_ready() {
     return ready;
 }
 
-NetError net_error(int code) {
-    NetError e;
-    e.code = static_cast<unsigned long>(code);
-    if (code == WSAECONNREFUSED) e.kind = NetError::Kind::refused;
-    else if (code == WSAETIMEDOUT) e.kind = NetError::Kind::timed_out;
-    else if (code == WSAECONNRESET || code == WSAECONNABORTED) e.kind = NetError::Kind::closed;
-    e.text = error_text(e.code);
-    return e;
-}
+Error net_error(int code) { return system_error(static_cast<unsigned long>(code)); }
 
-NetError timed_out() { return NetError{NetError::Kind::timed_out, 0, {}}; }
+Error timed_out() { return net_error(WSAETIMEDOUT); }
 
 timeval to_timeval(unsigned ms) {
     timeval tv{};
@@ -64,7 +55,7 @@ struct TcpConnection::Impl {
 TcpConnection::TcpConnection() : impl_(std::make_unique<Impl>()) {}
 TcpConnection::~TcpConnection() = default;
 
-std::optional<NetError> TcpConnection::connect(const std::string& host, unsigned short port,
+Result<void> TcpConnection::connect(const std::string& host, unsigned short port,
                                                unsigned timeout_ms) {
     if (!winsock_ready()) return net_error(WSANOTINITIALISED);
     sockaddr_in addr{};
@@ -89,7 +80,7 @@ std::optional<NetError> TcpConnection::connect(const std::string& host, unsigned
     return {};
 }
 
-std::optional<NetError> TcpConnection::send_all(std::string_view bytes, unsigned timeout_ms) {
+Result<void> TcpConnection::send_all(std::string_view bytes, unsigned timeout_ms) {
     while (!bytes.empty()) {
         const int r = impl_->wait(true, timeout_ms);
         if (r == 0) return timed_out();
@@ -105,21 +96,20 @@ std::optional<NetError> TcpConnection::send_all(std::string_view bytes, unsigned
     return {};
 }
 
-std::optional<NetError> TcpConnection::receive(std::string& to, unsigned timeout_ms) {
+Result<std::string> TcpConnection::receive(unsigned timeout_ms) {
     for (;;) {
         const int r = impl_->wait(false, timeout_ms);
         if (r == 0) return timed_out();
         if (r == -1) return net_error(WSAGetLastError());
         char buf[4096];
         const int n = recv(impl_->s, buf, sizeof buf, 0);
-        if (n == 0) return NetError{NetError::Kind::closed, 0, {}};
+        if (n == 0) return net_error(WSAEDISCON);
         if (n == SOCKET_ERROR) {
             const int code = WSAGetLastError();
             if (code == WSAEWOULDBLOCK) continue;
             return net_error(code);
         }
-        to.append(buf, static_cast<std::size_t>(n));
-        return {};
+        return std::string(buf, static_cast<std::size_t>(n));
     }
 }
 

@@ -10,10 +10,14 @@ namespace {
 
 constexpr char32_t replacement = 0xFFFD;
 
+bool is_surrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+}  // namespace
+
 // One code point from the front of the bytes. A broken sequence takes only the
 // bytes that could have begun a valid one, so the byte that broke it is read
 // again as the start of the next: one U+FFFD per maximal broken part.
-Utf8CodePoint decode_one(std::string_view s, std::size_t pos) {
+Utf8CodePoint decode_utf8(std::string_view s, std::size_t pos) {
     const auto b0 = static_cast<unsigned char>(s[pos]);
     if (b0 < 0x80) return {b0, 1, true};
     std::size_t need = 0;
@@ -48,12 +52,6 @@ Utf8CodePoint decode_one(std::string_view s, std::size_t pos) {
     return {code, len, true};
 }
 
-bool is_surrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
-
-}  // namespace
-
-Utf8CodePoint decode_utf8(std::string_view bytes, std::size_t pos) { return decode_one(bytes, pos); }
-
 void append_utf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -86,7 +84,7 @@ bool is_valid_utf8(std::string_view bytes) {
                 continue;
             }
         }
-        const auto d = decode_one(bytes, pos);
+        const auto d = decode_utf8(bytes, pos);
         if (!d.ok) return false;
         pos += d.length;
     }
@@ -97,7 +95,7 @@ std::wstring to_wide(std::string_view utf8) {
     std::wstring out;
     out.reserve(utf8.size());
     for (std::size_t pos = 0; pos < utf8.size();) {
-        const auto d = decode_one(utf8, pos);
+        const auto d = decode_utf8(utf8, pos);
         pos += d.length;
         char32_t c = d.code;
         if constexpr (sizeof(wchar_t) == 2) {

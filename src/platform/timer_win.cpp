@@ -85,17 +85,7 @@ LRESULT CALLBACK timer_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 HWND timer_window() {
     Queue& q = queue();
     if (q.window && IsWindow(q.window)) return q.window;
-    static bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = &timer_proc;
-        wc.hInstance = module_instance();
-        wc.lpszClassName = L"QuorvaneTimers";
-        return RegisterClassExW(&wc) != 0;
-    }();
-    (void)registered;
-    q.window = CreateWindowExW(0, L"QuorvaneTimers", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, module_instance(),
-                               nullptr);
+    q.window = message_window(L"QuorvaneTimers", &timer_proc);
     return q.window;
 }
 

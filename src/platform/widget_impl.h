@@ -82,14 +82,6 @@ FontMetrics font_metrics(HFONT font);
 // Size of the text drawn in the font (several lines when it holds line feeds).
 SIZE text_extent(HFONT font, std::wstring_view text);
 
-// A user32 function looked up at run time: newer ones are missing on older
-// Windows and in Wine.
-template <typename Fn>
-Fn user32_function(const char* name) {
-    HMODULE user32 = GetModuleHandleW(L"user32.dll");
-    return user32 ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(user32, name))) : nullptr;
-}
-
 // DPI of a window, from GetDpiForWindow when the system has it.
 int window_dpi(HWND h);
 // The DPI of the primary monitor.
@@ -117,6 +109,9 @@ std::wstring to_crlf(std::wstring_view text);
 std::wstring from_crlf(std::wstring_view text);
 
 HINSTANCE module_instance();
+// A message-only window of its own class (registered on first use) that
+// proc serves; nullptr when it cannot be made.
+HWND message_window(const wchar_t* class_name, WNDPROC proc);
 
 // The application window: owner of message boxes, served by the loop.
 HWND application_window();

@@ -31,7 +31,6 @@
 #include "platform/unique_any.h"
 
 struct HWND__;
-struct HDC__;
 
 namespace platform {
 
@@ -158,9 +157,9 @@ protected:
 
     // Marks the natural size stale up to the top-level and schedules a layout.
     void invalidate_layout();
-    // Binds the object to a window just created (the custom classes do it at
-    // WM_NCCREATE; standard controls are subclassed).
-    void attach(NativeWindow h, bool subclass);
+    // Binds the object to a standard control just created by subclassing it
+    // (windows of our own class are bound at WM_NCCREATE).
+    void attach(NativeWindow h);
     // The size hints as set (0 when not set).
     int width_chars() const noexcept { return width_chars_; }
     int height_lines() const noexcept { return height_lines_; }
@@ -353,7 +352,6 @@ public:
     void set_font(FontSpec f);
     FontSpec font() const noexcept { return font_; }
     void set_hand_cursor(bool on);
-    bool hand_cursor() const noexcept { return hand_; }
     // The left mouse button was pressed on the label.
     std::function<void()> on_click;
 
@@ -528,7 +526,6 @@ public:
     Frame* content() const noexcept { return content_; }
     // The content's rectangle in canvas coordinates, {0,0,0,0} without one.
     Rect content_bbox() const;
-    void set_scroll_region(const Rect& region);
     Rect scroll_region() const noexcept { return region_; }
     // Sets the scroll region to content_bbox().
     void refresh_scroll_region();

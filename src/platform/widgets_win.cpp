@@ -54,7 +54,7 @@ LOGFONTW message_font(int dpi) {
     NONCLIENTMETRICSW ncm{};
     ncm.cbSize = sizeof ncm;
     using ForDpi = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
-    static auto for_dpi = user32_function<ForDpi>("SystemParametersInfoForDpi");
+    static auto for_dpi = system_function<ForDpi>(L"user32.dll", "SystemParametersInfoForDpi");
     if (for_dpi && for_dpi(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0, static_cast<UINT>(dpi)))
         return ncm.lfMessageFont;
     if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0)) {
@@ -89,6 +89,17 @@ UINT next_control_id() {
 // ---- shared helpers ------------------------------------------------------
 
 HINSTANCE module_instance() { return GetModuleHandleW(nullptr); }
+
+HWND message_window(const wchar_t* class_name, WNDPROC proc) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = proc;
+    wc.hInstance = module_instance();
+    wc.lpszClassName = class_name;
+    // A second registration of the class fails harmlessly.
+    RegisterClassExW(&wc);
+    return CreateWindowExW(0, class_name, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, module_instance(), nullptr);
+}
 
 bool is_descendant_or_self(HWND ancestor, HWND h) {
     return h && ancestor && (h == ancestor || IsChild(ancestor, h));
@@ -125,7 +136,7 @@ int system_dpi() {
 
 int window_dpi(HWND h) {
     using ForWindow = UINT(WINAPI*)(HWND);
-    static auto for_window = user32_function<ForWindow>("GetDpiForWindow");
+    static auto for_window = system_function<ForWindow>(L"user32.dll", "GetDpiForWindow");
     if (for_window && h) {
         UINT d = for_window(h);
         if (d) return static_cast<int>(d);
@@ -135,7 +146,7 @@ int window_dpi(HWND h) {
 
 int system_metric(int index, int dpi) {
     using ForDpi = int(WINAPI*)(int, UINT);
-    static auto for_dpi = user32_function<ForDpi>("GetSystemMetricsForDpi");
+    static auto for_dpi = system_function<ForDpi>(L"user32.dll", "GetSystemMetricsForDpi");
     if (for_dpi) return for_dpi(index, static_cast<UINT>(dpi));
     return MulDiv(GetSystemMetrics(index), dpi, system_dpi());
 }
@@ -419,7 +430,7 @@ HWND Widget::Impl::create(Widget& w, const wchar_t* cls, DWORD style, DWORD ex_s
     }
     if (!h) throw std::runtime_error("CreateWindowExW failed");
     if (!is_own) {
-        w.attach(h, true);
+        w.attach(h);
         // Our own windows draw with font_ themselves.
         SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_handle(w.font_, w.dpi())), FALSE);
     }
@@ -491,13 +502,9 @@ Widget::~Widget() {
     }
 }
 
-void Widget::attach(NativeWindow h, bool subclass) {
+void Widget::attach(NativeWindow h) {
     hwnd_ = h;
     window_.reset(h);
-    if (!subclass) {
-        set_binding(h, {this, nullptr});
-        return;
-    }
     // Bound first: the control's procedure is known before any message
     // reaches ours.
     auto original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(h, GWLP_WNDPROC));

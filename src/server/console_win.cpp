@@ -28,18 +28,11 @@ ConsoleReply failed(Failure f, std::string reason) {
     return r;
 }
 
-ConsoleReply from_net(const platform::NetError& e, bool connecting) {
-    using Kind = platform::NetError::Kind;
-    switch (e.kind) {
-    case Kind::refused:
-        return failed(Failure::refused, "连接被拒绝");
-    case Kind::timed_out:
-        return failed(Failure::timed_out, connecting ? "连接超时" : "等待回复超时");
-    case Kind::closed:
-        return failed(Failure::other, "连接被服务器关闭");
-    case Kind::other:
-        break;
-    }
+ConsoleReply from_net(const platform::Error& e, bool connecting) {
+    const std::string kind = e.kind();
+    if (kind == "ConnectionRefused") return failed(Failure::refused, "连接被拒绝");
+    if (kind == "TimedOut") return failed(Failure::timed_out, connecting ? "连接超时" : "等待回复超时");
+    if (kind == "ConnectionClosed") return failed(Failure::other, "连接被服务器关闭");
     return failed(Failure::other, "网络错误：" + e.text);
 }
 
@@ -49,10 +42,11 @@ public:
 
     ConsoleReply run(unsigned short port, const std::string& password, const std::string& command) {
         const unsigned connect_ms = left(t_.connect_ms);
-        if (auto e = conn_.connect("127.0.0.1", port, connect_ms)) return from_net(*e, true);
+        if (auto c = conn_.connect("127.0.0.1", port, connect_ms); c.failed()) return from_net(c.error(), true);
 
-        if (auto e = conn_.send_all(rcon::encode({LOGIN_ID, rcon::SERVERDATA_AUTH, password}), left(t_.reply_ms)))
-            return from_net(*e, false);
+        if (auto s = conn_.send_all(rcon::encode({LOGIN_ID, rcon::SERVERDATA_AUTH, password}), left(t_.reply_ms));
+            s.failed())
+            return from_net(s.error(), false);
         for (;;) {
             rcon::Packet p;
             if (auto r = next_packet(p)) return *r;
@@ -63,9 +57,10 @@ public:
             break;
         }
 
-        if (auto e = conn_.send_all(rcon::encode({COMMAND_ID, rcon::SERVERDATA_EXECCOMMAND, command}),
-                                    left(t_.reply_ms)))
-            return from_net(*e, false);
+        if (auto s = conn_.send_all(rcon::encode({COMMAND_ID, rcon::SERVERDATA_EXECCOMMAND, command}),
+                                    left(t_.reply_ms));
+            s.failed())
+            return from_net(s.error(), false);
         for (;;) {
             rcon::Packet p;
             if (auto r = next_packet(p)) return *r;
@@ -97,7 +92,9 @@ private:
             const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(reply_deadline - clock::now()).count();
             const unsigned wait = left(rest > 0 ? static_cast<unsigned>(rest) : 0);
             if (wait == 0) return failed(Failure::timed_out, "等待回复超时");
-            if (auto e = conn_.receive(buffer_, wait)) return from_net(*e, false);
+            auto got = conn_.receive(wait);
+            if (got.failed()) return from_net(got.error(), false);
+            buffer_ += got.value();
         }
     }
 

@@ -24,7 +24,8 @@ struct Run {
     std::optional<platform::Result<platform::RunResult>> result;
 };
 
-std::optional<std::string> read_installed(std::string& why) {
+// The installed build; a failure's text says in words why there is none.
+platform::Result<std::string> read_installed() {
     std::string path = app_manifest_path();
     auto text = platform::read_file(path);
     const auto missing = [&] {
@@ -40,13 +41,14 @@ std::optional<std::string> read_installed(std::string& why) {
         }
     }
     if (text.failed()) {
-        why = missing() ? "未找到已安装版本的记录 " + path + "，请先点击“下载/更新”下载服务器"
-                        : "无法读取 " + path + "：" + text.error().text;
-        return std::nullopt;
+        platform::Error e = text.error();
+        e.text = missing() ? "未找到已安装版本的记录 " + path + "，请先点击“下载/更新”下载服务器"
+                           : "无法读取 " + path + "：" + e.text;
+        return e;
     }
     auto id = installed_build_id(text.value());
-    if (!id) why = path + " 中没有可读的版本号";
-    return id;
+    if (!id) return platform::Error{0, path + " 中没有可读的版本号", false};
+    return std::move(*id);
 }
 
 }  // namespace
@@ -75,12 +77,12 @@ static void check(bool user, std::function<void(std::optional<UpdateCheck>)> don
         fail("未找到 steamcmd.exe");
         return;
     }
-    std::string why;
-    const auto installed = read_installed(why);
-    if (!installed) {
-        fail(why);
+    const auto read = read_installed();
+    if (read.failed()) {
+        fail(read.error().text);
         return;
     }
+    const std::string installed = read.value();
     checking() = true;
     auto run = std::make_shared<Run>();
     platform::run_in_background(
@@ -97,7 +99,7 @@ static void check(bool user, std::function<void(std::optional<UpdateCheck>)> don
                 fail("SteamCMD 没有给出公开版本号（退出代码 " + platform::decimal(result.value().exit_code) + "）");
                 return;
             }
-            UpdateCheck check = compare_builds(*installed, *available);
+            UpdateCheck check = compare_builds(installed, *available);
             core::log(check.message);
             if (done) done(std::move(check));
         });

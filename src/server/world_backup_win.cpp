@@ -42,8 +42,8 @@ struct Job {
     int keep = 20;
     std::uint64_t total = 0;
     std::atomic<int> percent{-1};
-    std::optional<platform::CopyFailure> failure;
-    std::optional<platform::CopyFailure> cleanup_failure;
+    platform::Result<void> copied;
+    platform::Result<void> cleaned_up;
     std::vector<std::string> removed;
     std::vector<std::string> not_removed;
 };
@@ -51,11 +51,15 @@ struct Job {
 // The worker's part: measure, copy, and on success rotate; on failure take
 // the half-made folder away again.
 void copy_world(Job& job) {
-    if (auto e = platform::folder_size(job.source, job.total)) {
-        job.failure = platform::CopyFailure{*e, job.source};
+    const auto total = platform::folder_size(job.source);
+    if (total.failed()) {
+        platform::Error e = total.error();
+        e.path = job.source;
+        job.copied = e;
         return;
     }
-    job.failure = platform::copy_folder(job.source, job.folder, [&job](std::uint64_t done) {
+    job.total = total.value();
+    job.copied = platform::copy_folder(job.source, job.folder, [&job](std::uint64_t done) {
         const int p = percent_of(done, job.total);
         if (job.percent.exchange(p) == p) return;
         const std::string text =
@@ -64,18 +68,15 @@ void copy_world(Job& job) {
             if (state().running) show_progress(text);
         });
     });
-    if (job.failure) {
-        job.cleanup_failure = platform::remove_folder(job.folder);
+    if (job.copied.failed()) {
+        job.cleaned_up = platform::remove_folder(job.folder);
         return;
     }
-    std::vector<platform::FolderEntry> entries;
-    if (platform::list_folder(job.root, entries)) return;
-    std::vector<std::string> names;
-    for (const auto& e : entries)
-        if (e.directory) names.push_back(e.name);
-    for (const auto& old : backups_to_remove(names, job.keep)) {
-        if (auto f = platform::remove_folder(core::join_path(job.root, old))) {
-            job.not_removed.push_back(old + "：" + f->error.text);
+    const auto names = platform::list_folders(job.root);
+    if (names.failed()) return;
+    for (const auto& old : backups_to_remove(names.value(), job.keep)) {
+        if (const auto removed = platform::remove_folder(core::join_path(job.root, old)); removed.failed()) {
+            job.not_removed.push_back(old + "：" + removed.error().text);
         } else {
             job.removed.push_back(old);
         }
@@ -110,12 +111,12 @@ void start_copy(BackupReason reason, std::function<void(bool)> finish) {
     show_progress("正在备份存档… 0%");
     platform::run_in_background([job] { copy_world(*job); },
                                 [job, reason, finish] {
-                                    if (job->failure) {
-                                        std::string text = "备份存档失败：" + job->failure->path + "：" +
-                                                           job->failure->error.text;
-                                        if (job->cleanup_failure) {
+                                    if (job->copied.failed()) {
+                                        std::string text = "备份存档失败：" + job->copied.error().path + "：" +
+                                                           job->copied.error().text;
+                                        if (job->cleaned_up.failed()) {
                                             text += "\n未完成的备份文件夹未能删除：" + job->folder + "：" +
-                                                    job->cleanup_failure->error.text;
+                                                    job->cleaned_up.error().text;
                                         } else {
                                             text += "\n已删除未完成的备份文件夹 " + job->folder;
                                         }

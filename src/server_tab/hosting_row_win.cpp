@@ -39,9 +39,9 @@ void show_status() {
 
 void store(const settings::HostingSettings& s) {
     server::apply_hosting_settings(s);
-    if (const auto why = settings::save_hosting_settings(s)) {
-        core::log("保存设置失败：" + *why);
-        platform::show_error("错误", "保存设置失败：" + *why);
+    if (const auto saved = settings::save_hosting_settings(s); saved.failed()) {
+        core::log("保存设置失败：" + saved.error().text);
+        platform::show_error("错误", "保存设置失败：" + saved.error().text);
     }
 }
 

@@ -223,14 +223,14 @@ void save_config_wrapper() {
     // The file the user had is kept before the form's defaults replace it.
     const core::BackupResult kept =
         core::make_backup(core::backups_dir(), {{core::paths().CONFIG_FILE, "config.json"}}, core::real_backup_ops());
-    if (kept.error) {
-        platform::show_error("错误", "保存配置失败：无法备份原来的 config.json：" + kept.error->text);
+    if (kept.failed()) {
+        platform::show_error("错误", "保存配置失败：无法备份原来的 config.json：" + kept.error().text);
         return;
     }
     std::string note;
-    if (!kept.folder.empty()) {
-        core::log(core::backup_log_line(kept));
-        note = "原来无法使用的 config.json 已备份到 " + kept.shown;
+    if (!kept.value().folder.empty()) {
+        core::log(core::backup_log_line(kept.value()));
+        note = "原来无法使用的 config.json 已备份到 " + kept.value().shown;
     }
     if (!settings::save_config_noting(get_config_from_ui(), note)) return;
     problem_slot().reset();

@@ -68,8 +68,8 @@ protected:
         // Also a server the tool started a moment ago, before its record.
         if (server::process_handle && !server::process_handle->has_exited()) {
             children.push_back(server::process_handle->id());
-            server::process_handle->terminate();
-            server::process_handle->wait(5000);
+            (void)server::process_handle->terminate();
+            (void)server::process_handle->wait(5000);
         }
         for (const auto& r : read_records(records.path(), "server")) {
             HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, r.pid);

@@ -71,23 +71,23 @@ struct FakeFs {
             for (const auto& f : folders)
                 if (f.rfind(prefix, 0) == 0 && f.find('\\', prefix.size()) == std::string::npos)
                     out.push_back(f.substr(prefix.size()));
-            return std::optional<std::vector<std::string>>(out);
+            return platform::Result<std::vector<std::string>>(out);
         };
         o.create_directories = [this](std::string_view d) {
             folders.insert(std::string(d));
-            return std::optional<platform::FileError>();
+            return platform::Result<void>();
         };
-        o.copy = [this](std::string_view from, std::string_view to) -> std::optional<platform::FileError> {
-            if (failing_copies.count(std::string(from))) return platform::FileError{112, "磁盘空间不足。", false};
-            if (held.count(std::string(from))) return platform::FileError{32, "另一个程序正在使用此文件。", true};
+        o.copy = [this](std::string_view from, std::string_view to) -> platform::Result<void> {
+            if (failing_copies.count(std::string(from))) return platform::Error{112, "磁盘空间不足。", false};
+            if (held.count(std::string(from))) return platform::Error{32, "另一个程序正在使用此文件。", true};
             files[std::string(to)] = files.at(std::string(from));
-            return std::nullopt;
+            return {};
         };
         o.remove_tree = [this](std::string_view d) {
             const std::string prefix = std::string(d);
             std::erase_if(files, [&](const auto& kv) { return kv.first.rfind(prefix + "\\", 0) == 0; });
             std::erase_if(folders, [&](const auto& f) { return f == prefix || f.rfind(prefix + "\\", 0) == 0; });
-            return std::optional<platform::FileError>();
+            return platform::Result<void>();
         };
         o.now = [this] { return clock; };
         return o;
@@ -101,8 +101,9 @@ TEST(MakeBackup, CopiesWhatExistsUnderItsName) {
     fs.files[R"(C:\工具\utils\Game.ini)"] = "A=1\r\n";
     const std::vector<core::BackupItem> items = {{R"(C:\工具\utils\Game.ini)", "Game.ini"},
                                                 {R"(C:\srv\WindowsServer\Game.ini)", R"(WindowsServer\Game.ini)"}};
-    const auto r = core::make_backup(DIR, items, fs.ops());
-    ASSERT_FALSE(r.error);
+    const auto made = core::make_backup(DIR, items, fs.ops());
+    ASSERT_TRUE(made.ok());
+    const core::Backup& r = made.value();
     EXPECT_EQ(r.folder, DIR + R"(\2026-01-01_00-00-00)");
     EXPECT_EQ(core::backup_log_line(r), R"(已备份到 utils\backups\2026-01-01_00-00-00)");
     EXPECT_EQ(fs.files.at(r.folder + R"(\Game.ini)"), "A=1\r\n");
@@ -111,8 +112,8 @@ TEST(MakeBackup, CopiesWhatExistsUnderItsName) {
     // Neither file there: no folder at all.
     FakeFs empty;
     const auto none = core::make_backup(DIR, items, empty.ops());
-    EXPECT_TRUE(none.folder.empty());
-    EXPECT_FALSE(none.error);
+    ASSERT_TRUE(none.ok());
+    EXPECT_TRUE(none.value().folder.empty());
     EXPECT_TRUE(empty.folders.empty());
 }
 
@@ -124,7 +125,7 @@ TEST(MakeBackup, KeepsTheNewestThirtyAndLeavesOtherFolders) {
     std::vector<std::string> made;
     for (int i = 0; i < 33; ++i) {
         fs.clock.second = i / 2;  // two saves in each second
-        made.push_back(core::make_backup(DIR, items, fs.ops()).folder);
+        made.push_back(core::make_backup(DIR, items, fs.ops()).value().folder);
     }
     EXPECT_EQ(made[1], DIR + R"(\2026-01-01_00-00-00-2)");
     auto left = fs.ops().list_folders(DIR).value();
@@ -144,15 +145,14 @@ TEST(MakeBackup, AFailedCopyLeavesNoFolderAndRemovesNothingOld) {
                                                 {R"(C:\s\Game.ini)", R"(WindowsServer\Game.ini)"}};
     for (int i = 0; i < 30; ++i) {
         fs.clock.minute = i;
-        ASSERT_FALSE(core::make_backup(DIR, items, fs.ops()).error);
+        ASSERT_TRUE(core::make_backup(DIR, items, fs.ops()).ok());
     }
     fs.failing_copies.insert(R"(C:\s\Game.ini)");
     fs.clock.hour = 1;
     const auto r = core::make_backup(DIR, items, fs.ops());
-    ASSERT_TRUE(r.error);
-    EXPECT_EQ(r.error->text, "磁盘空间不足。");
-    EXPECT_TRUE(r.folder.empty());
-    EXPECT_EQ(fs.ops().list_folders(DIR)->size(), 30u);
+    ASSERT_TRUE(r.failed());
+    EXPECT_EQ(r.error().text, "磁盘空间不足。");
+    EXPECT_EQ(fs.ops().list_folders(DIR).value().size(), 30u);
     EXPECT_FALSE(fs.files.count(DIR + R"(\2026-01-01_01-00-00\Game.ini)"));
 }
 
@@ -165,7 +165,7 @@ TEST(MakeBackup, AHeldServerCopyIsLeftOutOnlyWhenAllowed) {
         const auto r = core::make_backup(
             DIR, {{R"(C:\w\Game.ini)", "Game.ini"}, {R"(C:\s\Game.ini)", R"(WindowsServer\Game.ini)", allowed}},
             fs.ops());
-        EXPECT_EQ(r.error.has_value(), !allowed);
+        EXPECT_EQ(r.failed(), !allowed);
         EXPECT_EQ(fs.files.count(DIR + R"(\2026-01-01_00-00-00\Game.ini)"), allowed ? 1u : 0u);
     }
 }

@@ -8,6 +8,7 @@
 //   refuse          never listens
 //   wrong_password  refuses every password
 //   silent          takes the connection and never answers
+//   hang_up         closes the connection on the first packet, unanswered
 //   garbage         answers the login with bytes that are no packet
 //   no_save         logs in, never answers SaveWorld
 //   no_exit         answers DoExit but goes on running
@@ -111,6 +112,7 @@ void serve(SOCKET s) {
     bool logged_in = false;
     while (read_packet(s, id, type, body)) {
         if (mode == L"silent") continue;
+        if (mode == L"hang_up") break;
         if (type == 3) {
             if (mode == L"garbage") {
                 send_all(s, "HTTP/1.1 400 Bad Request\r\n\r\n");

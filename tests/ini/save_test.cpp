@@ -239,13 +239,9 @@ protected:
         };
         g.backup = [this] {
             ++backups;
-            core::BackupResult r;
-            r.error = backup_fails;
-            if (!backup_fails) {
-                r.folder = R"(D:\srv\utils\backups\2026-01-01_00-00-00)";
-                r.shown = R"(utils\backups\2026-01-01_00-00-00)";
-            }
-            return r;
+            if (backup_fails) return core::BackupResult(*backup_fails);
+            return core::BackupResult(core::Backup{R"(D:\srv\utils\backups\2026-01-01_00-00-00)",
+                                                   R"(utils\backups\2026-01-01_00-00-00)"});
         };
         return ini::save_all_guarded({game ? "Game.ini" : "GameUserSettings.ini", W, S, game}, dict(),
                                      disk_.ops(), g);

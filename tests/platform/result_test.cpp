@@ -30,6 +30,8 @@ TEST(Result, AValueOrAnError) {
     EXPECT_TRUE(error.error().refused);
     EXPECT_TRUE(error.error().held());
     EXPECT_FALSE(error == std::string("held")) << "a failure equals no value";
+    EXPECT_EQ(value.value_or("none"), "bytes");
+    EXPECT_EQ(error.value_or("none"), "none");
 
     const Result<void> done;
     EXPECT_TRUE(done.ok());

@@ -90,8 +90,8 @@ protected:
         server::set_crash_restart_source({});
         if (server::process_handle) {
             children.push_back(server::process_handle->id());
-            server::process_handle->terminate();
-            server::process_handle->wait(5000);
+            (void)server::process_handle->terminate();
+            (void)server::process_handle->wait(5000);
         }
         // Whatever is still pending belongs to this test and drops out; its
         // timers fire once more and do nothing.
@@ -309,6 +309,7 @@ TEST_F(Supervision, EveryConsoleFailureFallsBackToTheForcedStopWithItsReason) {
         {"refuse", true, forced("连接被拒绝"), ""},
         {"wrong_password", true, forced("管理员密码错误"), ""},
         {"silent", true, forced("等待回复超时"), ""},
+        {"hang_up", true, forced("连接被服务器关闭"), ""},
         {"garbage", true, forced("回复格式错误"), ""},
         {"no_save", true, forced("等待回复超时"), "SaveWorld\n"},
         {"no_exit", true,
@@ -562,7 +563,7 @@ TEST_F(Supervision, TheStatusLineShowsPidUptimeAndPlayersOnTheTab) {
     EXPECT_NE(raw_console_log(server::process_handle->id()).find("ListPlayers\n"), std::string::npos);
 
     // Without the console only what the system knows.
-    server::process_handle->terminate();
+    (void)server::process_handle->terminate();
     EXPECT_TRUE(platform::pump_until([&] { return label.text() == "服务器状态：未运行"; }, 5000ms)) << label.text();
 }
 
