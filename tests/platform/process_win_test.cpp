@@ -89,6 +89,31 @@ TEST_F(ProcessWin, KillEndsARunningProcess) {
     EXPECT_EQ(p.wait(10000), Process::WaitResult::ended);
 }
 
+TEST_F(ProcessWin, FindsARunningProgramByItsWholePathInAnyCaseAndNoOtherOfTheSameName) {
+    const std::string here = dir / "甲 bin\\ArkAscendedServer.exe";
+    const std::string there = dir / "乙 bin\\ArkAscendedServer.exe";
+    ASSERT_TRUE(install_helper("ArkAscendedServer.exe", here));
+    ASSERT_TRUE(install_helper("ArkAscendedServer.exe", there));
+    EXPECT_FALSE(platform::find_process_by_path(here)) << "nothing runs yet";
+
+    auto started = platform::start_process(there, {"x"}, {"", true});
+    ASSERT_TRUE(started.ok()) << started.error().text;
+    ASSERT_EQ(wait_for_records(dir.path(), "server", 1).size(), 1u);
+    EXPECT_FALSE(platform::find_process_by_path(here)) << "the same file name in another folder";
+    std::string shouted = there;
+    for (char& c : shouted)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (const std::string& path : {there, shouted}) {
+        SCOPED_TRACE(path);
+        auto found = platform::find_process_by_path(path);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->id(), started.value().id());
+    }
+    EXPECT_TRUE(started.value().terminate().ok());
+    EXPECT_EQ(started.value().wait(10000), Process::WaitResult::ended);
+    EXPECT_FALSE(platform::find_process_by_path(there)) << "an ended process is not found";
+}
+
 TEST(ProcessEmpty, AnEmptyProcessHasExitedAndItsWaitFails) {
     Process p;
     EXPECT_FALSE(p.valid());
