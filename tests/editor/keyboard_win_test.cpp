@@ -108,7 +108,7 @@ protected:
         EXPECT_TRUE(tab_until([&](HWND h) { return h == strip; }, true)) << "back to the tab strip";
         key(VK_RIGHT);
         EXPECT_EQ(shell().notebook.selected(), tab.index);
-        EXPECT_TRUE(platform::pump_until([&] { return tab.canvas && tab.canvas->is_managed(); }, 3000ms));
+        EXPECT_TRUE(laid_out(tab));
         pump();
         editor::CollapsibleFrame& s = mixed_section(tab);
         EXPECT_TRUE(tab_until([&](HWND h) { return h == s.header_frame.hwnd(); })) << s.title;

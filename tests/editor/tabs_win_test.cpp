@@ -18,6 +18,7 @@ constexpr const char* GAME_INI =
 class Tabs : public EditorWindow {};
 
 TEST_F(Tabs, LaidOutOnlyAfterTheirFirstSelection) {
+    in_real_time();
     open();
     auto& game = editor::game_tab();
     auto& user = editor::usersettings_tab();
