@@ -148,6 +148,16 @@ protected:
         if (!s.expanded()) press_left(s.title_label);
         pump();
     }
+    // Opens the sections from the first on until the content is at least
+    // `views` times as tall as the view: something to scroll through.
+    static void expand_until_taller(editor::SettingsTab& tab, int views) {
+        for (auto& s : tab.sections) {
+            if (tab.canvas->content_bbox().h >= views * tab.canvas->geometry().h) break;
+            expand(*s);
+        }
+        pump();
+        EXPECT_GE(tab.canvas->content_bbox().h, views * tab.canvas->geometry().h) << "not enough to scroll";
+    }
     // The nth row (0 first) of a key on the tab.
     static editor::GameConfigRow& row(editor::SettingsTab& tab, const std::string& key, int nth = 0) {
         for (auto& r : tab.config_rows)
