@@ -463,12 +463,29 @@ inline void activate(HWND root) {
     platform::pump_until([&] { return GetActiveWindow() == root; }, std::chrono::milliseconds(2000));
 }
 
+// This thread's front-most shown top-level window, or nothing.
+inline HWND front_window() {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND h, LPARAM out) -> BOOL {
+            if (!IsWindowVisible(h) || GetWindow(h, GW_OWNER)) return TRUE;
+            *reinterpret_cast<HWND*>(out) = h;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 // Tab or Shift+Tab to the focused window, as the keyboard would send it.
-// The window the focus was last seen in comes back first (see activate).
+// The window the focus was last seen in comes back first (see activate); when
+// the focus went to another program before this test saw it, this thread's
+// front-most window.
 inline void press_tab(bool shift) {
     static HWND last_root = nullptr;
     if (HWND f = GetFocus()) last_root = GetAncestor(f, GA_ROOT);
-    if (last_root && IsWindow(last_root)) activate(last_root);
+    if (!last_root || !IsWindow(last_root) || !IsWindowVisible(last_root)) last_root = front_window();
+    if (last_root) activate(last_root);
     BYTE keys[256];
     GetKeyboardState(keys);
     keys[VK_SHIFT] = shift ? 0x80 : 0;
