@@ -64,6 +64,8 @@ protected:
     }
 
     void TearDown() override {
+        // Hidden first: its hundreds of windows then go without a redraw each.
+        if (app::has_shell()) ShowWindow(shell().root.hwnd(), SW_HIDE);
         if (app::has_shell()) app::close_main_window();
         platform::set_dialog_handler({});
         clock.reset();
