@@ -1,7 +1,8 @@
 // Stand-in for the dedicated server: records how it was started (once its
 // console listens), then runs
 // until ended, for QUORVANE_SERVER_LIFETIME_MS or until the named event
-// QUORVANE_SERVER_END_EVENT is set, and exits with QUORVANE_SERVER_EXIT_CODE. With "?RCONEnabled=True" in its map parameter it
+// QUORVANE_SERVER_END_EVENT is set, and exits with
+// QUORVANE_SERVER_EXIT_CODE. With "?RCONEnabled=True" in its map parameter it
 // serves a remote console on 127.0.0.1 at RCONPort, for ServerAdminPassword.
 // QUORVANE_SERVER_RCON picks how the console behaves:
 //   (empty)         answers SaveWorld, ListPlayers and DoExit (then exits)
