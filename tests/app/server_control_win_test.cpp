@@ -248,13 +248,20 @@ TEST_F(ServerControl, TheCrashRestartOptionLivesInItsOwnFileAndConfigJsonKeepsIt
     server::set_supervision_times(t);
     open();
     EXPECT_TRUE(form().auto_restart_check->checked());
+    // The watcher's poll and the restart's delay on a test clock; the
+    // supervision tests show both on the system's time.
+    platform::ManualClock clock;
     {
         ScopedEnv life("QUORVANE_SERVER_LIFETIME_MS", "300");
         ScopedEnv code("QUORVANE_SERVER_EXIT_CODE", "7");
         press(START);
-        ASSERT_TRUE(pump_until_logged("服务器意外退出（退出代码 7）"));
+        ASSERT_TRUE(server::process_handle);
+        ASSERT_TRUE(wait_for_exit(server::process_handle->id()));
+        clock.advance(2000ms);
+        ASSERT_TRUE(logged("服务器意外退出（退出代码 7）")) << log_text();
     }
-    EXPECT_TRUE(pump_until_logged("正在自动重启服务器..."));
+    clock.advance(100ms);
+    EXPECT_TRUE(logged("正在自动重启服务器...")) << log_text();
     EXPECT_TRUE(platform::pump_until([] { return server::server_running(); }, 10000ms));
     EXPECT_TRUE(platform::pump_until([&] { return read_records(records.path(), "server").size() == 2; }, 20000ms));
 }

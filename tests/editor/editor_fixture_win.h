@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,11 @@ protected:
     core::AppPaths paths;
     std::vector<SeenDialog> dialogs;
     bool answer = true;  // for yes/no questions
+    // The tool's deferrals (the layout after a click or a selection) run on
+    // a test clock that the pumps move over; one case of each runs on the
+    // system's time (in_real_time).
+    std::optional<quorvane_test::IdleClock> clock{std::in_place};
+    void in_real_time() { clock.reset(); }
 
     void SetUp() override {
         CreateDirectoryW(quorvane_test::w(dir / "utils").c_str(), nullptr);
@@ -58,8 +64,11 @@ protected:
     }
 
     void TearDown() override {
+        // Hidden first: its hundreds of windows then go without a redraw each.
+        if (app::has_shell()) ShowWindow(shell().root.hwnd(), SW_HIDE);
         if (app::has_shell()) app::close_main_window();
         platform::set_dialog_handler({});
+        clock.reset();
     }
 
     void open() {
@@ -93,9 +102,17 @@ protected:
         if (shell().notebook.selected() != index) shell().notebook.select(index);
         if (index == 1 || index == 2) {
             editor::SettingsTab& tab = index == 1 ? editor::game_tab() : editor::usersettings_tab();
-            EXPECT_TRUE(platform::pump_until([&] { return tab.canvas && tab.canvas->is_managed(); }, 3000ms));
+            EXPECT_TRUE(laid_out(tab));
         }
         pump();
+    }
+
+    // Waits for the tab's layout after its selection.
+    bool laid_out(editor::SettingsTab& tab) {
+        const auto done = [&] { return tab.canvas && tab.canvas->is_managed(); };
+        if (!clock) return platform::pump_until(done, 5000ms);
+        pump();
+        return done();
     }
 
     static void press_left(platform::NativeWindow h, int x = 3, int y = 3) {
@@ -132,6 +149,16 @@ protected:
     static void expand(editor::CollapsibleFrame& s) {
         if (!s.expanded()) press_left(s.title_label);
         pump();
+    }
+    // Opens the sections from the first on until the content is at least
+    // `views` times as tall as the view: something to scroll through.
+    static void expand_until_taller(editor::SettingsTab& tab, int views) {
+        for (auto& s : tab.sections) {
+            if (tab.canvas->content_bbox().h >= views * tab.canvas->geometry().h) break;
+            expand(*s);
+        }
+        pump();
+        EXPECT_GE(tab.canvas->content_bbox().h, views * tab.canvas->geometry().h) << "not enough to scroll";
     }
     // The nth row (0 first) of a key on the tab.
     static editor::GameConfigRow& row(editor::SettingsTab& tab, const std::string& key, int nth = 0) {

@@ -108,7 +108,7 @@ protected:
         EXPECT_TRUE(tab_until([&](HWND h) { return h == strip; }, true)) << "back to the tab strip";
         key(VK_RIGHT);
         EXPECT_EQ(shell().notebook.selected(), tab.index);
-        EXPECT_TRUE(platform::pump_until([&] { return tab.canvas && tab.canvas->is_managed(); }, 3000ms));
+        EXPECT_TRUE(laid_out(tab));
         pump();
         editor::CollapsibleFrame& s = mixed_section(tab);
         EXPECT_TRUE(tab_until([&](HWND h) { return h == s.header_frame.hwnd(); })) << s.title;
@@ -233,8 +233,9 @@ TEST_F(Keyboard, FocusOnARowOutOfViewScrollsItIntoView) {
     open();
     select(1);
     auto& tab = editor::game_tab();
-    for (auto& s : tab.sections) expand(*s);
-    pump();
+    // Rows enough for two views, and the last section, with the last row.
+    expand_until_taller(tab, 2);
+    expand(*tab.sections.back());
     tab.canvas->yview_moveto(0.0);
     pump();
     const HWND canvas = tab.canvas->hwnd();
@@ -273,8 +274,7 @@ TEST_F(Keyboard, TheWheelOverASliderInAListScrollsTheListNotTheSlider) {
     select(1);
     auto& tab = editor::game_tab();
     expand(section(tab, "经验倍率"));
-    for (auto& s : tab.sections) expand(*s);  // something to scroll
-    pump();
+    expand_until_taller(tab, 2);  // something to scroll
     tab.canvas->yview_moveto(0.0);
     pump();
     editor::GameConfigRow& r = row(tab, "KillXPMultiplier");

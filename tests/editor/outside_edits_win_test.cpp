@@ -3,6 +3,7 @@
 // adopting it, a working copy unreadable at start-up, the running server,
 // and a mirror that failed. Through the real window.
 #include <algorithm>
+#include <memory>
 
 #include "editor_fixture_win.h"
 #include "core/backups.h"
@@ -239,7 +240,12 @@ TEST_F(OutsideEdits, WhatTheServerWroteOnExitIsNotLostUnasked) {
     put(paths.GAME_USER_SETTINGS_PATH, ours);
     put(paths.GAME_USER_SETTINGS_SERVER_PATH, ours);
     ASSERT_TRUE(quorvane_test::install_helper("ArkAscendedServer.exe", paths.server_exe));
-    quorvane_test::ScopedEnv lifetime("QUORVANE_SERVER_LIFETIME_MS", "1500");
+    // The stand-in exits by itself once this event is set.
+    const std::string end_name = "quorvane-server-end-" + std::to_string(GetCurrentProcessId());
+    const std::unique_ptr<void, decltype(&CloseHandle)> end(
+        CreateEventW(nullptr, TRUE, FALSE, quorvane_test::w(end_name).c_str()), &CloseHandle);
+    ASSERT_TRUE(end);
+    quorvane_test::ScopedEnv ends("QUORVANE_SERVER_END_EVENT", end_name);
     quorvane_test::ScopedEnv writes("QUORVANE_SERVER_WRITES_ON_EXIT", from_server);
     server::process_handle.reset();
     open();
@@ -255,6 +261,7 @@ TEST_F(OutsideEdits, WhatTheServerWroteOnExitIsNotLostUnasked) {
     EXPECT_EQ(dialogs[0].title, "服务器正在运行");
     EXPECT_EQ(log_lines().back(), "服务器正在运行：本次保存的更改将在服务器下次启动时生效");
 
+    SetEvent(end.get());
     ASSERT_TRUE(platform::pump_until([] { return server::process_handle->has_exited(); }, 20000ms));
     ASSERT_EQ(read(paths.GAME_USER_SETTINGS_SERVER_PATH), from_server);
 

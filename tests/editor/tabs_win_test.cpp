@@ -18,6 +18,7 @@ constexpr const char* GAME_INI =
 class Tabs : public EditorWindow {};
 
 TEST_F(Tabs, LaidOutOnlyAfterTheirFirstSelection) {
+    in_real_time();
     open();
     auto& game = editor::game_tab();
     auto& user = editor::usersettings_tab();
@@ -94,12 +95,11 @@ TEST_F(Tabs, WheelScrollsTheSelectedTabsCanvasByWholeNotches) {
     open();
     select(2);
     select(1);
-    for (auto* tab : {&editor::game_tab(), &editor::usersettings_tab()})
-        for (auto& s : tab->sections) expand(*s);
-    pump();
     auto& game = editor::game_tab();
     auto& user = editor::usersettings_tab();
-    // The clicks left the focus on the last header, which the view followed.
+    expand(section(game, "经验倍率"));  // the row the wheel turns over below
+    for (auto* tab : {&game, &user}) expand_until_taller(*tab, 2);
+    // The clicks left the focus on the last header opened, which the view followed.
     game.canvas->yview_moveto(0.0);
     user.canvas->yview_moveto(0.0);
     const int unit = game.canvas->geometry().h / 10;
@@ -138,9 +138,8 @@ TEST_F(Tabs, WheelScrollsTheSelectedTabsCanvasByWholeNotches) {
 TEST_F(Tabs, TheLogPanelStillScrollsItselfUnderTheWheel) {
     open();
     select(1);
-    for (auto& s : editor::game_tab().sections) expand(*s);
-    pump();
-    editor::game_tab().canvas->yview_moveto(0.0);  // the view followed the focus to the last header
+    expand_until_taller(editor::game_tab(), 2);
+    editor::game_tab().canvas->yview_moveto(0.0);  // the view followed the focus to the last header opened
     for (int i = 0; i < 80; ++i) core::log("第 " + std::to_string(i) + " 行");
     pump();
     const HWND log = shell().log_box.hwnd();

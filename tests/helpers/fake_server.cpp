@@ -1,6 +1,7 @@
 // Stand-in for the dedicated server: records how it was started (once its
 // console listens), then runs
-// until ended or for QUORVANE_SERVER_LIFETIME_MS, and exits with
+// until ended, for QUORVANE_SERVER_LIFETIME_MS or until the named event
+// QUORVANE_SERVER_END_EVENT is set, and exits with
 // QUORVANE_SERVER_EXIT_CODE. With "?RCONEnabled=True" in its map parameter it
 // serves a remote console on 127.0.0.1 at RCONPort, for ServerAdminPassword.
 // QUORVANE_SERVER_RCON picks how the console behaves:
@@ -174,6 +175,17 @@ std::wstring option(const std::wstring& map, const std::wstring& key) {
     return map.substr(from, map.find(L'?', from) - from);
 }
 
+// Runs until ended, for the lifetime, or until the test sets the end event:
+// its moment to exit by itself.
+void live() {
+    const std::wstring name = helper::env(L"QUORVANE_SERVER_END_EVENT");
+    if (name.empty()) return helper::live(L"QUORVANE_SERVER_LIFETIME_MS");
+    HANDLE end = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
+    const long ms = helper::env_number(L"QUORVANE_SERVER_LIFETIME_MS", -1);
+    WaitForSingleObject(end, ms < 0 ? INFINITE : static_cast<DWORD>(ms));
+    CloseHandle(end);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -187,7 +199,7 @@ int wmain(int argc, wchar_t** argv) {
         listen_on(static_cast<unsigned short>(std::stoi(port)));
     // The record last: once a test sees it, the console listens.
     helper::write_record(L"server", argc, argv);
-    helper::live(L"QUORVANE_SERVER_LIFETIME_MS");
+    live();
     write_on_exit();
     return static_cast<int>(helper::env_number(L"QUORVANE_SERVER_EXIT_CODE", 0));
 }

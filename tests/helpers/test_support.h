@@ -293,19 +293,47 @@ inline bool wait_for_exit(unsigned long pid, std::chrono::milliseconds limit = s
     return ended;
 }
 
+// A test clock for the timer queue that pump_until_idle moves over the tool's
+// short deferrals (a layout 100 ms after a click), so that a test waits for
+// their effect and not for their time. One at a time, like the clock.
+class IdleClock {
+public:
+    IdleClock() { current() = this; }
+    ~IdleClock() { current() = nullptr; }
+    IdleClock(const IdleClock&) = delete;
+    IdleClock& operator=(const IdleClock&) = delete;
+    static IdleClock*& current() {
+        static IdleClock* c = nullptr;
+        return c;
+    }
+    platform::ManualClock clock;
+};
+
 // Runs the event loop until the interface has nothing left to do: no message
 // waiting and no timer due within `soon` (the tool's short deferrals, such as
 // a layout 100 ms after a click); a poll further out is not waited for.
+// Under an IdleClock the deferrals fire as soon as the messages are handled.
 // False when it is still busy at the limit.
 inline bool pump_until_idle(std::chrono::milliseconds soon = std::chrono::milliseconds(250),
                             std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    return platform::pump_until(
-        [&] {
-            if (HIWORD(GetQueueStatus(QS_ALLINPUT)) != 0) return false;
-            const auto next = platform::next_timer_due();
-            return !next || *next > soon;
-        },
-        limit);
+    using namespace std::chrono;
+    const auto end = steady_clock::now() + limit;
+    for (;;) {
+        const auto left = duration_cast<milliseconds>(end - steady_clock::now());
+        const bool quiet = platform::pump_until(
+            [&] {
+                if (HIWORD(GetQueueStatus(QS_ALLINPUT)) != 0) return false;
+                if (IdleClock::current()) return true;  // its deferrals are moved over below
+                const auto next = platform::next_timer_due();
+                return !next || *next > soon;
+            },
+            left.count() > 0 ? left : milliseconds(0));
+        if (!quiet) return false;
+        const auto next = platform::next_timer_due();
+        if (!IdleClock::current() || !next || *next > soon) return true;
+        if (steady_clock::now() >= end) return false;
+        IdleClock::current()->clock.advance(*next);
+    }
 }
 
 // Wine leaves the console host of a console child behind when the child is
@@ -435,12 +463,29 @@ inline void activate(HWND root) {
     platform::pump_until([&] { return GetActiveWindow() == root; }, std::chrono::milliseconds(2000));
 }
 
+// This thread's front-most shown top-level window, or nothing.
+inline HWND front_window() {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND h, LPARAM out) -> BOOL {
+            if (!IsWindowVisible(h) || GetWindow(h, GW_OWNER)) return TRUE;
+            *reinterpret_cast<HWND*>(out) = h;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 // Tab or Shift+Tab to the focused window, as the keyboard would send it.
-// The window the focus was last seen in comes back first (see activate).
+// The window the focus was last seen in comes back first (see activate); when
+// the focus went to another program before this test saw it, this thread's
+// front-most window.
 inline void press_tab(bool shift) {
     static HWND last_root = nullptr;
     if (HWND f = GetFocus()) last_root = GetAncestor(f, GA_ROOT);
-    if (last_root && IsWindow(last_root)) activate(last_root);
+    if (!last_root || !IsWindow(last_root) || !IsWindowVisible(last_root)) last_root = front_window();
+    if (last_root) activate(last_root);
     BYTE keys[256];
     GetKeyboardState(keys);
     keys[VK_SHIFT] = shift ? 0x80 : 0;

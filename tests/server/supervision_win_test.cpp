@@ -518,7 +518,18 @@ TEST_F(Supervision, ACrashedServerIsStartedAgainAtMostThreeTimesInTheWindow) {
     server::set_crash_restart_source([] { return true; });
     ScopedEnv life("QUORVANE_SERVER_LIFETIME_MS", "300");
     ScopedEnv code("QUORVANE_SERVER_EXIT_CODE", "5");
+    // The first crash and its restart on the system's time, the rest on the
+    // test clock.
+    in_real_time();
     server::start_server();
+    ASSERT_TRUE(server::process_handle);
+    const unsigned long first = server::process_handle->id();
+    // One poll period (2000 ms), the restart's 200 ms and some slack.
+    ASSERT_TRUE(pump_until_logged("正在自动重启服务器...", 1, 6000ms));
+    ASSERT_TRUE(server::process_handle);
+    EXPECT_NE(server::process_handle->id(), first);
+    EXPECT_EQ(count("服务器意外退出（退出代码 5）"), 1u);
+    clock.emplace();
     const std::string give_up = "服务器在 10 分钟内已意外退出 3 次，不再自动重启";
     // Each stand-in ends by itself; the watcher's poll reports it, and the
     // restart 200 ms later starts the next one.
