@@ -16,15 +16,16 @@ quorvane_native_path(QUORVANE_FIXTURE_DIR_NATIVE ${CMAKE_SOURCE_DIR}/tests/fixtu
 quorvane_native_path(QUORVANE_HELPER_DIR_NATIVE ${CMAKE_BINARY_DIR}/helpers)
 quorvane_native_path(QUORVANE_SOURCE_DIR_NATIVE ${CMAKE_SOURCE_DIR})
 
-# quorvane_test(name SOURCES ... LIBS ... [SERIAL] [BESIDE filter])
+# quorvane_test(name SOURCES ... LIBS ... [SERIAL [SECOND_DESKTOP]] [BESIDE filter])
 # One ctest entry per test program; each writes its GoogleTest XML report so the
 # test script can add up the cases. SERIAL for programs that show real windows:
-# focus and the foreground window are shared by the whole display, so they run
-# one at a time (they share a lock on the desktop); programs that show no
-# window run beside them. BESIDE names (as a GoogleTest filter) the suites of a
-# SERIAL program that show no window.
+# focus and the foreground window are shared by the whole desktop, so they run
+# one at a time on it (they share a lock on the desktop); programs that show no
+# window run beside them. SECOND_DESKTOP puts a SERIAL program on the second
+# desktop (scripts/wine-test), beside those of the first. BESIDE names (as a
+# GoogleTest filter) the suites of a SERIAL program that show no window.
 function(quorvane_test name)
-  cmake_parse_arguments(T "SERIAL" "BESIDE" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL;SECOND_DESKTOP" "BESIDE" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
   # Backslashes doubled: these become C string literals.
@@ -35,19 +36,27 @@ function(quorvane_test name)
     QUORVANE_FIXTURE_DIR="${lit_FIXTURE_DIR}"
     QUORVANE_HELPER_DIR="${lit_HELPER_DIR}"
     QUORVANE_SOURCE_DIR="${lit_SOURCE_DIR}")
+  set(desktop "")
+  if(T_SERIAL)
+    set(desktop 1)
+    if(T_SECOND_DESKTOP)
+      set(desktop 2)
+    endif()
+  endif()
   if(T_BESIDE)
     # The suites that show no window run as an entry of their own beside the
     # desktop programs.
-    quorvane_test_entry(${name} ${name} "-${T_BESIDE}" ${T_SERIAL})
-    quorvane_test_entry(${name}_beside ${name} "${T_BESIDE}" FALSE)
+    quorvane_test_entry(${name} ${name} "-${T_BESIDE}" "${desktop}")
+    quorvane_test_entry(${name}_beside ${name} "${T_BESIDE}" "")
   else()
-    quorvane_test_entry(${name} ${name} "" ${T_SERIAL})
+    quorvane_test_entry(${name} ${name} "" "${desktop}")
   endif()
 endfunction()
 
 # One ctest entry: a test program, or the part of it a GoogleTest filter
-# picks, with its own XML report.
-function(quorvane_test_entry entry program filter serial)
+# picks, with its own XML report; desktop is 1 or 2 for a program that shows
+# windows, empty for one that does not.
+function(quorvane_test_entry entry program filter desktop)
   quorvane_native_path(xml "${QUORVANE_RESULTS_DIR}/${entry}.xml")
   set(args --gtest_output=xml:${xml})
   if(filter)
@@ -61,8 +70,12 @@ function(quorvane_test_entry entry program filter serial)
     add_test(NAME ${entry} COMMAND ${program} ${args})
   endif()
   set_tests_properties(${entry} PROPERTIES TIMEOUT 600)
-  if(serial)
-    set_tests_properties(${entry} PROPERTIES RESOURCE_LOCK desktop)
+  if(desktop AND CMAKE_CROSSCOMPILING_EMULATOR AND CMAKE_HOST_UNIX)
+    set_tests_properties(${entry} PROPERTIES RESOURCE_LOCK desktop${desktop}
+                         ENVIRONMENT QUORVANE_TEST_DESKTOP=${desktop})
+  elseif(desktop)
+    # On Windows itself there is the one desktop.
+    set_tests_properties(${entry} PROPERTIES RESOURCE_LOCK desktop1)
   endif()
 endfunction()
 
@@ -101,13 +114,14 @@ function(quorvane_subsystem name)
   endif()
 endfunction()
 
-# quorvane_subsystem_tests(name [NO_SHOWN_WINDOWS] [BESIDE filter])
+# quorvane_subsystem_tests(name [NO_SHOWN_WINDOWS | SECOND_DESKTOP] [BESIDE filter])
 # tests/<name>/*_test.cpp: pure tests, program <name>_tests, built and run in
 # both presets. *_win_test.cpp: tests of windows, files and processes, program
-# <name>_win_tests, Windows only, run one such program at a time unless it
-# shows no window (NO_SHOWN_WINDOWS); BESIDE as for quorvane_test.
+# <name>_win_tests, Windows only, run one such program at a time on its desktop
+# (the first, or the second with SECOND_DESKTOP) unless it shows no window
+# (NO_SHOWN_WINDOWS); BESIDE as for quorvane_test.
 function(quorvane_subsystem_tests name)
-  cmake_parse_arguments(T "NO_SHOWN_WINDOWS" "BESIDE" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "NO_SHOWN_WINDOWS;SECOND_DESKTOP" "BESIDE" "LIBS" ${ARGN})
   file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   set(core ${all})
   list(FILTER core EXCLUDE REGEX "_win_test\\.cpp$")
@@ -125,6 +139,9 @@ function(quorvane_subsystem_tests name)
       set(serial "")
     else()
       set(serial SERIAL)
+      if(T_SECOND_DESKTOP)
+        list(APPEND serial SECOND_DESKTOP)
+      endif()
     endif()
     set(beside "")
     if(T_BESIDE)

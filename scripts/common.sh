@@ -30,7 +30,7 @@ q_install_packages() {
   apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
-Q_XVFB_PID=""
+Q_XVFB_PIDS=()
 Q_PREFIXES=()
 
 # Starts a virtual display unless one is given; exports DISPLAY.
@@ -39,7 +39,7 @@ q_start_xvfb() {
   local fdfile
   fdfile=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
-  Q_XVFB_PID=$!
+  Q_XVFB_PIDS+=("$!")
   for _ in $(seq 1 100); do
     [ -s "$fdfile" ] && break
     sleep 0.1
@@ -102,6 +102,19 @@ q_wine_warm() {
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
+# A second desktop for the Windows tests: a display and a prefix (with its own
+# wineserver, so its own focus and foreground window) of their own, exported as
+# Q_DESKTOP2_DISPLAY and Q_DESKTOP2_PREFIX for scripts/wine-test; DISPLAY and
+# WINEPREFIX stay as they are. The test programs that show windows are split
+# between the two desktops and run two at a time instead of one.
+q_second_desktop() {
+  local display=${DISPLAY:-} prefix=${WINEPREFIX:-}
+  Q_FORCE_XVFB=1 q_start_xvfb || return 1
+  q_wine_prefix "$1" || return 1
+  export Q_DESKTOP2_DISPLAY=$DISPLAY Q_DESKTOP2_PREFIX=$WINEPREFIX
+  export DISPLAY=$display WINEPREFIX=$prefix
+}
+
 # The locale of a Chinese Windows for the Wine processes started after this:
 # code page 936 (GetACP and GetOEMCP), Chinese system texts and message-box
 # buttons. Debian does not generate zh_CN.UTF-8 on these machines, so LOCPATH
@@ -129,10 +142,10 @@ q_cleanup() {
   for p in "${Q_PREFIXES[@]}"; do
     WINEPREFIX=$p wineserver -k 2>/dev/null || true
   done
-  if [ -n "$Q_XVFB_PID" ]; then
-    kill "$Q_XVFB_PID" 2>/dev/null || true
-    wait "$Q_XVFB_PID" 2>/dev/null || true
-  fi
+  for p in "${Q_XVFB_PIDS[@]}"; do
+    kill "$p" 2>/dev/null || true
+    wait "$p" 2>/dev/null || true
+  done
 }
 
 q_jobs() { local n; n=$(nproc 2>/dev/null || echo 2); echo $(( n > 8 ? 8 : n )); }
