@@ -1,5 +1,6 @@
 // The main window of the benchmark's own programs: a class of their own and
-// one 900 x 700 window, the least a Win32 program does to put one on screen.
+// one 900 x 700 window, the least a Win32 program does to put one on screen;
+// and the clock they time with.
 #pragma once
 
 #include <windows.h>
@@ -27,6 +28,18 @@ inline HWND make_main_window(HINSTANCE instance, const wchar_t* class_name, cons
     if (!RegisterClassExW(&wc)) return nullptr;
     return CreateWindowExW(0, class_name, title, style, CW_USEDEFAULT, CW_USEDEFAULT, 900, 700, nullptr, nullptr,
                            instance, nullptr);
+}
+
+// Milliseconds of the performance counter.
+inline double now_ms() {
+    static LARGE_INTEGER freq = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(freq.QuadPart);
 }
 
 }  // namespace bench

@@ -25,17 +25,6 @@ struct Kind {
     int height;  // a drop-down list's height includes its list
 };
 
-double now_ms() {
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(freq.QuadPart);
-}
-
 HWND make(const Kind& k, HWND parent, DWORD extra_style, int x, int y, int w, int h, int id, HFONT font) {
     HWND c = CreateWindowExW(k.ex_style, k.cls, L"保存配置", WS_CHILD | WS_CLIPSIBLINGS | k.style | extra_style, x,
                              y, w, h, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
@@ -73,16 +62,16 @@ int wmain() {
     for (int round = 0; round < 2; ++round) {
         for (const Kind& k : kinds) {
             std::vector<HWND> made;
-            double t0 = now_ms();
+            double t0 = bench::now_ms();
             for (int i = 0; i < k.count; ++i) made.push_back(make(k, top, 0, 0, 0, 0, 0, id++, font));
             for (int i = 0; i < k.count; ++i)
                 if (made[static_cast<std::size_t>(i)])
                     SetWindowPos(made[static_cast<std::size_t>(i)], nullptr, 10, 10 + 25 * i, 200, k.height,
                                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-            double t1 = now_ms();
+            double t1 = bench::now_ms();
             for (int i = 0; i < k.count; ++i)
                 made.push_back(make(k, top, WS_VISIBLE, 250, 10 + 25 * i, 200, k.height, id++, font));
-            double t2 = now_ms();
+            double t2 = bench::now_ms();
             if (round == 1) {
                 std::printf("%s hidden-then-placed %.2f\n", k.name, (t1 - t0) / k.count);
                 std::printf("%s at-final-place %.2f\n", k.name, (t2 - t1) / k.count);

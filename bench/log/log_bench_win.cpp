@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../bare_window/bench_window.h"
 #include "platform/event_loop.h"
 #include "platform/log_view.h"
 #include "platform/text.h"
@@ -27,16 +28,7 @@ using namespace platform;
 
 namespace {
 
-double now_ms() {
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(freq.QuadPart);
-}
+using bench::now_ms;
 
 // A line such as the tool logs: a command line, a process that ended.
 std::string typical_line(int i) {
