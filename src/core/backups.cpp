@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <limits>
 #include <set>
 
 #include "core/paths.h"
@@ -80,23 +82,41 @@ std::string backup_folder_name(const BackupTime& t, const std::vector<std::strin
 
 bool is_backup_folder_name(std::string_view name) { return parse(name).has_value(); }
 
-std::vector<std::string> backups_newest_first(const std::vector<std::string>& names) {
-    std::vector<std::pair<Parsed, const std::string*>> ours;
-    for (const auto& n : names)
-        if (auto p = parse(n)) ours.emplace_back(*p, &n);
+std::vector<std::string> backups_newest_first(const std::vector<BackupFolder>& folders) {
+    struct Ours {
+        Parsed parsed;
+        std::uint64_t made;
+        const std::string* name;
+    };
+    std::vector<Ours> ours;
+    for (const auto& f : folders)
+        if (auto p = parse(f.name)) ours.push_back({*p, f.created, &f.name});
     // A stamp's digits sort by time; within one second, by suffix.
-    std::sort(ours.begin(), ours.end(), [](const auto& a, const auto& b) {
-        if (a.first.stamp != b.first.stamp) return a.first.stamp > b.first.stamp;
-        return a.first.suffix > b.first.suffix;
+    std::sort(ours.begin(), ours.end(), [](const Ours& a, const Ours& b) {
+        if (a.made != b.made) return a.made > b.made;
+        if (a.parsed.stamp != b.parsed.stamp) return a.parsed.stamp > b.parsed.stamp;
+        return a.parsed.suffix > b.parsed.suffix;
     });
     std::vector<std::string> out;
     out.reserve(ours.size());
-    for (const auto& o : ours) out.push_back(*o.second);
+    for (const auto& o : ours) out.push_back(*o.name);
     return out;
 }
 
-std::vector<std::string> backups_beyond(const std::vector<std::string>& names, std::size_t keep) {
-    std::vector<std::string> sorted = backups_newest_first(names);
+std::vector<std::string> backups_newest_first(const std::vector<std::string>& names) {
+    std::vector<BackupFolder> folders;
+    folders.reserve(names.size());
+    for (const auto& n : names) folders.push_back({n, 0});
+    return backups_newest_first(folders);
+}
+
+std::vector<std::string> backups_beyond(const std::vector<BackupFolder>& folders, std::size_t keep,
+                                        std::string_view just_made) {
+    std::vector<std::string> sorted = backups_newest_first(folders);
+    // The new folder counts as the newest, so the rotation can never take
+    // the copy the save is about to rely on.
+    if (const auto it = std::find(sorted.begin(), sorted.end(), just_made); !just_made.empty() && it != sorted.end())
+        std::rotate(sorted.begin(), it, it + 1);
     if (sorted.size() <= keep) return {};
     return {sorted.begin() + static_cast<std::ptrdiff_t>(keep), sorted.end()};
 }
@@ -108,8 +128,11 @@ BackupResult make_backup(std::string_view backups_dir, const std::vector<BackupI
     if (present.empty()) return Backup{};
 
     if (auto made = ops.create_directories(backups_dir); made.failed()) return made.error();
-    const std::vector<std::string> before = ops.list_folders(backups_dir).value_or(std::vector<std::string>{});
-    const std::string name = backup_folder_name(ops.now(), before);
+    const std::vector<BackupFolder> before = ops.list_folders(backups_dir).value_or(std::vector<BackupFolder>{});
+    std::vector<std::string> taken;
+    taken.reserve(before.size());
+    for (const auto& f : before) taken.push_back(f.name);
+    const std::string name = backup_folder_name(ops.now(), taken);
     const std::string folder = join_path(backups_dir, name);
     for (const BackupItem* item : present) {
         const std::string to = join_path(folder, item->name);
@@ -123,9 +146,9 @@ BackupResult make_backup(std::string_view backups_dir, const std::vector<BackupI
         }
     }
 
-    std::vector<std::string> now = before;
-    now.push_back(name);
-    for (const auto& old : backups_beyond(now, BACKUPS_KEPT)) (void)ops.remove_tree(join_path(backups_dir, old));
+    std::vector<BackupFolder> now = before;
+    now.push_back({name, std::numeric_limits<std::uint64_t>::max()});
+    for (const auto& old : backups_beyond(now, BACKUPS_KEPT, name)) (void)ops.remove_tree(join_path(backups_dir, old));
     return Backup{folder, "utils\\backups\\" + name};
 }
 

@@ -346,7 +346,7 @@ void restore_tab(SettingsTab& tab) {
     const std::string server_name = "WindowsServer\\" + file;
     // Only folders that hold a copy of this tab's file.
     std::vector<std::string> offered;
-    for (const auto& name : core::backups_newest_first(platform::list_folders(dir).value_or(std::vector<std::string>{}))) {
+    for (const auto& name : core::backups_newest_first(platform::list_folders_made(dir).value_or(std::vector<platform::FolderMade>{}))) {
         const std::string folder = core::join_path(dir, name);
         if (platform::path_exists(core::join_path(folder, working_name)) ||
             platform::path_exists(core::join_path(folder, server_name)))

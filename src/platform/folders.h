@@ -30,6 +30,13 @@ Result<void> remove_folder(std::string_view path);
 // Names of the folders directly inside dir.
 Result<std::vector<std::string>> list_folders(std::string_view dir);
 
+// The folders directly inside dir with their creation time (FILETIME ticks).
+struct FolderMade {
+    std::string name;
+    std::uint64_t created = 0;
+};
+Result<std::vector<FolderMade>> list_folders_made(std::string_view dir);
+
 // Copies the file's bytes to `to` (replaced as a whole), making no folder.
 Result<void> copy_file(std::string_view from, std::string_view to);
 

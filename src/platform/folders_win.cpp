@@ -27,6 +27,7 @@ struct FolderEntry {
     std::string name;
     bool directory = false;
     std::uint64_t size = 0;  // files only
+    std::uint64_t created = 0;
 };
 
 // The entries directly in the folder (not "." and "..").
@@ -43,6 +44,8 @@ Result<std::vector<FolderEntry>> list_folder(std::string_view path) {
         e.name = to_utf8(name);
         e.directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         if (!e.directory) e.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        e.created = (static_cast<std::uint64_t>(data.ftCreationTime.dwHighDateTime) << 32) |
+                    data.ftCreationTime.dwLowDateTime;
         entries.push_back(std::move(e));
     } while (FindNextFileW(h, &data));
     const DWORD code = GetLastError();
@@ -139,6 +142,15 @@ Result<std::vector<std::string>> list_folders(std::string_view dir) {
     for (auto& e : entries.value())
         if (e.directory) names.push_back(std::move(e.name));
     return names;
+}
+
+Result<std::vector<FolderMade>> list_folders_made(std::string_view dir) {
+    auto entries = list_folder(dir);
+    if (entries.failed()) return entries.error();
+    std::vector<FolderMade> folders;
+    for (auto& e : entries.value())
+        if (e.directory) folders.push_back({std::move(e.name), e.created});
+    return folders;
 }
 
 Result<void> copy_file(std::string_view from, std::string_view to) {

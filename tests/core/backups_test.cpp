@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -49,15 +50,35 @@ TEST(BackupNames, NewestFirstSortsSuffixesAsNumbers) {
     EXPECT_EQ(core::backups_newest_first(names),
               (std::vector<std::string>{"2026-03-04_05-06-08", "2026-03-04_05-06-07-10", "2026-03-04_05-06-07-2",
                                         "2026-03-04_05-06-07", "2025-12-31_23-59-59"}));
-    EXPECT_EQ(core::backups_beyond(names, 3),
+    // Made at the same moment: the names decide.
+    std::vector<core::BackupFolder> same_time;
+    for (const auto& n : names) same_time.push_back({n, 7});
+    EXPECT_EQ(core::backups_beyond(same_time, 3),
               (std::vector<std::string>{"2026-03-04_05-06-07", "2025-12-31_23-59-59"}));
-    EXPECT_TRUE(core::backups_beyond(names, 5).empty());
+    EXPECT_TRUE(core::backups_beyond(same_time, 5).empty());
 }
 
-// A small file system in memory: files by full path, folders as a set.
+TEST(BackupOrder, TheTimeAFolderWasMadeDecidesNotItsName) {
+    // Made in this order while the clock jumped about.
+    const std::vector<core::BackupFolder> folders = {
+        {"2099-01-01_00-00-00", 10}, {"2026-03-04_05-06-07", 20}, {"2001-01-01_00-00-00", 30},
+        {"2026-03-04_05-06-07-2", 20}, {"其他", 40},
+    };
+    EXPECT_EQ(core::backups_newest_first(folders),
+              (std::vector<std::string>{"2001-01-01_00-00-00", "2026-03-04_05-06-07-2", "2026-03-04_05-06-07",
+                                        "2099-01-01_00-00-00"}));
+    EXPECT_EQ(core::backups_beyond(folders, 2), (std::vector<std::string>{"2026-03-04_05-06-07", "2099-01-01_00-00-00"}));
+    // The folder just made stays even when everything says it is the oldest.
+    EXPECT_EQ(core::backups_beyond(folders, 1, "2099-01-01_00-00-00"),
+              (std::vector<std::string>{"2001-01-01_00-00-00", "2026-03-04_05-06-07-2", "2026-03-04_05-06-07"}));
+}
+
+// A small file system in memory: files by full path, folders with the order
+// they were made in.
 struct FakeFs {
     std::map<std::string, std::string> files;
-    std::set<std::string> folders;
+    std::map<std::string, std::uint64_t> folders;
+    std::uint64_t made = 0;
     std::set<std::string> failing_copies;  // sources whose copy fails
     std::set<std::string> held;            // sources another program holds
     BackupTime clock{2026, 1, 1, 0, 0, 0};
@@ -66,15 +87,15 @@ struct FakeFs {
         core::BackupOps o;
         o.exists = [this](std::string_view p) { return files.count(std::string(p)) > 0; };
         o.list_folders = [this](std::string_view d) {
-            std::vector<std::string> out;
+            std::vector<core::BackupFolder> out;
             const std::string prefix = std::string(d) + "\\";
-            for (const auto& f : folders)
+            for (const auto& [f, when] : folders)
                 if (f.rfind(prefix, 0) == 0 && f.find('\\', prefix.size()) == std::string::npos)
-                    out.push_back(f.substr(prefix.size()));
-            return platform::Result<std::vector<std::string>>(out);
+                    out.push_back({f.substr(prefix.size()), when});
+            return platform::Result<std::vector<core::BackupFolder>>(out);
         };
         o.create_directories = [this](std::string_view d) {
-            folders.insert(std::string(d));
+            folders.try_emplace(std::string(d), ++made);
             return platform::Result<void>();
         };
         o.copy = [this](std::string_view from, std::string_view to) -> platform::Result<void> {
@@ -86,7 +107,9 @@ struct FakeFs {
         o.remove_tree = [this](std::string_view d) {
             const std::string prefix = std::string(d);
             std::erase_if(files, [&](const auto& kv) { return kv.first.rfind(prefix + "\\", 0) == 0; });
-            std::erase_if(folders, [&](const auto& f) { return f == prefix || f.rfind(prefix + "\\", 0) == 0; });
+            std::erase_if(folders, [&](const auto& kv) {
+                return kv.first == prefix || kv.first.rfind(prefix + "\\", 0) == 0;
+            });
             return platform::Result<void>();
         };
         o.now = [this] { return clock; };
@@ -120,7 +143,7 @@ TEST(MakeBackup, CopiesWhatExistsUnderItsName) {
 TEST(MakeBackup, KeepsTheNewestThirtyAndLeavesOtherFolders) {
     FakeFs fs;
     fs.files[R"(C:\w\Game.ini)"] = "x";
-    fs.folders.insert(DIR + R"(\我的东西)");
+    fs.folders.emplace(DIR + R"(\我的东西)", 0);
     const std::vector<core::BackupItem> items = {{R"(C:\w\Game.ini)", "Game.ini"}};
     std::vector<std::string> made;
     for (int i = 0; i < 33; ++i) {
@@ -128,13 +151,38 @@ TEST(MakeBackup, KeepsTheNewestThirtyAndLeavesOtherFolders) {
         made.push_back(core::make_backup(DIR, items, fs.ops()).value().folder);
     }
     EXPECT_EQ(made[1], DIR + R"(\2026-01-01_00-00-00-2)");
-    auto left = fs.ops().list_folders(DIR).value();
+    std::vector<std::string> left;
+    const auto listed = fs.ops().list_folders(DIR);
+    for (const auto& f : listed.value()) left.push_back(f.name);
     EXPECT_EQ(left.size(), core::BACKUPS_KEPT + 1);
     EXPECT_TRUE(std::count(left.begin(), left.end(), "我的东西"));
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(std::count(left.begin(), left.end(), made[i].substr(DIR.size() + 1))) << made[i];
     for (int i = 3; i < 33; ++i)
         EXPECT_TRUE(fs.files.count(made[i] + R"(\Game.ini)")) << made[i];
+}
+
+TEST(MakeBackup, TheNewFolderSurvivesThirtyStampedInTheFuture) {
+    FakeFs fs;
+    fs.files[R"(C:\w\Game.ini)"] = "x";
+    for (int i = 0; i < 30; ++i) fs.folders.emplace(DIR + R"(\2099-01-01_00-00-)" + (i < 10 ? "0" : "") + std::to_string(i), ++fs.made);
+    const auto made = core::make_backup(DIR, {{R"(C:\w\Game.ini)", "Game.ini"}}, fs.ops());
+    ASSERT_TRUE(made.ok());
+    EXPECT_EQ(made.value().folder, DIR + R"(\2026-01-01_00-00-00)");
+    EXPECT_EQ(fs.files.at(made.value().folder + R"(\Game.ini)"), "x");
+    EXPECT_EQ(fs.folders.size(), 30u + 1);  // the backups folder itself
+    // The folder made first went, whatever its name.
+    EXPECT_FALSE(fs.folders.count(DIR + R"(\2099-01-01_00-00-00)"));
+    EXPECT_TRUE(fs.folders.count(DIR + R"(\2099-01-01_00-00-29)"));
+
+    // The next save, still in 2026, keeps both of its own and drops another
+    // of the early ones.
+    fs.clock.second = 1;
+    const auto next = core::make_backup(DIR, {{R"(C:\w\Game.ini)", "Game.ini"}}, fs.ops());
+    ASSERT_TRUE(next.ok());
+    EXPECT_TRUE(fs.folders.count(made.value().folder));
+    EXPECT_TRUE(fs.folders.count(next.value().folder));
+    EXPECT_FALSE(fs.folders.count(DIR + R"(\2099-01-01_00-00-01)"));
 }
 
 TEST(MakeBackup, AFailedCopyLeavesNoFolderAndRemovesNothingOld) {
