@@ -3,7 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/backups.h"
 #include "core/log.h"
 #include "core/paths.h"
 #include "platform/dialogs.h"
@@ -48,6 +47,20 @@ constexpr std::array<FieldSpec, 7> FIELDS{{
 std::optional<std::string>& problem_slot() {
     static std::optional<std::string> p;
     return p;
+}
+
+// Members of config.json that the form shows as defaults, until saved over.
+std::vector<settings::UnusableMember>& unusable_slot() {
+    static std::vector<settings::UnusableMember> u;
+    return u;
+}
+
+// The red line under the form while it shows defaults in place of what
+// config.json held.
+std::string config_warning_text() {
+    if (problem_slot()) return "config.json 无法使用，上面显示的是默认设置（原因见日志）。“保存配置”会先备份原文件。";
+    return "config.json 中这些项的值无法使用：" + settings::unusable_members_text(unusable_slot()) +
+           "；上面显示的是它们的默认值。“保存配置”会先备份原文件。";
 }
 
 std::unique_ptr<ServerForm>& form_slot() {
@@ -170,10 +183,9 @@ void add_server_buttons(platform::Frame& page) {
     server::set_status_listener([](const std::string& line) {
         if (has_server_form() && server_form().status_label) server_form().status_label->set_text(line);
     });
-    if (problem_slot()) {
-        f.config_warning = std::make_unique<platform::Label>(
-            static_cast<platform::Container&>(page),
-            "config.json 无法使用，上面显示的是默认设置（原因见日志）。“保存配置”会先备份原文件。");
+    if (problem_slot() || !unusable_slot().empty()) {
+        f.config_warning =
+            std::make_unique<platform::Label>(static_cast<platform::Container&>(page), config_warning_text());
         f.config_warning->set_text_color(platform::Color::hex(0xB00000));
         f.config_warning->grid({.row = 10, .column = 0, .columnspan = 4, .pad = {6, 0, 6, 5}});
     }
@@ -181,12 +193,16 @@ void add_server_buttons(platform::Frame& page) {
 
 void load_into_ui_checked(const settings::ConfigLoad& load) {
     problem_slot() = load.problem;
+    unusable_slot() = load.unusable;
     load_into_ui(load.config);
 }
 
 void report_config_problem() {
     if (problem_slot())
         core::log("config.json 无法使用，已改用默认设置：" + core::paths().CONFIG_FILE + "：" + *problem_slot());
+    else if (!unusable_slot().empty())
+        core::log("config.json 中有无法使用的值，这些项已改用默认值：" + core::paths().CONFIG_FILE + "：" +
+                  settings::unusable_members_text(unusable_slot()));
 }
 
 const std::optional<std::string>& config_problem() { return problem_slot(); }
@@ -216,24 +232,14 @@ core::LauncherConfig get_config_from_ui() {
 }
 
 void save_config_wrapper() {
-    if (!problem_slot()) {
-        settings::save_config(get_config_from_ui());
-        return;
-    }
-    // The file the user had is kept before the form's defaults replace it.
-    const core::BackupResult kept =
-        core::make_backup(core::backups_dir(), {{core::paths().CONFIG_FILE, "config.json"}}, core::real_backup_ops());
-    if (kept.failed()) {
-        platform::show_error("错误", "保存配置失败：无法备份原来的 config.json：" + kept.error().text);
-        return;
-    }
-    std::string note;
-    if (!kept.value().folder.empty()) {
-        core::log(core::backup_log_line(kept.value()));
-        note = "原来无法使用的 config.json 已备份到 " + kept.value().shown;
-    }
-    if (!settings::save_config_noting(get_config_from_ui(), note)) return;
+    // The file the user had is kept before the form replaces it; the dialog
+    // names the copy when the form did not show all of that file.
+    std::string_view kept;
+    if (problem_slot()) kept = "原来无法使用的 config.json 已备份到 ";
+    else if (!unusable_slot().empty()) kept = "原来的 config.json（含无法使用的值）已备份到 ";
+    if (!settings::save_config(get_config_from_ui(), kept)) return;
     problem_slot().reset();
+    unusable_slot().clear();
     if (has_server_form()) server_form().config_warning.reset();
 }
 

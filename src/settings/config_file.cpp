@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/text.h"
+#include "settings/json_syntax.h"
 
 namespace settings {
 namespace {
@@ -31,10 +32,29 @@ constexpr auto members() {
     }};
 }
 
+// Stands in for a number too large for a double, which the reader would
+// refuse for the whole document. No file's text starts with a NUL.
+constexpr char OVERFLOW_MARK_TEXT[] = "\0quorvane:overflow";
+constexpr std::string_view OVERFLOW_MARK(OVERFLOW_MARK_TEXT, sizeof OVERFLOW_MARK_TEXT - 1);
+constexpr std::string_view OVERFLOW_MARK_JSON = "\"\\u0000quorvane:overflow\"";
+
 std::optional<std::string> member_text(const nlohmann::json& value) {
-    if (value.is_string()) return value.get<std::string>();
+    if (value.is_string()) {
+        std::string text = value.get<std::string>();
+        if (text == OVERFLOW_MARK) return std::nullopt;
+        return text;
+    }
     if (value.is_number()) return value.dump();
     return std::nullopt;
+}
+
+// What a value the record cannot keep is, for the user.
+std::string_view kind_of(const nlohmann::json& value) {
+    if (value.is_string()) return "超出范围的数字";  // only the mark gets here
+    if (value.is_array()) return "数组";
+    if (value.is_object()) return "对象";
+    if (value.is_boolean()) return value.get<bool>() ? "true" : "false";
+    return "null";
 }
 
 // Whether a JSON number beyond double range is too large (not too small):
@@ -64,9 +84,9 @@ bool too_large(std::string_view number) {
     return exponent - static_cast<long long>(first) - 1 > 0;
 }
 
-// The JSON text with every number too large for a double replaced by null,
-// which the reader would otherwise refuse for the whole document; the member
-// then counts as one that is not text. Strings are left as they are.
+// The JSON text with every number too large for a double replaced by the
+// mark, which the reader would otherwise refuse for the whole document; the
+// member then counts as one that is not text. Strings are left as they are.
 std::string without_overflowing_numbers(std::string_view text) {
     std::string out;
     std::size_t copied = 0;
@@ -91,7 +111,7 @@ std::string without_overflowing_numbers(std::string_view text) {
         const auto r = std::from_chars(number.data(), number.data() + number.size(), value);
         if (r.ec == std::errc::result_out_of_range && r.ptr == number.data() + number.size() && too_large(number)) {
             out.append(text.substr(copied, i - copied));
-            out += "null";
+            out += OVERFLOW_MARK_JSON;
             copied = end;
         }
         i = end - 1;
@@ -137,42 +157,67 @@ LoadedConfig loaded_from(const LauncherConfig& config) {
     return loaded;
 }
 
-LoadedConfig parse_config_text(std::string_view bytes) {
+ConfigRead read_config_text(std::string_view bytes) {
+    ConfigRead r;
+    r.config = loaded_from(DEFAULT_CONFIG);
     // The reader would skip a byte-order mark and stop quietly at a NUL byte;
     // neither belongs in the file.
-    if (bytes.starts_with("\xEF\xBB\xBF") || bytes.find('\0') != std::string_view::npos ||
-        !platform::is_valid_utf8(bytes)) {
-        return loaded_from(DEFAULT_CONFIG);
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        r.problem = "文件以字节顺序标记（BOM）开头，请用记事本“另存为”UTF-8 编码（无 BOM）";
+        return r;
+    }
+    if (!platform::is_valid_utf8(bytes)) {
+        r.problem = "文件不是有效的 UTF-8 文本";
+        return r;
+    }
+    if (const auto nul = bytes.find('\0'); nul != std::string_view::npos) {
+        r.problem = "文件中有空字符（第 " + platform::decimal(static_cast<long long>(nul) + 1) + " 个字节）";
+        return r;
     }
     // Whole input, no comments: trailing text other than JSON white space
-    // makes the document unusable.
+    // makes the document unusable. Our own check first, for a message in the
+    // user's words that quotes nothing of the file.
+    if (const auto e = json_syntax_error(bytes)) {
+        r.problem = "JSON 格式错误（第 " + platform::decimal(static_cast<long long>(e->line)) + " 行第 " +
+                    platform::decimal(static_cast<long long>(e->column)) + " 列）：" + e->expected;
+        return r;
+    }
     const std::string text = without_overflowing_numbers(bytes);
     const auto doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return loaded_from(DEFAULT_CONFIG);
+    if (doc.is_discarded()) {
+        r.problem = std::string("JSON 格式错误");
+        return r;
+    }
+    if (!doc.is_object()) {
+        r.problem = std::string("内容不是一个 JSON 对象");
+        return r;
+    }
 
     LoadedConfig loaded;
     for (const auto& [key, member] : members<LoadedConfig>()) {
         const auto it = doc.find(std::string(key));
-        if (it != doc.end()) loaded.*member = member_text(*it);
+        if (it == doc.end()) continue;
+        loaded.*member = member_text(*it);
+        if (!(loaded.*member)) r.unusable.push_back({key, kind_of(*it)});
     }
-    return loaded;
+    r.config = std::move(loaded);
+    return r;
 }
 
-std::optional<std::string> config_text_problem(std::string_view bytes) {
-    if (bytes.starts_with("\xEF\xBB\xBF")) return "文件以字节顺序标记（BOM）开头，请用记事本“另存为”UTF-8 编码（无 BOM）";
-    if (!platform::is_valid_utf8(bytes)) return "文件不是有效的 UTF-8 文本";
-    if (const auto nul = bytes.find('\0'); nul != std::string_view::npos)
-        return "文件中有空字符（第 " + platform::decimal(static_cast<long long>(nul) + 1) + " 个字节）";
-    try {
-        const auto doc = nlohmann::json::parse(bytes.begin(), bytes.end());
-        if (!doc.is_object()) return std::string("内容不是一个 JSON 对象");
-    } catch (const nlohmann::json::parse_error& e) {
-        // e.byte counts from 1, the character where the reader gave up.
-        return "JSON 格式错误（第 " + platform::decimal(static_cast<long long>(e.byte)) + " 个字节附近）：" + e.what();
-    } catch (const std::exception& e) {
-        return std::string("JSON 格式错误：") + e.what();
+LoadedConfig parse_config_text(std::string_view bytes) { return read_config_text(bytes).config; }
+
+std::optional<std::string> config_text_problem(std::string_view bytes) { return read_config_text(bytes).problem; }
+
+std::string unusable_members_text(const std::vector<UnusableMember>& unusable) {
+    std::string out;
+    for (const auto& m : unusable) {
+        if (!out.empty()) out += "、";
+        out += m.key;
+        out += "（";
+        out += m.kind;
+        out += "）";
     }
-    return std::nullopt;
+    return out;
 }
 
 std::string config_file_text(const LauncherConfig& config) {

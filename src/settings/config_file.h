@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/launcher_config.h"
 
@@ -16,7 +17,8 @@ using core::LauncherConfig;
 // What the file held: each member as text, or empty when the file lacks it.
 // Members the record does not have are dropped here; the form ignores them.
 // A number is kept as its JSON text (7777 gives "7777"); true, false, null, an
-// array or an object counts as absent, so the form shows that field's default.
+// array, an object or a number beyond double range counts as absent, so the
+// form shows that field's default (and the read names the member).
 struct LoadedConfig {
     std::optional<std::string> map;
     std::optional<std::string> session_name;
@@ -41,9 +43,30 @@ LoadedConfig loaded_from(const LauncherConfig& config);
 LoadedConfig parse_config_text(std::string_view bytes);
 
 // Why those bytes give the defaults, in the user's words: a byte-order mark,
-// not UTF-8, the JSON error and where it stands, or no object at the top;
+// not UTF-8, the JSON error by line and column and what was expected there
+// (never the text around it: it may be a password), or no object at the top;
 // nullopt for a usable file.
 std::optional<std::string> config_text_problem(std::string_view bytes);
+
+// One member the file held as something the record cannot keep.
+struct UnusableMember {
+    std::string_view key;   // "mods"
+    std::string_view kind;  // "数组"
+    bool operator==(const UnusableMember&) const = default;
+};
+
+// What the bytes give, and everything of theirs the form will not show: why
+// the whole file is unusable (then config is the defaults), or the members
+// whose values are not text or a number, in the record's order.
+struct ConfigRead {
+    LoadedConfig config;
+    std::optional<std::string> problem;
+    std::vector<UnusableMember> unusable;
+};
+ConfigRead read_config_text(std::string_view bytes);
+
+// "mods（数组）、port（超出范围的数字）".
+std::string unusable_members_text(const std::vector<UnusableMember>& unusable);
 
 // The record as the file's 11 lines, CR LF between them, none after "}".
 std::string config_file_text(const LauncherConfig& config);
@@ -51,19 +74,20 @@ std::string config_file_text(const LauncherConfig& config);
 #ifdef _WIN32
 // Reads CONFIG_FILE; a missing or unusable file gives the defaults, silently.
 LoadedConfig load_config();
-// Replaces CONFIG_FILE and tells the user the outcome in a dialog.
-void save_config(const LauncherConfig& config);
+// Replaces CONFIG_FILE, keeping the file it replaces in utils\backups first
+// (logged; a backup that fails writes nothing), and tells the user the
+// outcome in a dialog. With a backup made and `kept` given, the dialog says
+// under "配置已保存": kept, then where the copy went. True when written.
+bool save_config(const LauncherConfig& config, std::string_view kept = {});
 
 // load_config, and why a CONFIG_FILE that is there could not be used
-// (nullopt when it was usable or is missing).
+// (nullopt when it was usable or is missing), and its unusable members.
 struct ConfigLoad {
     LoadedConfig config;
     std::optional<std::string> problem;
+    std::vector<UnusableMember> unusable;
 };
 ConfigLoad load_config_checked();
-// save_config with one more line under "配置已保存" (a backup made first);
-// true when the file was written.
-bool save_config_noting(const LauncherConfig& config, const std::string& note);
 #endif
 
 }  // namespace settings

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/backups.h"
+#include "core/log.h"
 #include "core/paths.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -25,31 +27,33 @@ ConfigLoad load_config_checked() {
         if (platform::path_exists(file)) r.problem = "无法读取：" + bytes.error().text;
         return r;
     }
-    r.config = parse_config_text(bytes.value());
-    r.problem = config_text_problem(bytes.value());
+    ConfigRead read = read_config_text(bytes.value());
+    r.config = std::move(read.config);
+    r.problem = std::move(read.problem);
+    r.unusable = std::move(read.unusable);
     return r;
 }
 
-bool save_config_noting(const LauncherConfig& config, const std::string& note) {
-    if (const auto written = platform::write_file_atomic(core::paths().CONFIG_FILE, config_file_text(config));
-        written.failed()) {
+bool save_config(const LauncherConfig& config, std::string_view kept) {
+    const std::string& file = core::paths().CONFIG_FILE;
+    // Whatever the file held, a copy of it outlives the save.
+    const core::BackupResult backup =
+        core::make_backup(core::backups_dir(), {{file, "config.json"}}, core::real_backup_ops());
+    if (backup.failed()) {
+        platform::show_error("错误", "保存配置失败：无法备份原来的 config.json：" + backup.error().text);
+        return false;
+    }
+    if (!backup.value().folder.empty()) core::log(core::backup_log_line(backup.value()));
+    // Written beside and swapped in, so a failure leaves the old file whole;
+    // a missing utils folder is reported, not created.
+    if (const auto written = platform::write_file_atomic(file, config_file_text(config)); written.failed()) {
         platform::show_error("错误", "保存配置失败：" + written.error().text);
         return false;
     }
-    platform::show_info("提示", note.empty() ? std::string("配置已保存") : "配置已保存\n" + note);
+    std::string text = "配置已保存";
+    if (!kept.empty() && !backup.value().folder.empty()) text += "\n" + std::string(kept) + backup.value().shown;
+    platform::show_info("提示", text);
     return true;
-}
-
-void save_config(const LauncherConfig& config) {
-    // Written beside and swapped in, so a failure leaves the old file whole;
-    // a missing utils folder is reported, not created.
-    if (const auto written = platform::write_file_atomic(core::paths().CONFIG_FILE,
-                                                         config_file_text(config));
-        written.failed()) {
-        platform::show_error("错误", "保存配置失败：" + written.error().text);
-        return;
-    }
-    platform::show_info("提示", "配置已保存");
 }
 
 }  // namespace settings

@@ -183,6 +183,7 @@ TEST_F(ServerTab, FormShowsWhatTheFileHoldsOrTheDefaults) {
         const char* fixture;  // nullptr: no file; "<dir>": a folder named config.json
         std::vector<std::string> expected;
         COLORREF mods_color;
+        const char* named = nullptr;  // members the log and the warning name
     };
     const Case cases[] = {
         {"no file", nullptr, defaults, grey},
@@ -196,7 +197,8 @@ TEST_F(ServerTab, FormShowsWhatTheFileHoldsOrTheDefaults) {
         {"folder named config.json", "<dir>", defaults, grey},
         {"top level not an object", "non_object.json", defaults, grey},
         {"non-text members", "non_text.json",
-         {"孤岛 (TheIsland_WP)", "DBB", "27015", "8888", "27020", "", "", "70", placeholder}, grey},
+         {"孤岛 (TheIsland_WP)", "DBB", "27015", "8888", "27020", "", "", "70", placeholder}, grey,
+         "map（null）、session_name（true）、max_players（数组）、mods（对象）"},
         {"every member", "full.json",
          {"焦土 (ScorchedEarth_WP)", "晨曦部落 PvE 服", "7777", "27015", "27020", "join me",
           "Ch\"ange\\Me", "", "928102,931877"},
@@ -226,6 +228,13 @@ TEST_F(ServerTab, FormShowsWhatTheFileHoldsOrTheDefaults) {
         if (unusable) {
             EXPECT_EQ(logged.rfind("config.json 无法使用，已改用默认设置：" + config_file() + "：", 0), 0u) << logged;
             EXPECT_TRUE(server_tab::server_form().config_warning);
+        } else if (c.named) {
+            // Nothing the file held is dropped without a word.
+            EXPECT_EQ(logged, "config.json 中有无法使用的值，这些项已改用默认值：" + config_file() + "：" + c.named + "\n");
+            ASSERT_TRUE(server_tab::server_form().config_warning);
+            EXPECT_EQ(server_tab::server_form().config_warning->text(),
+                      std::string("config.json 中这些项的值无法使用：") + c.named +
+                          "；上面显示的是它们的默认值。“保存配置”会先备份原文件。");
         } else {
             EXPECT_TRUE(logged.empty()) << logged;
             EXPECT_FALSE(server_tab::server_form().config_warning);
@@ -605,14 +614,16 @@ TEST_F(ServerTab, FailedSaveLeavesTheOldFileWhole) {
     open();
     type_at_end(field(0), " changed");
 
-    // A full disk part way through the new content.
+    // A full disk part way through the new content: the copy of the old file
+    // is the first to fail, and nothing is written.
     platform::set_write_fault(20);
     press_save();
     platform::set_write_fault(std::nullopt);
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].title, "错误");
-    EXPECT_EQ(dialogs[0].text, "保存配置失败：" + platform::error_text(ERROR_DISK_FULL));
+    EXPECT_EQ(dialogs[0].text, "保存配置失败：无法备份原来的 config.json：" + platform::error_text(ERROR_DISK_FULL));
     EXPECT_EQ(saved(), before);
+    EXPECT_TRUE(names_in(utils() + "\\backups").empty());
 
     // Another program holds the file open without sharing.
     {
@@ -626,8 +637,8 @@ TEST_F(ServerTab, FailedSaveLeavesTheOldFileWhole) {
     EXPECT_GT(dialogs[0].text.size(), std::string("保存配置失败：").size());
     EXPECT_EQ(saved(), before);
 
-    // Nothing left beside it.
-    EXPECT_EQ(names_in(utils()).size(), 1u);
+    // Nothing left beside it but the backups.
+    EXPECT_EQ(names_in(utils()), (std::vector<std::string>{"backups", "config.json"}));
 
     // And once the file is free again the save goes through.
     press_save();
@@ -651,7 +662,7 @@ TEST_F(ServerTab, SaveOntoAReadOnlyFileIsDeniedAndKeepsIt) {
     EXPECT_EQ(dialogs[0].text, "保存配置失败：" + platform::error_text(ERROR_ACCESS_DENIED));
     EXPECT_EQ(saved(), before);
     EXPECT_NE(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY, 0u) << "the attribute stays";
-    EXPECT_EQ(names_in(utils()).size(), 1u);
+    EXPECT_EQ(names_in(utils()), (std::vector<std::string>{"backups", "config.json"}));
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
@@ -751,16 +762,50 @@ TEST_F(ServerTab, AnUnusableFileIsKeptBeforeItIsReplacedAndStartingAsks) {
         EXPECT_EQ(kept.value(), original);
         EXPECT_FALSE(server_tab::server_form().config_warning);
         EXPECT_FALSE(server_tab::config_problem());
-        // A usable file now: the next save makes no backup and says the usual.
+        // A usable file now: the next save keeps it too and says the usual.
         press_save();
         ASSERT_EQ(dialogs.size(), 1u);
         EXPECT_EQ(dialogs[0].text, "配置已保存");
+        EXPECT_EQ(platform::list_folders(utils() + "\\backups").value_or(std::vector<std::string>{}).size(), 2u);
         app::close_main_window();
         platform::set_dialog_handler([this](platform::DialogKind kind, const std::string& title, const std::string& text) {
             dialogs.push_back({kind, title, text});
             return true;
         });
     }
+}
+
+// Every save keeps the file it replaces; members the form could not show
+// are named, and their copy too.
+TEST_F(ServerTab, EverySaveKeepsTheFileItReplaces) {
+    with_utils();
+    const std::string original = "{\"port\": \"27015\", \"mods\": [\"111\",\"222\"]}";
+    ASSERT_TRUE(platform::write_file_atomic(config_file(), original).ok());
+    open();
+    ASSERT_TRUE(server_tab::server_form().config_warning);
+    EXPECT_EQ(server_tab::server_form().config_warning->text(),
+              "config.json 中这些项的值无法使用：mods（数组）；上面显示的是它们的默认值。“保存配置”会先备份原文件。");
+    EXPECT_FALSE(server_tab::config_problem());
+    press_save();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].text.rfind("配置已保存\n原来的 config.json（含无法使用的值）已备份到 utils\\backups\\", 0), 0u)
+        << dialogs[0].text;
+    const auto folders = platform::list_folders(utils() + "\\backups").value_or(std::vector<std::string>{});
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(platform::read_file(utils() + "\\backups\\" + folders[0] + "\\config.json").value_or(""), original);
+    EXPECT_NE(std::find(log.begin(), log.end(), "已备份到 utils\\backups\\" + folders[0]), log.end());
+    EXPECT_FALSE(server_tab::server_form().config_warning);
+    EXPECT_NE(saved().find("\"port\": \"27015\""), std::string::npos);
+
+    // No file yet: nothing to keep, and the save still happens.
+    app::close_main_window();
+    tmp = std::make_unique<TempDir>();
+    with_utils();
+    open();
+    press_save();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].text, "配置已保存");
+    EXPECT_FALSE(platform::path_exists(utils() + "\\backups"));
 }
 
 }  // namespace
