@@ -148,9 +148,6 @@ Shell& build(const core::AppPaths& table) {
     server::set_hosting_hooks(hosting_hooks());
     server_tab::add_hosting_row(s.server_frame, 11);
 
-    // 11. The current values of GameUserSettings.ini.
-    const ini::IniValues game_user_settings = ini::parse_game_user_settings();
-
     // 12. Tab changes go to the editors' handler.
     s.notebook.on_selection_changed = [](int) { editor::on_tab_changed(); };
 
@@ -158,7 +155,7 @@ Shell& build(const core::AppPaths& table) {
     editor::create_game_config_ui();
 
     // 14. The GameUserSettings.ini settings editor.
-    editor::create_user_settings_config_ui(game_user_settings);
+    editor::create_user_settings_config_ui();
     // A save asks first while the server runs: it reads its files only at
     // its start and may write GameUserSettings.ini back when it exits.
     editor::set_server_running_check(server::server_running);

@@ -34,13 +34,14 @@ std::string on_off_start_text(const ini::IniValue& value) {
     if (const bool* b = std::get_if<bool>(&value)) return *b ? "true" : "false";
     // A number: its decimal text with at least one digit after the point.
     if (const double* d = std::get_if<double>(&value)) return ini::value_text(*d);
-    return platform::to_lower_unicode(std::get<std::string>(value));
+    return std::get<std::string>(value);
 }
 
 bool reads_as_true(std::string_view start_text) {
     // What the game itself takes for true; a number 1 in the file arrives as 1.0.
+    const std::string lower = platform::to_lower_unicode(start_text);
     for (std::string_view t : {"true", "yes", "on", "1", "1.0"})
-        if (start_text == t) return true;
+        if (lower == t) return true;
     return false;
 }
 
@@ -52,24 +53,32 @@ double numeric_start(const ini::IniValue& value, double default_value) {
 }
 
 GameConfigRow::GameConfigRow(std::string key_, std::string label_, ini::Default default_val_,
-                             std::optional<ini::IniValue> current)
+                             std::optional<ini::IniValue> current, std::optional<std::string> text)
     : key(std::move(key_)),
       label(std::move(label_)),
       default_val(default_val_),
       is_bool(std::holds_alternative<bool>(default_val_)) {
     const ini::IniValue start = current ? *current : as_value(default_val);
     if (is_bool) {
-        var_ = on_off_start_text(start);
-        bool_value_ = var_;
-        true_pressed_ = reads_as_true(var_);
+        start_on_off(start, current ? text : std::nullopt);
         return;
     }
     const double d = numeric_default();
     const double x = numeric_start(start, d);
     var_ = ini::short_form(x);
+    start_value_ = var_;
     slider_max_ = slider_max_for(d);
     slider_position_ = slider_position_for(x, slider_max_).value_or(0);
     value_label_ = ini::short_form(x);
+}
+
+void GameConfigRow::start_on_off(const ini::IniValue& start, const std::optional<std::string>& text) {
+    // The button shows how the game reads the value; the row writes the
+    // file's own spelling back ("False" stays "False").
+    var_ = text ? *text : on_off_start_text(start);
+    bool_value_ = var_;
+    start_value_ = var_;
+    true_pressed_ = reads_as_true(on_off_start_text(start));
 }
 
 double GameConfigRow::numeric_default() const {
@@ -164,15 +173,15 @@ void GameConfigRow::reset_to_default() {
     set_value_label(ini::short_form(d));
 }
 
-void GameConfigRow::show_loaded(const ini::IniValue& current) {
+void GameConfigRow::show_loaded(const ini::IniValue& current, std::optional<std::string> text) {
     if (is_bool) {
-        var_ = on_off_start_text(current);
-        bool_value_ = var_;
-        show_pressed(true_pressed());
+        start_on_off(current, text);
+        show_pressed(true_pressed_);
         return;
     }
     const double x = numeric_start(current, numeric_default());
     set_var(ini::short_form(x));
+    start_value_ = var_;
     slider_position_ = slider_position_for(x, slider_max_).value_or(0);
     if (view_) view_->set_slider(slider_position_);
     set_value_label(ini::short_form(x));

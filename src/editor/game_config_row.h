@@ -34,9 +34,10 @@ public:
 class GameConfigRow {
 public:
     // current: the value read from the ini file (the tab passes the default
-    // when the file has none).
+    // when the file has none); text: how the file spells it, which an on/off
+    // row writes back until it is changed.
     GameConfigRow(std::string key, std::string label, ini::Default default_val,
-                  std::optional<ini::IniValue> current = std::nullopt);
+                  std::optional<ini::IniValue> current = std::nullopt, std::optional<std::string> text = std::nullopt);
     GameConfigRow(const GameConfigRow&) = delete;
     GameConfigRow& operator=(const GameConfigRow&) = delete;
 
@@ -57,8 +58,12 @@ public:
     void sync_from_entry();
     void reset_to_default();
     // The row starts over from a value read from the file, as if it had
-    // been built with it; the windows, if any, show it.
-    void show_loaded(const ini::IniValue& current);
+    // been built with it; the windows, if any, show it, the pressed button
+    // included.
+    void show_loaded(const ini::IniValue& current, std::optional<std::string> text = std::nullopt);
+    // Whether what the row would write differs from what it started from
+    // (built, or last shown_loaded): only such a row adds a missing key.
+    bool changed() const { return get_value() != start_value_; }
 
     // `var`, the row's value text (bound to the entry on a numeric row).
     const std::string& var() const { return var_; }
@@ -87,12 +92,14 @@ public:
 
 private:
     void show_pressed(bool true_pressed);
+    void start_on_off(const ini::IniValue& start, const std::optional<std::string>& text);
     void place_slider(double x);
     void set_value_label(std::string text);
     void edited_by_user();
 
     std::string var_;
     std::string bool_value_;
+    std::string start_value_;  // get_value() as the row started
     bool true_pressed_ = false;
     double slider_max_ = 100;
     double slider_position_ = 0;
@@ -108,10 +115,11 @@ double slider_max_for(double default_value);
 // Where the slider stands for the number x: x held to 0..max; not-a-number
 // gives nothing (the slider stays where it is).
 std::optional<double> slider_position_for(double x, double max);
-// The text an on/off row starts from, in lower case.
+// The text an on/off row starts from when the file's own spelling is not
+// known: a text as it is, true/false and numbers as the tool writes them.
 std::string on_off_start_text(const ini::IniValue& value);
-// True for a starting text the game reads as true: "true", "yes", "on", "1"
-// and "1.0" (the text of the number 1).
+// True for a starting text the game reads as true, in any letter case:
+// "true", "yes", "on", "1" and "1.0" (the text of the number 1).
 bool reads_as_true(std::string_view start_text);
 // The number a numeric row starts from.
 double numeric_start(const ini::IniValue& value, double default_value);

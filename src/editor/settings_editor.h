@@ -62,9 +62,9 @@ void create_scroll_containers(platform::Notebook& notebook, platform::Frame& gam
 // Start-up step 12: the notebook's tab change, by any means.
 void on_tab_changed();
 
-// Start-up steps 13 and 14. The Game.ini tab reads its working copy itself.
+// Start-up steps 13 and 14. Each tab reads its working copy once, itself.
 void create_game_config_ui();
-void create_user_settings_config_ui(const ini::IniValues& game_user_settings);
+void create_user_settings_config_ui();
 
 // Run 100 ms after the tab was selected.
 void update_game_layout();

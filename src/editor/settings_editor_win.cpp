@@ -51,6 +51,11 @@ EditorState& state() {
 
 void show(const DialogSpec& d) { platform::show_dialog(d.kind, d.title, d.text); }
 
+ini::IniValue as_ini_value(const ini::Default& d) {
+    if (const bool* b = std::get_if<bool>(&d)) return *b;
+    return std::get<double>(d);
+}
+
 std::function<bool()>& server_running() {
     static std::function<bool()> f;
     return f;
@@ -68,7 +73,7 @@ bool server_is_running() {
 struct TabFiles {
     std::string working;
     std::string server;
-    ini::SaveReport (*save)(const ini::ConfigDict&, std::function<bool()>);
+    ini::SaveReport (*save)(const ini::ConfigDict&, std::function<bool()>, const std::vector<std::string>&);
 };
 
 TabFiles files_of(const SettingsTab& tab) {
@@ -124,11 +129,17 @@ void refresh_notice(SettingsTab& tab) {
 }
 
 // Every row from the values read, or its default when the file has none.
-void show_values(SettingsTab& tab, const ini::IniValues& values) {
+void show_values(SettingsTab& tab, const ini::IniValues& values, const ini::IniTexts& texts) {
     for (auto& row : tab.config_rows) {
         try {
-            if (auto it = values.find(row->key); it != values.end()) row->show_loaded(it->second);
-            else row->reset_to_default();
+            if (auto it = values.find(row->key); it != values.end()) {
+                const auto text = texts.find(row->key);
+                row->show_loaded(it->second,
+                                 text != texts.end() ? std::optional<std::string>(text->second) : std::nullopt);
+            } else {
+                // As if built from a file without the key: the default, unchanged.
+                row->show_loaded(as_ini_value(row->default_val));
+            }
         } catch (...) {
         }
     }
@@ -147,7 +158,8 @@ void save_tab(SettingsTab& tab) {
     try {
         const std::string question = server_copy_changed_question(tab.texts);
         report = files_of(tab).save(gather_values(tab.config_rows),
-                                    [question] { return platform::ask_yes_no("文件已在工具外被修改", question); });
+                                    [question] { return platform::ask_yes_no("文件已在工具外被修改", question); },
+                                    changed_keys(tab.config_rows));
     } catch (...) {
         report = {};  // reported as a failed save
     }
@@ -176,7 +188,7 @@ void reload_tab(SettingsTab& tab) {
     }
     const ini::WorkingCopy& read = r.value();
     tab.unread_reason.reset();
-    show_values(tab, read.values);
+    show_values(tab, read.values, read.texts);
     core::log("已重新读取 " + f.working);
     set_notice(tab, current_notice(tab, read.present ? std::optional<std::string>(read.bytes) : std::nullopt));
 }
@@ -330,9 +342,12 @@ void scroll(SettingsTab& tab, int delta) {
     if (n != 0 && tab.canvas) tab.canvas->scroll_units(n);
 }
 
-void build_tab(SettingsTab& tab, const ini::IniValues& values, void (*save)(), void (*reset)(),
+void build_tab(SettingsTab& tab, const ini::WorkingCopyRead& read, void (*save)(), void (*reset)(),
                void (*open)()) {
-    tab.config_rows = build_rows(tab.catalogue, values);
+    // A working copy that cannot be read gives no values: every row then
+    // starts from its default.
+    tab.config_rows = read.ok() ? build_rows(tab.catalogue, read.value().values, &read.value().texts)
+                                : build_rows(tab.catalogue, {});
     tab.save = save;
     tab.reset = reset;
     tab.open = open;
@@ -344,39 +359,66 @@ void restore_tab(SettingsTab& tab) {
     const std::string dir = core::backups_dir();
     const std::string working_name = file;
     const std::string server_name = "WindowsServer\\" + file;
-    // Only folders that hold a copy of this tab's file.
-    std::vector<std::string> offered;
-    for (const auto& name : core::backups_newest_first(platform::list_folders_made(dir).value_or(std::vector<platform::FolderMade>{}))) {
+    // Only folders that hold a copy of this tab's file, each with what it holds.
+    struct Offered {
+        std::string name;
+        BackupHolds holds;
+    };
+    std::vector<Offered> offered;
+    std::vector<std::string> entries;
+    const auto listed = platform::list_folders_made(dir);
+    for (const auto& name : core::backups_newest_first(listed.value_or(std::vector<platform::FolderMade>{}))) {
         const std::string folder = core::join_path(dir, name);
-        if (platform::path_exists(core::join_path(folder, working_name)) ||
-            platform::path_exists(core::join_path(folder, server_name)))
-            offered.push_back(name);
+        const BackupHolds holds{platform::path_exists(core::join_path(folder, working_name)),
+                                platform::path_exists(core::join_path(folder, server_name))};
+        if (!holds.working && !holds.server) continue;
+        offered.push_back({name, holds});
+        entries.push_back(backup_entry_text(name, holds));
     }
     if (offered.empty()) {
         show({platform::DialogKind::info, "提示", "还没有 " + file + " 的备份。"});
         return;
     }
     const auto chosen = platform::choose_from_list(
-        "恢复备份", "选择要恢复的 " + file + " 备份（最新的在最上面）。\n当前的文件会先备份。", offered, "恢复");
+        "恢复备份", "选择要恢复的 " + file + " 备份（最新的在最上面）。\n当前的文件会先备份。", entries, "恢复");
     if (!chosen || *chosen >= offered.size()) return;
-    const std::string name = offered[*chosen];
-    const std::string folder = core::join_path(dir, name);
-    if (!backup_before(tab, "恢复")) return;
+    const Offered& pick = offered[*chosen];
+    const std::string folder = core::join_path(dir, pick.name);
+    if (server_is_running() && !platform::ask_yes_no("服务器正在运行", std::string(SERVER_RUNNING_QUESTION))) return;
+
+    // A copy the backup lacks comes from the one it holds, so the two agree
+    // afterwards and the tab does not blame an outside edit.
+    const std::string from_working = core::join_path(folder, pick.holds.working ? working_name : server_name);
+    const std::string from_server = core::join_path(folder, pick.holds.server ? server_name : working_name);
     struct Put {
         std::string from, to;
+        platform::Result<std::string> bytes = platform::Error{};
     };
-    for (const Put& p : {Put{core::join_path(folder, working_name), f.working},
-                         Put{core::join_path(folder, server_name), f.server}}) {
-        if (!platform::path_exists(p.from)) continue;
+    Put puts[] = {{from_working, f.working}, {from_server, f.server}};
+    // Both read and both checked before either is replaced: a restore that
+    // cannot be whole changes nothing.
+    for (Put& p : puts) {
+        p.bytes = platform::read_file(p.from);
+        platform::Result<void> ready = p.bytes.ok() ? platform::check_replaceable(p.to) : p.bytes.error();
+        if (ready.failed()) {
+            show(restore_refused_dialog(tab.texts, p.to, ready.error().text));
+            return;
+        }
+    }
+    if (!backup_before(tab, "恢复")) return;
+    for (std::size_t i = 0; i < std::size(puts); ++i) {
+        Put& p = puts[i];
         platform::Result<void> put = platform::create_directories(core::parent_path(p.to));
-        if (put.ok()) put = platform::copy_file(p.from, p.to);
+        if (put.ok()) put = platform::write_file_atomic(p.to, p.bytes.value());
         if (put.failed()) {
-            show({platform::DialogKind::error, "错误", "无法恢复 " + p.to + "：" + put.error().text});
+            core::log("恢复 " + p.to + " 失败：" + put.error().text);
+            if (i == 0) show(restore_refused_dialog(tab.texts, p.to, put.error().text));
+            else show(restore_partly_dialog(tab.texts, puts[0].to, p.to, put.error().text));
             reload_tab(tab);
             return;
         }
     }
-    core::log("已从备份恢复 " + file + "：utils\\backups\\" + name);
+    core::log("已从备份恢复 " + file + "：utils\\backups\\" + pick.name);
     reload_tab(tab);
 }
 
@@ -429,23 +471,21 @@ void on_tab_changed() {
     else if (selected == state().usersettings->index) layout_later(&update_usersettings_layout);
 }
 
+// Each tab reads its working copy once: the rows and the line above them
+// come from the same read, so they never disagree.
 void create_game_config_ui() {
-    // A Game.ini that cannot be read gives no values: every row then starts
-    // from its default.
     SettingsTab& tab = *state().game;
     const ini::WorkingCopyRead r = ini::read_working_copy_checked(core::paths().GAME_INI_PATH, tab.catalogue);
-    build_tab(tab, r.ok() ? r.value().values : ini::IniValues{}, &save_game_config, &reset_game_config,
-              &open_game_ini);
+    build_tab(tab, r, &save_game_config, &reset_game_config, &open_game_ini);
     note_start_up_read(tab, r);
 }
 
-void create_user_settings_config_ui(const ini::IniValues& game_user_settings) {
+void create_user_settings_config_ui() {
     SettingsTab& tab = *state().usersettings;
-    build_tab(tab, game_user_settings, &save_usersettings_config, &reset_usersettings_config,
-              &open_usersettings_ini);
-    // Read once more only to learn whether it could be read, and how it
-    // compares with the server copy.
-    note_start_up_read(tab, ini::read_working_copy_checked(core::paths().GAME_USER_SETTINGS_PATH, tab.catalogue));
+    const ini::WorkingCopyRead r =
+        ini::read_working_copy_checked(core::paths().GAME_USER_SETTINGS_PATH, tab.catalogue);
+    build_tab(tab, r, &save_usersettings_config, &reset_usersettings_config, &open_usersettings_ini);
+    note_start_up_read(tab, r);
 }
 
 void reload_from_file(SettingsTab& tab) {

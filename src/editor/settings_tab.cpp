@@ -1,6 +1,7 @@
 #include "editor/settings_tab.h"
 
 #include <map>
+#include <set>
 
 #include "ini/number_text.h"
 #include "platform/text.h"
@@ -25,17 +26,24 @@ const TabTexts USER_SETTINGS_TAB_TEXTS{
     "已重置所有用户设置为默认值",
 };
 
-RowList build_rows(ini::Catalogue catalogue, const ini::IniValues& values) {
+RowList build_rows(ini::Catalogue catalogue, const ini::IniValues& values, const ini::IniTexts* texts) {
     RowList rows;
     std::map<std::string_view, GameConfigRow*> first_of_key;
     for (const ini::Section& section : catalogue) {
         for (const ini::Option& option : section.options) {
             std::optional<ini::IniValue> current;
-            if (auto it = values.find(option.key); it != values.end()) current = it->second;
-            else if (const bool* b = std::get_if<bool>(&option.default_val)) current = *b;
-            else current = std::get<double>(option.default_val);
+            std::optional<std::string> text;
+            if (auto it = values.find(option.key); it != values.end()) {
+                current = it->second;
+                if (texts)
+                    if (auto t = texts->find(option.key); t != texts->end()) text = t->second;
+            } else if (const bool* b = std::get_if<bool>(&option.default_val)) {
+                current = *b;
+            } else {
+                current = std::get<double>(option.default_val);
+            }
             auto row = std::make_unique<GameConfigRow>(std::string(option.key), std::string(option.label),
-                                                       option.default_val, std::move(current));
+                                                       option.default_val, std::move(current), std::move(text));
             auto [it, fresh] = first_of_key.try_emplace(option.key, row.get());
             if (!fresh) it->second->link_twin(*row);
             rows.push_back(std::move(row));
@@ -59,7 +67,15 @@ ini::ConfigDict gather_values(const RowList& rows) {
     return dict;
 }
 
-SaveOutcome save_outcome(long long count, const TabTexts& t) {
+std::vector<std::string> changed_keys(const RowList& rows) {
+    std::vector<std::string> keys;
+    std::set<std::string_view> taken;
+    for (const auto& row : rows)
+        if (row->changed() && taken.insert(row->key).second) keys.push_back(row->key);
+    return keys;
+}
+
+SaveOutcome save_outcome(long long count, const TabTexts& t, long long added) {
     SaveOutcome out;
     const std::string file(t.file_name);
     if (count == -1) {
@@ -72,26 +88,30 @@ SaveOutcome save_outcome(long long count, const TabTexts& t) {
         out.dialog = {platform::DialogKind::error, "错误", std::string(t.save_failed)};
         return out;
     }
-    const std::string n = platform::decimal(count);
-    out.dialog = {platform::DialogKind::info, "提示",
-                  std::string(t.saved) + "\n更新了 " + n + " 个配置项"};
-    out.log_line = std::string(t.saved_log) + n + " 个配置项";
+    // count holds the added lines too.
+    const std::string n = platform::decimal(count - added);
+    std::string what = n + " 个配置项";
+    if (added > 0) what += "，新增 " + platform::decimal(added) + " 个";
+    out.dialog = {platform::DialogKind::info, "提示", std::string(t.saved) + "\n更新了 " + what};
+    out.log_line = std::string(t.saved_log) + what;
     return out;
 }
 
 SaveOutcome save_outcome(const ini::SaveResult& result, const TabTexts& t) {
-    if (result.failed() || result.value().server_copy.ok()) return save_outcome(ini::save_count(result), t);
+    if (result.failed()) return save_outcome(ini::save_count(result), t);
+    if (result.value().server_copy.ok()) return save_outcome(ini::save_count(result), t, result.value().added);
     const ini::Saved& saved = result.value();
     const std::string file(t.file_name);
-    const std::string n = platform::decimal(saved.count);
+    std::string n = platform::decimal(saved.count) + " 个配置项";
+    if (saved.added > 0) n += "，新增 " + platform::decimal(saved.added) + " 个";
     SaveOutcome out;
     // "游戏配置已保存！" without its "！": the working copy only.
     std::string_view what = t.saved.substr(0, t.saved.find("已保存"));
     out.dialog = {platform::DialogKind::warning, "警告",
-                  std::string(what) + "已保存到 utils\\" + file + "（更新了 " + n + " 个配置项），但服务器配置目录中的 " +
+                  std::string(what) + "已保存到 utils\\" + file + "（更新了 " + n + "），但服务器配置目录中的 " +
                       file + " 未能保存：\n" + saved.server_copy.error().text +
                       "\n\n服务器读取的仍是旧的配置。解决这个问题后请再保存一次。"};
-    out.log_line = std::string(t.saved_log) + n + " 个配置项";
+    out.log_line = std::string(t.saved_log) + n;
     return out;
 }
 
@@ -135,6 +155,27 @@ std::string unreadable_notice(const TabTexts& t, std::string_view reason) {
 std::string server_copy_differs_notice(const TabTexts& t) {
     return "服务器目录中的 " + std::string(t.file_name) +
            " 与工具中的不同（可能在工具外被修改过）。按“从服务器目录导入”可改用它。";
+}
+
+std::string backup_entry_text(std::string_view name, BackupHolds holds) {
+    std::string out(name);
+    if (holds.working && holds.server) out += "（工作副本和服务器目录中的文件）";
+    else if (holds.working) out += "（只有工作副本）";
+    else out += "（只有服务器目录中的文件）";
+    return out;
+}
+
+DialogSpec restore_refused_dialog(const TabTexts& t, std::string_view path, std::string_view reason) {
+    return {platform::DialogKind::error, "恢复失败",
+            "无法恢复 " + std::string(t.file_name) + "，两个文件都没有改动。\n" + std::string(path) + "：" +
+                std::string(reason)};
+}
+
+DialogSpec restore_partly_dialog(const TabTexts& t, std::string_view restored, std::string_view not_restored,
+                                 std::string_view reason) {
+    return {platform::DialogKind::warning, "只恢复了一部分",
+            std::string(t.file_name) + " 只恢复了一部分：\n已恢复：" + std::string(restored) + "\n未能恢复：" +
+                std::string(not_restored) + "：" + std::string(reason) + "\n\n解决这个问题后请再恢复一次。"};
 }
 
 int wheel_units(int delta) { return -(delta / 120); }

@@ -33,9 +33,10 @@ extern const TabTexts USER_SETTINGS_TAB_TEXTS;
 
 using RowList = std::vector<std::unique_ptr<GameConfigRow>>;
 
-// One row per option, in catalogue order, each from the file's value or its
-// default; rows of one key are linked so they show one value.
-RowList build_rows(ini::Catalogue catalogue, const ini::IniValues& values);
+// One row per option, in catalogue order, each from the file's value (and
+// its spelling, when given) or its default; rows of one key are linked so
+// they show one value.
+RowList build_rows(ini::Catalogue catalogue, const ini::IniValues& values, const ini::IniTexts* texts = nullptr);
 
 // A row's text as the writer gets it: with a "." a number (double) when it
 // reads as one; without, a whole number of any length when it reads as one;
@@ -44,6 +45,9 @@ ini::ConfigValue convert_for_save(std::string_view text);
 
 // Every row's value under its key; of two rows of one key the later decides.
 ini::ConfigDict gather_values(const RowList& rows);
+// The keys of the rows that were changed, once each, in row order: the only
+// ones a save may add to a file that lacks them.
+std::vector<std::string> changed_keys(const RowList& rows);
 
 struct DialogSpec {
     platform::DialogKind kind = platform::DialogKind::info;
@@ -57,7 +61,8 @@ struct SaveOutcome {
     DialogSpec dialog;
     std::optional<std::string> log_line;
 };
-SaveOutcome save_outcome(long long count, const TabTexts& texts);
+// count: the lines rewritten and added (ini::save_count); added: of those, added.
+SaveOutcome save_outcome(long long count, const TabTexts& texts, long long added = 0);
 // The same for the writer's whole result: when the working copy was saved and
 // the server copy was not, a warning that says so and why.
 SaveOutcome save_outcome(const ini::SaveResult& result, const TabTexts& texts);
@@ -87,6 +92,19 @@ std::string unread_working_copy_question(const TabTexts& texts, std::string_view
 // server copy differs from it.
 std::string unreadable_notice(const TabTexts& texts, std::string_view reason);
 std::string server_copy_differs_notice(const TabTexts& texts);
+
+// Which copies of a tab's file a backup folder holds.
+struct BackupHolds {
+    bool working = false;  // utils\<file>
+    bool server = false;   // WindowsServer\<file>
+};
+// A line of the "恢复备份…" list: the folder's name and what it holds.
+std::string backup_entry_text(std::string_view name, BackupHolds holds);
+// A restore that replaced nothing: which copy could not be replaced, and why.
+DialogSpec restore_refused_dialog(const TabTexts& texts, std::string_view path, std::string_view reason);
+// A restore that replaced the working copy and then failed on the server copy.
+DialogSpec restore_partly_dialog(const TabTexts& texts, std::string_view restored, std::string_view not_restored,
+                                 std::string_view reason);
 
 // Scroll units for a wheel delta (120 a notch, positive away from the user):
 // -(delta / 120) truncated toward zero, so only whole notches scroll.

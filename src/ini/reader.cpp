@@ -61,7 +61,9 @@ private:
 
 }  // namespace
 
-IniValues read_values(std::string_view text, Catalogue catalogue) {
+IniValues read_values(std::string_view text, Catalogue catalogue, IniTexts* texts) {
+    // A byte-order mark is no part of the first key.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     const KeyIndex index(catalogue);
     // The first line of each key that has something after its "=".
     std::vector<std::optional<std::string_view>> found(index.size());
@@ -81,7 +83,9 @@ IniValues read_values(std::string_view text, Catalogue catalogue) {
 
     IniValues values;
     index.each([&](std::string_view key, std::size_t slot) {
-        if (found[slot]) values.emplace(std::string(key), typed_value(*found[slot]));
+        if (!found[slot]) return;
+        values.emplace(std::string(key), typed_value(*found[slot]));
+        if (texts) texts->emplace(std::string(key), std::string(*found[slot]));
     });
     return values;
 }

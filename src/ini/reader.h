@@ -20,10 +20,14 @@ using IniValue = std::variant<bool, double, std::string>;
 // Transparent comparison: look up with a std::string_view key.
 using IniValues = std::map<std::string, IniValue, std::less<>>;
 
+// Catalogue key to its value's text as the file spells it, trimmed ("False").
+using IniTexts = std::map<std::string, std::string, std::less<>>;
+
 // The values of the catalogue's keys in UTF-8 text: for each key the first
 // line whose text before its first "=", trimmed, is exactly the key and that
-// has anything after that "=". One pass over the lines.
-IniValues read_values(std::string_view text, Catalogue catalogue);
+// has anything after that "=". One pass over the lines; a byte-order mark at
+// the start is skipped. With texts given, each value's text goes there too.
+IniValues read_values(std::string_view text, Catalogue catalogue, IniTexts* texts = nullptr);
 
 // The working copies (core::paths()). A missing file, one that cannot be read
 // and one that is not valid UTF-8 all give the empty map: every row then
@@ -36,6 +40,7 @@ struct WorkingCopy {
     bool present = false;
     std::string bytes;
     IniValues values;
+    IniTexts texts;
 };
 using WorkingCopyRead = platform::Result<WorkingCopy>;
 // One read of a working copy that says what went wrong: a file that is there

@@ -39,7 +39,7 @@ WorkingCopyRead read_working_copy_checked(const std::string& path, Catalogue cat
         if (read.failed()) return read.error();
         r.bytes = std::move(read).value();
         if (!platform::is_valid_utf8(r.bytes)) return platform::Error{0, "文件不是有效的 UTF-8 文本", false};
-        r.values = read_values(r.bytes, catalogue);
+        r.values = read_values(r.bytes, catalogue, &r.texts);
     } catch (const std::exception& e) {
         return platform::Error{0, e.what(), false};
     }

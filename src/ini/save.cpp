@@ -44,12 +44,13 @@ SaveResult failure(Error e, bool refused) {
 
 }  // namespace
 
-SaveResult save_all(const SaveTarget& target, const ConfigDict& config_dict, const SaveFiles& files) {
-    return save_all_guarded(target, config_dict, files, {}).result;
+SaveResult save_all(const SaveTarget& target, const ConfigDict& config_dict, const SaveFiles& files,
+                    const std::vector<std::string>& may_add) {
+    return save_all_guarded(target, config_dict, files, {}, may_add).result;
 }
 
 SaveReport save_all_guarded(const SaveTarget& target, const ConfigDict& config_dict, const SaveFiles& files,
-                            const SaveGuards& guards) {
+                            const SaveGuards& guards, const std::vector<std::string>& may_add) {
     SaveReport report;
     auto result = [&](SaveResult r) {
         report.result = std::move(r);
@@ -78,7 +79,7 @@ SaveReport save_all_guarded(const SaveTarget& target, const ConfigDict& config_d
             return result(failure(read.error(), read.error().held()));
         }
 
-        RewriteResult rewritten = rewrite_lines(read.value(), config_dict);
+        RewriteResult rewritten = rewrite_lines(read.value(), config_dict, {target.section, may_add});
         const std::string count = platform::decimal(rewritten.count);
         if (target.log_every_step) core::log(cat({"成功读取 ", name, "，准备更新 ", count, " 个配置项"}));
 
@@ -111,7 +112,10 @@ SaveReport save_all_guarded(const SaveTarget& target, const ConfigDict& config_d
             if (target.log_every_step) core::log(cat({"错误类型: ", e.kind()}));
             return result(failure(e, e.refused));
         }
-        core::log(cat({"已更新 ", name, "：", count, " 个配置项"}));
+        if (rewritten.added > 0)
+            core::log(cat({"已更新 ", name, "：", count, " 个配置项，新增 ", platform::decimal(rewritten.added), " 个"}));
+        else
+            core::log(cat({"已更新 ", name, "：", count, " 个配置项"}));
 
         // From here on the working copy is saved whatever happens to the
         // server copy; the caller says so, and why the server copy is not.
@@ -122,7 +126,7 @@ SaveReport save_all_guarded(const SaveTarget& target, const ConfigDict& config_d
             core::log(cat({"同步到服务器目录失败：", mirrored.error().text}));
         else
             core::log("已同步到服务器配置目录");
-        return result(Saved{rewritten.count, std::move(mirrored)});
+        return result(Saved{rewritten.count, std::move(mirrored), rewritten.added});
     } catch (const std::exception& e) {
         core::log(cat({"保存 ", name, " 失败：", e.what()}));
         return result(failure(from_exception(e), false));

@@ -27,14 +27,22 @@ struct SaveTarget {
     std::string working_copy;
     std::string server_copy;
     bool log_every_step = false;  // the Game.ini save also logs its steps
+    // Where a key the working copy lacks is added.
+    std::string_view section;
 };
 
-// Rewrites the working copy's lines for the map's keys, then copies it whole
-// into the server copy, creating its folder. Logs each step. Fails when the
-// working copy was not saved; the error is refused when another program holds
-// the working copy or writing it was denied. A server copy that cannot be
-// written, or whose folder cannot be made, leaves the save done.
-SaveResult save_all(const SaveTarget& target, const ConfigDict& config_dict, const SaveFiles& files);
+// The sections the server reads the editors' keys from.
+inline constexpr std::string_view GAME_INI_SECTION = "/script/shootergame.shootergamemode";
+inline constexpr std::string_view GAME_USER_SETTINGS_SECTION = "ServerSettings";
+
+// Rewrites the working copy's lines for the map's keys (adding those of
+// `may_add` that it lacks at the end of the target's section), then copies it
+// whole into the server copy, creating its folder. Logs each step. Fails when
+// the working copy was not saved; the error is refused when another program
+// holds the working copy or writing it was denied. A server copy that cannot
+// be written, or whose folder cannot be made, leaves the save done.
+SaveResult save_all(const SaveTarget& target, const ConfigDict& config_dict, const SaveFiles& files,
+                    const std::vector<std::string>& may_add = {});
 
 // What a save does before it writes anything. Either may be left empty.
 struct SaveGuards {
@@ -56,7 +64,7 @@ struct SaveReport {
 // anything is written: the question first, then the backup. A stop writes
 // nothing and logs one line.
 SaveReport save_all_guarded(const SaveTarget& target, const ConfigDict& config_dict, const SaveFiles& files,
-                            const SaveGuards& guards);
+                            const SaveGuards& guards, const std::vector<std::string>& may_add = {});
 
 // The files a save of this target keeps: the working copy under its own
 // name, the server copy under "WindowsServer\".
@@ -65,9 +73,11 @@ std::vector<core::BackupItem> backup_items(const SaveTarget& target);
 #ifdef _WIN32
 // The two real saves with their backups in utils\backups and the question
 // for a server copy changed outside the tool. Windows only.
-SaveReport save_game_ini_guarded(const ConfigDict& config_dict, std::function<bool()> overwrite_changed_server_copy);
+SaveReport save_game_ini_guarded(const ConfigDict& config_dict, std::function<bool()> overwrite_changed_server_copy,
+                                 const std::vector<std::string>& may_add = {});
 SaveReport save_game_user_settings_guarded(const ConfigDict& config_dict,
-                                           std::function<bool()> overwrite_changed_server_copy);
+                                           std::function<bool()> overwrite_changed_server_copy,
+                                           const std::vector<std::string>& may_add = {});
 #endif
 
 }  // namespace ini

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "ini/number_text.h"
 #include "platform/result.h"
@@ -25,26 +26,40 @@ std::string value_text(const ConfigValue& v);
 struct RewriteResult {
     std::string text;      // every line break CR LF
     long long count = 0;   // lines rewritten
+    long long added = 0;   // lines added for keys the text lacked
+};
+
+// Keys of the map that the text may lack, and the section they belong in
+// ("/script/shootergame.shootergamemode", without brackets; letter case
+// does not count in a header).
+struct KeysToAdd {
+    std::string_view section;
+    std::vector<std::string> keys;
 };
 
 // Every line whose key (text before its first "=", trimmed) is in the map
 // becomes its leading white space, the key, "=" and the value text, ended by
 // CR LF; every other line is kept as it is, its line break made CR LF. A last
-// line without a break keeps having none unless it is rewritten. No line is
-// ever added. Line breaks read: CR LF, LF, CR.
-RewriteResult rewrite_lines(std::string_view text, const ConfigDict& values);
+// line without a break keeps having none unless it is rewritten. Line breaks
+// read: CR LF, LF, CR. A byte-order mark at the start stays and is not part
+// of the first line's key.
+// Each key of `add` that no line holds is added as "key=value" after the last
+// line that is not blank in the first section of that name, or, with no such
+// section, at the end under a new header. No other line is ever added.
+RewriteResult rewrite_lines(std::string_view text, const ConfigDict& values, const KeysToAdd& add = {});
 
 // A save whose working copy was written: the count of its rewritten lines,
 // and whether its server copy was written too (when not, why).
 struct Saved {
     long long count = 0;
     platform::Result<void> server_copy;
+    long long added = 0;  // keys the working copy lacked, added
 };
 using SaveResult = platform::Result<Saved>;
 
-// The save as one number: the count of rewritten lines; 0 when the save
-// failed; -1 when another program holds the working copy or access to it
-// was denied.
+// The save as one number: the count of lines rewritten or added; 0 when the
+// save failed; -1 when another program holds the working copy or access to
+// it was denied.
 long long save_count(const SaveResult& result);
 
 // Save into the working copy and mirror it, logging each step. Windows only.

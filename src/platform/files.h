@@ -25,6 +25,11 @@ Result<std::string> read_file(std::string_view path);
 // target is refused with ERROR_ACCESS_DENIED and left as it is.
 Result<void> write_file_atomic(std::string_view path, std::string_view bytes);
 
+// Whether write_file_atomic could replace the file now, as far as can be
+// told beforehand: not read-only, not a folder, and no other program holds
+// it without letting it be replaced. A missing file is fine.
+Result<void> check_replaceable(std::string_view path);
+
 // Creates the folder with every missing parent; an existing folder is fine. A
 // file where one of the folders should be fails with ERROR_ALREADY_EXISTS and
 // a text that names it.

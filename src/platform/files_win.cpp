@@ -167,6 +167,20 @@ Result<void> write_file_atomic(std::string_view path, std::string_view bytes) {
     return {};
 }
 
+Result<void> check_replaceable(std::string_view path) {
+    const std::wstring p = win_path(path);
+    const DWORD attributes = GetFileAttributesW(p.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return {};
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return system_error(directory_not_supported);
+    if (attributes & FILE_ATTRIBUTE_READONLY) return system_error(ERROR_ACCESS_DENIED);
+    // The swap needs to delete the old file: a holder that does not share
+    // that refuses this open as it would refuse the swap.
+    unique_file f(CreateFileW(p.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f) return last_error();
+    return {};
+}
+
 Result<void> create_directories(std::string_view path) {
     auto full = full_path(to_wide(path));
     if (full.failed()) return full.error();

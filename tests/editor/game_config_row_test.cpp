@@ -216,18 +216,18 @@ TEST(OnOffRow, StartTextAndPressedButton) {
         {"file 0", true, ini::IniValue{0.0}, "0.0", false},
         {"file 300", false, ini::IniValue{300.0}, "300.0", false},
         {"file 0.5", false, ini::IniValue{0.5}, "0.5", false},
-        {"yes in capitals", false, ini::IniValue{std::string("YES")}, "yes", true},
-        {"On in mixed case", false, ini::IniValue{std::string("On")}, "on", true},
+        {"yes in capitals, kept as written", false, ini::IniValue{std::string("YES")}, "YES", true},
+        {"On in mixed case", false, ini::IniValue{std::string("On")}, "On", true},
         {"text TRUE kept by a reader would still be true", false, ini::IniValue{std::string("TRUE")},
-         "true", true},
+         "TRUE", true},
         {"no, off and words near true are false", true, ini::IniValue{std::string("Yes please")},
-         "yes please", false},
-        {"off", true, ini::IniValue{std::string("OFF")}, "off", false},
+         "Yes please", false},
+        {"off", true, ini::IniValue{std::string("OFF")}, "OFF", false},
         {"empty text", true, ini::IniValue{std::string()}, "", false},
-        {"letters beyond ASCII are lowered too", true, ini::IniValue{std::string("ÄÖ ÉTÉ ΔΣ Ж")},
-         "äö été δσ ж", false},
+        {"letters beyond ASCII are compared lowered", true, ini::IniValue{std::string("ÄÖ ÉTÉ ΔΣ Ж")},
+         "ÄÖ ÉTÉ ΔΣ Ж", false},
         {"full-width letters are not the word yes", false, ini::IniValue{std::string("ＹＥＳ")},
-         "ｙｅｓ", false},
+         "ＹＥＳ", false},
     };
     for (const auto& c : cases) {
         GameConfigRow row("bK", "标签", c.def, c.current);
@@ -263,6 +263,74 @@ TEST(OnOffRow, ButtonsAndReset) {
     EXPECT_EQ(v->pressed, 1);
     // Typing has no place on an on/off row: var only carried the start text.
     EXPECT_EQ(row.var(), "1.0");
+}
+
+TEST(OnOffRow, WritesTheFilesSpellingUntilChanged) {
+    struct Case {
+        const char* what;
+        ini::IniValue value;
+        const char* text;
+        bool true_pressed;
+    } cases[] = {
+        {"False stays False", false, "False", false},
+        {"TRUE stays TRUE", true, "TRUE", true},
+        {"1 stays 1, not 1.0", 1.0, "1", true},
+        {"0.0 stays as written", 0.0, "0.00", false},
+    };
+    for (const auto& c : cases) {
+        GameConfigRow row("bK", "标签", true, c.value, c.text);
+        EXPECT_EQ(row.get_value(), c.text) << c.what;
+        EXPECT_EQ(row.true_pressed(), c.true_pressed) << c.what;
+        EXPECT_FALSE(row.changed()) << c.what;
+        if (c.true_pressed) row.set_true();
+        else row.set_false();
+        // Pressing the button already pressed writes the tool's own word.
+        EXPECT_EQ(row.get_value(), c.true_pressed ? "true" : "false") << c.what;
+        EXPECT_EQ(row.changed(), row.get_value() != std::string(c.text)) << c.what;
+    }
+}
+
+TEST(OnOffRow, ShowLoadedPressesTheButtonOfWhatItWillSave) {
+    GameConfigRow row("bK", "标签", false, ini::IniValue{true}, "True");
+    auto view = std::make_unique<RecordingView>();
+    auto* v = view.get();
+    row.attach_view(std::move(view));
+    EXPECT_EQ(v->pressed, 1);
+    struct Step {
+        ini::IniValue value;
+        std::optional<std::string> text;
+        const char* saved;
+        bool pressed;
+    } steps[] = {
+        {false, "false", "false", false},
+        {true, "True", "True", true},
+        {std::string("off"), std::nullopt, "off", false},
+        {1.0, std::nullopt, "1.0", true},
+    };
+    for (const auto& s : steps) {
+        row.show_loaded(s.value, s.text);
+        EXPECT_EQ(row.get_value(), s.saved);
+        EXPECT_EQ(row.true_pressed(), s.pressed) << s.saved;
+        EXPECT_EQ(v->pressed, s.pressed ? 1 : 0) << s.saved;
+        EXPECT_FALSE(row.changed()) << s.saved;
+    }
+    row.set_true();
+    EXPECT_TRUE(row.changed());
+    row.show_loaded(true, "true");
+    EXPECT_FALSE(row.changed());
+}
+
+TEST(NumericRow, ChangedMeansItWouldWriteSomethingElse) {
+    GameConfigRow row("K", "标签", 1.0, ini::IniValue{2.5});
+    EXPECT_FALSE(row.changed());
+    row.entry_changed("3");
+    EXPECT_TRUE(row.changed());
+    row.entry_changed("2.5");
+    EXPECT_FALSE(row.changed());
+    row.reset_to_default();
+    EXPECT_TRUE(row.changed());
+    row.show_loaded(ini::IniValue{1.0});
+    EXPECT_FALSE(row.changed());
 }
 
 TEST(TwinRows, AnEditOfEitherShowsInBoth) {

@@ -275,7 +275,8 @@ TEST_F(OutsideEdits, WhatTheServerWroteOnExitIsNotLostUnasked) {
 
     click(*tab.import_button);
     EXPECT_EQ(read(paths.GAME_USER_SETTINGS_PATH), from_server);
-    EXPECT_EQ(row(tab, "ServerPVE").get_value(), "true");
+    EXPECT_EQ(row(tab, "ServerPVE").get_value(), "True");  // as the server spelt it
+    EXPECT_TRUE(row(tab, "ServerPVE").true_pressed());
     server::process_handle.reset();
 }
 
@@ -322,7 +323,7 @@ TEST_F(OutsideEdits, RestorePutsACopyBackByteForByte) {
     // Cancelled: nothing changes.
     pick = std::nullopt;
     click(*tab.restore_button);
-    EXPECT_EQ(offered, kept);
+    EXPECT_EQ(offered, std::vector<std::string>{kept[0] + "（工作副本和服务器目录中的文件）"});
     EXPECT_EQ(backup_folders().size(), 1u);
 
     pick = 0;
@@ -341,6 +342,132 @@ TEST_F(OutsideEdits, RestorePutsACopyBackByteForByte) {
               "\xEF\xBB\xBF[/script/shootergame.shootergamemode]\r\nKillXPMultiplier=3.25\r\n; 注释\r\n");
     EXPECT_EQ(log_lines().back(), "已重新读取 " + paths.GAME_INI_PATH);
     EXPECT_TRUE(tab.notice_text.empty());
+}
+
+TEST_F(OutsideEdits, TheSavesOwnBackupSurvivesThirtyStampedInTheFuture) {
+    put(paths.GAME_INI_PATH, GAME_INI);
+    for (int i = 0; i < 30; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "2099-01-01_00-00-%02d", i);
+        put(backups() + "\\" + name + "\\Game.ini", "old");
+    }
+    open();
+    select(1);
+    save_game();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].text, "游戏配置已保存！\n更新了 1 个配置项");
+    const auto folders = platform::list_folders(backups()).value_or(std::vector<std::string>{});
+    EXPECT_EQ(folders.size(), 30u);
+    std::string ours;
+    for (const auto& f : folders)
+        if (f.rfind("2099", 0) != 0) ours = f;
+    ASSERT_FALSE(ours.empty()) << "the save's own backup was removed";
+    EXPECT_EQ(read(backups() + "\\" + ours + "\\Game.ini"), GAME_INI);
+    const auto lines = log_lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "已备份到 utils\\backups\\" + ours), lines.end());
+    EXPECT_FALSE(platform::path_exists(backups() + "\\2099-01-01_00-00-00")) << "the first made went";
+}
+
+class Restore : public OutsideEdits {
+protected:
+    std::vector<std::string> offered;
+    void SetUp() override {
+        OutsideEdits::SetUp();
+        platform::set_list_choice_handler([this](const std::string&, const std::string&,
+                                                 const std::vector<std::string>& items) {
+            offered = items;
+            return std::optional<std::size_t>(0);
+        });
+    }
+    void TearDown() override {
+        platform::set_list_choice_handler({});
+        OutsideEdits::TearDown();
+    }
+    void restore_game() {
+        dialogs.clear();
+        click(*editor::game_tab().restore_button);
+    }
+};
+
+TEST_F(Restore, ABackupOfOnlyTheWorkingCopyRestoresTheServerCopyToo) {
+    put(backups() + "\\2026-01-01_00-00-00\\Game.ini", NOTEPAD);
+    put(paths.GAME_INI_PATH, GAME_INI);
+    put(paths.GAME_INI_SERVER_PATH, GAME_INI);
+    open();
+    select(1);
+    restore_game();
+    EXPECT_EQ(offered, std::vector<std::string>{"2026-01-01_00-00-00（只有工作副本）"});
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(read(paths.GAME_INI_PATH), NOTEPAD);
+    EXPECT_EQ(read(paths.GAME_INI_SERVER_PATH), NOTEPAD);
+    EXPECT_EQ(row(editor::game_tab(), "KillXPMultiplier").get_value(), "7.5");
+    // The two agree: no blame for an outside edit.
+    EXPECT_TRUE(editor::game_tab().notice_text.empty()) << editor::game_tab().notice_text;
+}
+
+TEST_F(Restore, ACopyThatCannotBeReplacedStopsItBeforeEitherIsTouched) {
+    put(backups() + "\\2026-01-01_00-00-00\\Game.ini", NOTEPAD);
+    put(backups() + "\\2026-01-01_00-00-00\\WindowsServer\\Game.ini", NOTEPAD);
+    put(paths.GAME_INI_PATH, GAME_INI);
+    put(paths.GAME_INI_SERVER_PATH, GAME_INI);
+    open();
+    select(1);
+    // The server holds its copy and lets nobody replace it.
+    HANDLE h = CreateFileW(quorvane_test::w(paths.GAME_INI_SERVER_PATH).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    restore_game();
+    CloseHandle(h);
+    EXPECT_EQ(offered, std::vector<std::string>{"2026-01-01_00-00-00（工作副本和服务器目录中的文件）"});
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].kind, platform::DialogKind::error);
+    EXPECT_EQ(dialogs[0].text.rfind("无法恢复 Game.ini，两个文件都没有改动。\n" + paths.GAME_INI_SERVER_PATH + "：", 0), 0u)
+        << dialogs[0].text;
+    EXPECT_EQ(read(paths.GAME_INI_PATH), GAME_INI);
+    EXPECT_EQ(read(paths.GAME_INI_SERVER_PATH), GAME_INI);
+    EXPECT_EQ(backup_folders().size(), 1u) << "nothing done, nothing kept";
+}
+
+// Wine refuses to swap onto a file held open even when the holder shares
+// everything (Windows lets it through): the check passes and the server copy
+// still fails, after the working copy was restored.
+TEST_F(Restore, AServerCopyThatStillFailsIsNamedBesideTheOneRestored) {
+    put(backups() + "\\2026-01-01_00-00-00\\Game.ini", NOTEPAD);
+    put(paths.GAME_INI_PATH, GAME_INI);
+    put(paths.GAME_INI_SERVER_PATH, GAME_INI);
+    open();
+    select(1);
+    HANDLE h = CreateFileW(quorvane_test::w(paths.GAME_INI_SERVER_PATH).c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    restore_game();
+    CloseHandle(h);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].kind, platform::DialogKind::warning);
+    EXPECT_EQ(dialogs[0].text.rfind("Game.ini 只恢复了一部分：\n已恢复：" + paths.GAME_INI_PATH + "\n未能恢复：" +
+                                        paths.GAME_INI_SERVER_PATH + "：",
+                                    0),
+              0u)
+        << dialogs[0].text;
+    EXPECT_EQ(read(paths.GAME_INI_PATH), NOTEPAD);
+    EXPECT_EQ(read(paths.GAME_INI_SERVER_PATH), GAME_INI);
+}
+
+TEST_F(Restore, WhileTheServerRunsItAsksFirst) {
+    put(backups() + "\\2026-01-01_00-00-00\\Game.ini", NOTEPAD);
+    put(paths.GAME_INI_PATH, GAME_INI);
+    open();
+    editor::set_server_running_check([] { return true; });
+    select(1);
+    answer = false;
+    restore_game();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].title, "服务器正在运行");
+    EXPECT_EQ(read(paths.GAME_INI_PATH), GAME_INI);
+    answer = true;
+    restore_game();
+    EXPECT_EQ(read(paths.GAME_INI_PATH), NOTEPAD);
+    editor::set_server_running_check({});
 }
 
 TEST_F(OutsideEdits, RestoreWithoutBackupsSaysSo) {

@@ -124,13 +124,13 @@ TEST_F(Rows, OnOffRowsShowOneButtonPressed) {
     expand(section(tab, "其他设置"));
     auto& loot = row(tab, "bDisableLootCrates");  // file value 1: the number 1, true to the game
     auto& lw = windows(loot);
-    EXPECT_EQ(loot.get_value(), "1.0");
+    EXPECT_EQ(loot.get_value(), "1");  // written back as the file spells it
     EXPECT_TRUE(lw.true_button->pressed());
     EXPECT_FALSE(lw.false_button->pressed());
 
     auto& corpse = row(tab, "bUseCorpseLocator");  // FALSE in the file, default true
     auto& cw = windows(corpse);
-    EXPECT_EQ(corpse.get_value(), "false");
+    EXPECT_EQ(corpse.get_value(), "FALSE");
     EXPECT_TRUE(cw.false_button->pressed());
 
     auto& respecs = row(tab, "bAllowUnlimitedRespecs");  // not in the file, default true

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <set>
 #include <string>
 
@@ -154,6 +156,46 @@ TEST(SaveOutcome, WorkingCopySavedButNotTheServerCopy) {
                                      "但服务器配置目录中的 GameUserSettings.ini 未能保存：\n",
                                      0),
               0u);
+}
+
+TEST(SaveOutcome, AddedKeysAreCountedApart) {
+    // Lines written: 3 rewritten and 2 added.
+    const SaveOutcome saved = save_outcome(ini::SaveResult(ini::Saved{3, {}, 2}), GAME_TAB_TEXTS);
+    EXPECT_EQ(saved.dialog.kind, platform::DialogKind::info);
+    EXPECT_EQ(saved.dialog.text, "游戏配置已保存！\n更新了 3 个配置项，新增 2 个");
+    EXPECT_EQ(saved.log_line, "游戏配置保存：更新了 3 个配置项，新增 2 个");
+    // Only added: still a save, not "保存失败".
+    const SaveOutcome only_added = save_outcome(ini::SaveResult(ini::Saved{0, {}, 1}), USER_SETTINGS_TAB_TEXTS);
+    EXPECT_EQ(only_added.dialog.text, "用户设置已保存！\n更新了 0 个配置项，新增 1 个");
+    const platform::Error why{5, "拒绝访问。", true};
+    const SaveOutcome half = save_outcome(ini::SaveResult(ini::Saved{3, why, 2}), GAME_TAB_TEXTS);
+    EXPECT_EQ(half.dialog.text.rfind("游戏配置已保存到 utils\\Game.ini（更新了 3 个配置项，新增 2 个），但", 0), 0u)
+        << half.dialog.text;
+}
+
+TEST(ChangedKeys, OnlyRowsTheUserChangedOnceEach) {
+    RowList rows = build_rows(ini::GAME_CONFIG_OPTIONS, {});
+    EXPECT_TRUE(changed_keys(rows).empty());
+    int twins = 0;
+    for (auto& r : rows) {
+        if (r->key == "KillXPMultiplier") r->entry_changed("3");
+        // A key shown in two sections: the edit of one shows in both.
+        if (r->key == "bAutoPvETimer" && twins++ == 0) r->set_true();
+    }
+    EXPECT_EQ(twins, 2);
+    EXPECT_EQ(changed_keys(rows), (std::vector<std::string>{"KillXPMultiplier", "bAutoPvETimer"}));
+}
+
+TEST(RestoreTexts, WhatEachBackupHoldsAndWhatWasRestored) {
+    EXPECT_EQ(backup_entry_text("2026-01-01_00-00-00", {true, true}), "2026-01-01_00-00-00（工作副本和服务器目录中的文件）");
+    EXPECT_EQ(backup_entry_text("2026-01-01_00-00-00", {true, false}), "2026-01-01_00-00-00（只有工作副本）");
+    EXPECT_EQ(backup_entry_text("2026-01-01_00-00-00", {false, true}), "2026-01-01_00-00-00（只有服务器目录中的文件）");
+    const DialogSpec partly = restore_partly_dialog(GAME_TAB_TEXTS, "C:\\a\\utils\\Game.ini", "C:\\s\\Game.ini", "拒绝访问。");
+    EXPECT_EQ(partly.kind, platform::DialogKind::warning);
+    EXPECT_EQ(partly.text, "Game.ini 只恢复了一部分：\n已恢复：C:\\a\\utils\\Game.ini\n未能恢复：C:\\s\\Game.ini：拒绝访问。"
+                           "\n\n解决这个问题后请再恢复一次。");
+    EXPECT_EQ(restore_refused_dialog(GAME_TAB_TEXTS, "C:\\s\\Game.ini", "拒绝访问。").text,
+              "无法恢复 Game.ini，两个文件都没有改动。\nC:\\s\\Game.ini：拒绝访问。");
 }
 
 TEST(NotepadTexts, MissingFileAndFailedStart) {

@@ -169,10 +169,11 @@ TEST_F(Tabs, SaveShowsTheWritersCountAndLogsAfterTheDialog) {
     EXPECT_EQ(lines.back(), "游戏配置保存：更新了 3 个配置项");
     EXPECT_EQ(lines.front(), "开始保存游戏配置...");
     const std::string saved = read(paths.GAME_INI_PATH);
+    // The on/off row was not touched: it writes the file's "False" back.
     EXPECT_EQ(saved,
               "[/script/shootergame.shootergamemode]\r\n"
               "KillXPMultiplier=2\r\n"
-              "bAutoPvETimer=false\r\n"
+              "bAutoPvETimer=False\r\n"
               "HarvestXPMultiplier=3\r\n");
     EXPECT_EQ(read(paths.GAME_INI_SERVER_PATH), saved);
 }
@@ -226,7 +227,7 @@ TEST_F(Tabs, TwoRowsOfOneKeyShowAndSaveTheLastEdit) {
     expand(section(tab, "PVP设置"));
     auto& earlier = row(tab, "bAutoPvETimer", 0);
     auto& later = row(tab, "bAutoPvETimer", 1);
-    EXPECT_EQ(later.get_value(), "false");
+    EXPECT_EQ(later.get_value(), "False");
     click(*windows(earlier).true_button);
     EXPECT_EQ(later.get_value(), "true");
     click(*tab.save_button);
@@ -276,7 +277,7 @@ TEST_F(Tabs, ResetDeclinedChangesNothingConfirmedResetsEveryRow) {
     EXPECT_EQ(dialogs[0].title, "确认重置");
     EXPECT_EQ(dialogs[0].text, "确定要重置所有配置为默认值吗？");
     EXPECT_EQ(window_text(kill.entry->hwnd()), "7");
-    EXPECT_EQ(row(tab, "bAutoPvETimer").get_value(), "false");
+    EXPECT_EQ(row(tab, "bAutoPvETimer").get_value(), "False");
     EXPECT_EQ(log_lines().size(), log_before);
 
     answer = true;

@@ -50,7 +50,8 @@ TEST(ReadValues, WhichLineGivesTheValue) {
         {"lone CR", "breaks_cr.ini", {{"KillXPMultiplier", 2.0}, {"HarvestXPMultiplier", 3.0}}},
         {"CR LF", "breaks_crlf.ini", {{"KillXPMultiplier", 2.0}, {"HarvestXPMultiplier", 3.0}}},
         {"mixed breaks", "breaks_mixed.ini", {{"KillXPMultiplier", 2.0}, {"HarvestXPMultiplier", 3.0}}},
-        {"byte-order mark is part of the first key", "bom_first_line.ini", {{"HarvestXPMultiplier", 6.0}}},
+        {"a byte-order mark is no part of the first key", "bom_first_line.ini",
+         {{"KillXPMultiplier", 5.0}, {"HarvestXPMultiplier", 6.0}}},
         {"letter case, prefixes, comments", "near_misses.ini",
          {{"BossKillXPMultiplier", 7.0}, {"DinoTurretDamageMultiplier", 8.0}}},
         {"white space around key, \"=\" and value", "white_space.ini",
@@ -59,6 +60,14 @@ TEST(ReadValues, WhichLineGivesTheValue) {
         {"no catalogue key", "no_catalogue_keys.ini", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(c.expected, read_values(fixture(c.fixture), GAME_CONFIG_OPTIONS)) << c.what;
+}
+
+TEST(ReadValues, TextsAreTheFilesOwnSpelling) {
+    ini::IniTexts texts;
+    const IniValues v = read_values("\xEF\xBB\xBF bAutoPvETimer = False \r\nbPvEAllowTribeWar=1\r\nKillXPMultiplier=2.50\r\n",
+                                    GAME_CONFIG_OPTIONS, &texts);
+    EXPECT_EQ(v, (IniValues{{"bAutoPvETimer", false}, {"bPvEAllowTribeWar", 1.0}, {"KillXPMultiplier", 2.5}}));
+    EXPECT_EQ(texts, (ini::IniTexts{{"bAutoPvETimer", "False"}, {"bPvEAllowTribeWar", "1"}, {"KillXPMultiplier", "2.50"}}));
 }
 
 TEST(ReadValues, KeyWithABlankIsMatchedExactly) {

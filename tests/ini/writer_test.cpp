@@ -78,9 +78,9 @@ TEST(RewriteLines, LineShapes) {
          {{"KillXPMultiplier", 2.0}, {"TurretDamageMultiplier", 2.0}, {"CraftXPMultiplier", 2.0},
           {"GenericXPMultiplier", 2.0}},
          fixture("near_misses.ini"), 0},
-        {"byte-order mark stays and hides the first key", fixture("bom_first_line.ini"),
+        {"a byte-order mark stays and is no part of the first key", fixture("bom_first_line.ini"),
          {{"KillXPMultiplier", 2.0}, {"HarvestXPMultiplier", 3.0}},
-         "\xEF\xBB\xBFKillXPMultiplier=5\r\nHarvestXPMultiplier=3.0\r\n", 1},
+         "\xEF\xBB\xBFKillXPMultiplier=2.0\r\nHarvestXPMultiplier=3.0\r\n", 2},
         {"the key with a blank, not the one without", fixture("upload_blank.ini"),
          {{"bPreventUpload Survivors", "false"s}},
          "[ServerSettings]\r\nbPreventUploadSurvivors=True\r\nbPreventUpload Survivors=false\r\n", 1},
@@ -134,6 +134,52 @@ TEST(RewriteLines, ValueForms) {
     for (const auto& f : forms) {
         check({f.text, "  KillXPMultiplier = 1.000000 ; was\n", {{"KillXPMultiplier", f.value}},
                "  KillXPMultiplier="s + f.text + "\r\n", 1});
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RewriteLines, AddsMissingKeysAtTheEndOfTheirSection) {
+    const ConfigDict values{{"KillXPMultiplier", 2.0}, {"bAutoPvETimer", "true"s}, {"HarvestXPMultiplier", 3.0}};
+    const std::string_view game = "/script/shootergame.shootergamemode";
+    struct AddCase {
+        const char* what;
+        std::string input;
+        std::vector<std::string> may_add;
+        std::string output;
+        long long count, added;
+    } cases[] = {
+        {"after the section's last line, before the blank line and the next header",
+         "[/Script/ShooterGame.ShooterGameMode]\r\nKillXPMultiplier=1\r\n; mine\r\n\r\n[Other]\r\nX=1\r\n",
+         {"bAutoPvETimer", "KillXPMultiplier"},
+         "[/Script/ShooterGame.ShooterGameMode]\r\nKillXPMultiplier=2.0\r\n; mine\r\nbAutoPvETimer=true\r\n\r\n"
+         "[Other]\r\nX=1\r\n",
+         1, 1},
+        {"only keys allowed to be added", "[/script/shootergame.shootergamemode]\nKillXPMultiplier=1", {},
+         "[/script/shootergame.shootergamemode]\r\nKillXPMultiplier=2.0\r\n", 1, 0},
+        {"the section's last line had no break", "[/script/shootergame.shootergamemode]\r\nX=1",
+         {"KillXPMultiplier", "bAutoPvETimer"},
+         "[/script/shootergame.shootergamemode]\r\nX=1\r\nKillXPMultiplier=2.0\r\nbAutoPvETimer=true\r\n", 0, 2},
+        {"a key in another section counts as there", "[Mod]\r\nbAutoPvETimer=False\r\n", {"bAutoPvETimer"},
+         "[Mod]\r\nbAutoPvETimer=true\r\n", 1, 0},
+        {"no such section: a new one at the end", "[ServerSettings]\r\nA=1", {"bAutoPvETimer"},
+         "[ServerSettings]\r\nA=1\r\n\r\n[/script/shootergame.shootergamemode]\r\nbAutoPvETimer=true\r\n", 0, 1},
+        {"an empty file", "", {"bAutoPvETimer"}, "[/script/shootergame.shootergamemode]\r\nbAutoPvETimer=true\r\n", 0, 1},
+        {"a file of only a byte-order mark", "\xEF\xBB\xBF", {"bAutoPvETimer"},
+         "\xEF\xBB\xBF[/script/shootergame.shootergamemode]\r\nbAutoPvETimer=true\r\n", 0, 1},
+        {"the first of two sections of that name", "[/script/shootergame.shootergamemode]\r\nA=1\r\n[B]\r\n"
+         "[/script/shootergame.shootergamemode]\r\nC=1\r\n", {"bAutoPvETimer"},
+         "[/script/shootergame.shootergamemode]\r\nA=1\r\nbAutoPvETimer=true\r\n[B]\r\n"
+         "[/script/shootergame.shootergamemode]\r\nC=1\r\n", 0, 1},
+        {"a key the map lacks is not added", "", {"NotInTheMap"}, "", 0, 0},
+    };
+    for (const auto& c : cases) {
+        const auto r = rewrite_lines(c.input, values, {game, c.may_add});
+        EXPECT_EQ(r.text, c.output) << c.what;
+        EXPECT_EQ(r.count, c.count) << c.what;
+        EXPECT_EQ(r.added, c.added) << c.what;
     }
 }
 
