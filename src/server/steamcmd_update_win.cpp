@@ -30,7 +30,7 @@ void update_server() {
     core::log("开始下载/更新服务器...");
     const core::AppPaths& paths = core::paths();
     if (!platform::path_exists(paths.steamcmd_exe)) {
-        platform::show_error("错误", "未找到 steamcmd.exe！\n请先下载安装 steamcmd。");
+        platform::show_error("错误", steamcmd_missing_text(paths.steamcmd_exe));
         return;
     }
     try {

@@ -11,6 +11,7 @@
 #include "platform/process.h"
 #include "platform/text.h"
 #include "server/launch_command.h"
+#include "server/steamcmd_update.h"
 
 namespace server {
 namespace {
@@ -74,7 +75,7 @@ static void check(bool user, std::function<void(std::optional<UpdateCheck>)> don
     core::log("正在检查更新...");
     const std::string exe = core::paths().steamcmd_exe;
     if (!platform::path_exists(exe)) {
-        fail("未找到 steamcmd.exe");
+        fail(steamcmd_missing_text(exe));
         return;
     }
     const auto read = read_installed();
@@ -112,7 +113,7 @@ void check_for_update_clicked() { check(true, {}); }
 void run_update_to_end(std::function<void(bool ok)> done) {
     const core::AppPaths& paths = core::paths();
     if (!platform::path_exists(paths.steamcmd_exe)) {
-        core::log("服务器更新失败：未找到 steamcmd.exe");
+        core::log("服务器更新失败：" + steamcmd_missing_text(paths.steamcmd_exe));
         if (done) done(false);
         return;
     }

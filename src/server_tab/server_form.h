@@ -12,7 +12,7 @@ namespace server_tab {
 // Grey hint in the mods field while it is empty (two blanks before the last
 // part are intended).
 inline constexpr std::string_view mods_placeholder =
-    "请输入模组ID例如：12345,22333  用英文逗号分隔";
+    "请输入模组ID例如：12345,22333  用逗号分隔";
 
 // The nine field texts, in record order, as the form shows them: the map as
 // its display name, absent members as the form's fallbacks, and empty mods as

@@ -199,6 +199,34 @@ protected:
     HWND tabs_ = nullptr;
 };
 
+// The read-me as the zip holds it: one text, with one byte-order mark at its
+// start, CR LF line breaks, and nothing left of a merge.
+TEST(ReadMe, IsOneCurrentTextWithOneByteOrderMarkAndCrLf) {
+    const std::wstring dir = package_dir();
+    ASSERT_FALSE(dir.empty()) << "QUORVANE_PACKAGE_DIR is not set";
+    const std::string text = file_bytes(dir + L"\\使用说明.txt");
+    ASSERT_FALSE(text.empty());
+    const std::string bom = "\xEF\xBB\xBF";
+    EXPECT_EQ(text.rfind(bom, 0), 0u) << "a byte-order mark first";
+    std::size_t marks = 0;
+    for (std::size_t at = text.find(bom); at != std::string::npos; at = text.find(bom, at + 1)) ++marks;
+    EXPECT_EQ(marks, 1u);
+    std::size_t line_start = 0;
+    int line = 1;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != '\n') continue;
+        if (i < text.size()) EXPECT_TRUE(i > 0 && text[i - 1] == '\r') << "line " << line << " ends without CR LF";
+        std::string l = text.substr(line_start, i - line_start);
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        for (const char* marker : {"<<<<<<<", "=======", ">>>>>>>"})
+            EXPECT_FALSE(l.rfind(marker, 0) == 0 && (l.size() == 7 || l[7] == ' ')) << "merge marker on line " << line;
+        line_start = i + 1;
+        ++line;
+    }
+    // The Chinese comma works as well: no advice to use English ones only.
+    EXPECT_EQ(text.find("英文逗号"), std::string::npos);
+}
+
 const std::wstring kServerConfig =
     L"\\steamcmd\\steamapps\\common\\ARK Survival Ascended Dedicated Server\\ShooterGame\\Saved\\Config\\WindowsServer\\";
 

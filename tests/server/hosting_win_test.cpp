@@ -237,7 +237,9 @@ TEST_F(Hosting, UpdateCheckBothWays) {
 
 TEST_F(Hosting, UpdateCheckFailuresSayWhy) {
     server::check_for_update_clicked();
-    EXPECT_EQ(log.back(), "检查更新失败：未找到 steamcmd.exe");
+    // Where it belongs, in "检查更新" too.
+    EXPECT_EQ(log.back(), "检查更新失败：未找到 steamcmd.exe：请把 steamcmd.exe 放进 quorvane.exe 旁边的 steamcmd 文件夹（" +
+                              core::parent_path(paths().steamcmd_exe) + "）");
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].text, log.back());
 

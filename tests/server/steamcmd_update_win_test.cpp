@@ -59,7 +59,9 @@ TEST_F(SteamCmdUpdate, WithoutSteamCmdOnlyTheFirstLineAndTheTwoLineError) {
     server::update_server();
     EXPECT_EQ(log, std::vector<std::string>{"开始下载/更新服务器..."});
     EXPECT_EQ(dialogs, (std::vector<Dialog>{
-                           {DialogKind::error, "错误", "未找到 steamcmd.exe！\n请先下载安装 steamcmd。"}}));
+                           {DialogKind::error, "错误",
+                            "未找到 steamcmd.exe：请把 steamcmd.exe 放进 quorvane.exe 旁边的 steamcmd 文件夹（" +
+                                core::parent_path(paths().steamcmd_exe) + "）"}}));
     EXPECT_FALSE(platform::next_timer_due()) << "no watcher";
     EXPECT_TRUE(read_records(records.path(), "steamcmd").empty());
 }

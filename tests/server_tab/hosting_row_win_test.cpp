@@ -181,7 +181,8 @@ TEST_F(HostingRow, DownloadOrUpdateBacksTheWorldUpFirst) {
     EXPECT_EQ(log.front(), "开始备份存档...");
     EXPECT_EQ(log[log.size() - 2].rfind("存档已备份到 ", 0), 0u);
     EXPECT_EQ(log.back(), "开始下载/更新服务器...");
-    EXPECT_EQ(dialogs[0], "未找到 steamcmd.exe！\n请先下载安装 steamcmd。");
+    EXPECT_EQ(dialogs[0], "未找到 steamcmd.exe：请把 steamcmd.exe 放进 quorvane.exe 旁边的 steamcmd 文件夹（" +
+                              core::parent_path(core::paths().steamcmd_exe) + "）");
 }
 
 }  // namespace
