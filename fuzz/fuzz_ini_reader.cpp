@@ -65,7 +65,9 @@ bool same(const ini::IniValues& a, const ini::IniValues& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const auto split = split_lines(text);
+    // A byte-order mark at the start is no part of the first line.
+    const std::string_view body = text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
+    const auto split = split_lines(body);
     std::vector<KeyLine> lines(split.size());
     for (std::size_t i = 0; i < split.size(); ++i) {
         lines[i].text = split[i].text;

@@ -70,8 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text = in.ConsumeRemainingBytesAsString();
 
     const auto result = ini::rewrite_lines(text, dict);
-    const auto before = split_lines(text);
-    const auto after = split_lines(result.text);
+    // A byte-order mark at the start stays, and is no part of the first line.
+    const std::string_view bom = "\xEF\xBB\xBF";
+    const bool has_bom = std::string_view(text).starts_with(bom);
+    check(std::string_view(result.text).starts_with(bom) == has_bom, "the byte-order mark was lost or gained");
+    const auto before = split_lines(std::string_view(text).substr(has_bom ? bom.size() : 0));
+    const auto after = split_lines(std::string_view(result.text).substr(has_bom ? bom.size() : 0));
     check(before.size() == after.size(), "line count changed");
 
     long long expected_count = 0;

@@ -199,6 +199,10 @@ TEST_F(ServerTab, FormShowsWhatTheFileHoldsOrTheDefaults) {
         {"non-text members", "non_text.json",
          {"孤岛 (TheIsland_WP)", "DBB", "27015", "8888", "27020", "", "", "70", placeholder}, grey,
          "map（null）、session_name（true）、max_players（数组）、mods（对象）"},
+        // The form shows the file's values: no word of defaults for the file.
+        {"a number beyond range", "beyond_range.json",
+         {"孤岛 (TheIsland_WP)", "DBB", "27015", "8888", "9999", "", "", "70", placeholder}, grey,
+         "query_port（超出范围的数字）"},
         {"every member", "full.json",
          {"焦土 (ScorchedEarth_WP)", "晨曦部落 PvE 服", "7777", "27015", "27020", "join me",
           "Ch\"ange\\Me", "", "928102,931877"},
