@@ -399,7 +399,10 @@ void restore_tab(SettingsTab& tab) {
     // cannot be whole changes nothing.
     for (Put& p : puts) {
         p.bytes = platform::read_file(p.from);
-        platform::Result<void> ready = p.bytes.ok() ? platform::check_replaceable(p.to) : p.bytes.error();
+        // A missing folder is made now: an empty folder replaces nothing.
+        platform::Result<void> ready = p.bytes.ok() ? platform::create_directories(core::parent_path(p.to))
+                                                    : platform::Result<void>(p.bytes.error());
+        if (ready.ok()) ready = platform::check_replaceable(p.to);
         if (ready.failed()) {
             show(restore_refused_dialog(tab.texts, p.to, ready.error().text));
             return;
@@ -408,8 +411,7 @@ void restore_tab(SettingsTab& tab) {
     if (!backup_before(tab, "恢复")) return;
     for (std::size_t i = 0; i < std::size(puts); ++i) {
         Put& p = puts[i];
-        platform::Result<void> put = platform::create_directories(core::parent_path(p.to));
-        if (put.ok()) put = platform::write_file_atomic(p.to, p.bytes.value());
+        const platform::Result<void> put = platform::write_file_atomic(p.to, p.bytes.value());
         if (put.failed()) {
             core::log("恢复 " + p.to + " 失败：" + put.error().text);
             if (i == 0) show(restore_refused_dialog(tab.texts, p.to, put.error().text));

@@ -428,6 +428,19 @@ TEST_F(Restore, ACopyThatCannotBeReplacedStopsItBeforeEitherIsTouched) {
     EXPECT_EQ(backup_folders().size(), 1u) << "nothing done, nothing kept";
 }
 
+TEST_F(Restore, AFileWhereTheServerFolderShouldBeStopsItBeforeEitherIsTouched) {
+    put(backups() + "\\2026-01-01_00-00-00\\Game.ini", NOTEPAD);
+    put(paths.GAME_INI_PATH, GAME_INI);
+    put(paths.target_dir.substr(0, paths.target_dir.rfind('\\')), "not a folder");
+    open();
+    select(1);
+    restore_game();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].text.rfind("无法恢复 Game.ini，两个文件都没有改动。\n" + paths.GAME_INI_SERVER_PATH + "：", 0), 0u)
+        << dialogs[0].text;
+    EXPECT_EQ(read(paths.GAME_INI_PATH), GAME_INI);
+}
+
 // Wine refuses to swap onto a file held open even when the holder shares
 // everything (Windows lets it through): the check passes and the server copy
 // still fails, after the working copy was restored.
