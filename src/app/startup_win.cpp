@@ -154,7 +154,8 @@ Shell& build(const core::AppPaths& table) {
     // 13. The Game.ini settings editor.
     editor::create_game_config_ui();
 
-    // 14. The GameUserSettings.ini settings editor.
+    // 14. The GameUserSettings.ini settings editor (each editor reads its
+    //     working copy once, for its rows and its notice alike).
     editor::create_user_settings_config_ui();
     // A save asks first while the server runs: it reads its files only at
     // its start and may write GameUserSettings.ini back when it exits.

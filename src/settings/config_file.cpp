@@ -171,7 +171,9 @@ ConfigRead read_config_text(std::string_view bytes) {
         return r;
     }
     if (const auto nul = bytes.find('\0'); nul != std::string_view::npos) {
-        r.problem = "文件中有空字符（第 " + platform::decimal(static_cast<long long>(nul) + 1) + " 个字节）";
+        const JsonSyntaxError at = position_of(bytes, nul);
+        r.problem = "文件中有空字符（第 " + platform::decimal(static_cast<long long>(at.line)) + " 行第 " +
+                    platform::decimal(static_cast<long long>(at.column)) + " 列）";
         return r;
     }
     // Whole input, no comments: trailing text other than JSON white space

@@ -35,18 +35,8 @@ private:
 
     // Records the fault at pos_ and returns false, for `return fail(...)`.
     bool fail(std::string expected) {
-        error_ = JsonSyntaxError{1, 1, std::move(expected)};
-        for (std::size_t i = 0; i < pos_ && i < t_.size(); ++i) {
-            const char c = t_[i];
-            if (c == '\n' || (c == '\r' && (i + 1 >= t_.size() || t_[i + 1] != '\n'))) {
-                ++error_->line;
-                error_->column = 1;
-            } else if (c == '\r') {
-                // The LF after it ends the line.
-            } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
-                ++error_->column;
-            }
-        }
+        error_ = position_of(t_, pos_);
+        error_->expected = std::move(expected);
         return false;
     }
 
@@ -239,6 +229,22 @@ private:
 };
 
 }  // namespace
+
+JsonSyntaxError position_of(std::string_view text, std::size_t offset) {
+    JsonSyntaxError at;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n' || (c == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
+            ++at.line;
+            at.column = 1;
+        } else if (c == '\r') {
+            // The LF after it ends the line.
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++at.column;
+        }
+    }
+    return at;
+}
 
 std::optional<JsonSyntaxError> json_syntax_error(std::string_view text) { return Scanner(text).run(); }
 

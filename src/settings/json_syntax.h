@@ -16,6 +16,9 @@ struct JsonSyntaxError {
     std::string expected;    // what should have stood there
 };
 
+// Line and column of a byte offset of the UTF-8 text, counted as above.
+JsonSyntaxError position_of(std::string_view text, std::size_t offset);
+
 // The first fault of the UTF-8 text as one JSON value (RFC 8259: no comments,
 // no trailing commas, only blank, tab, CR and LF around it), or nullopt for a
 // well-formed text. Numbers of any size are well-formed here.

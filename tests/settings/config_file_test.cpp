@@ -182,7 +182,7 @@ TEST(ConfigTextProblem, NamesWhyAFileGivesTheDefaults) {
         {"usable", "{\"port\": \"1\"}\r\n", nullptr},
         {"byte-order mark", "\xEF\xBB\xBF{\"port\": \"1\"}", "文件以字节顺序标记（BOM）开头"},
         {"not UTF-8", "{\"port\": \"\xC0\"}", "文件不是有效的 UTF-8 文本"},
-        {"a NUL byte", std::string("{}\0", 3), "文件中有空字符（第 3 个字节）"},
+        {"a NUL byte", std::string("{}\r\n \0", 6), "文件中有空字符（第 2 行第 2 列）"},
         {"trailing comma", "{\r\n    \"map\": \"Ragnarok_WP\",\r\n}",
          "JSON 格式错误（第 3 行第 1 列）：“}”前多了一个逗号：最后一项后面不能有逗号"},
         {"text after the document", "{} x", "JSON 格式错误（第 1 行第 4 列）：JSON 内容已经结束，后面不应再有其他文字"},
