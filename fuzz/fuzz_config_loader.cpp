@@ -42,6 +42,15 @@ constexpr std::string_view other_keys[] = {"Map", "port ", "ports", "", "extra",
 
 void raw(std::string_view bytes) {
     const settings::LoadedConfig loaded = settings::parse_config_text(bytes);
+    // What the warning says agrees with what the form shows.
+    const settings::ConfigRead read = settings::read_config_text(bytes);
+    check(read.config == loaded, "the read and the parse differ");
+    if (read.problem)
+        check(loaded == settings::loaded_from(core::DEFAULT_CONFIG) && read.unusable.empty(),
+              "an unusable file gave more than the defaults");
+    for (const auto& u : read.unusable)
+        for (const auto& [key, member] : members)
+            if (key == u.key) check(!(loaded.*member), "a member named unusable was kept");
     core::LauncherConfig record = core::DEFAULT_CONFIG;
     auto take = [](std::string& to, const std::optional<std::string>& from) {
         if (from) {
