@@ -73,7 +73,7 @@ RewriteResult rewrite_lines(std::string_view text, const ConfigDict& values, con
     enum class In { before, section, after } in = In::before;
     std::size_t insert_at = std::string::npos;
     bool insert_after_break = true;
-    const bool adding = !add.keys.empty();
+    const bool adding = !add.keys.empty() && !add.section.empty();
     detail::for_each_line(text, [&](std::string_view line, bool has_break) {
         if (adding) {
             if (const auto name = header_name(line)) {
@@ -109,6 +109,7 @@ RewriteResult rewrite_lines(std::string_view text, const ConfigDict& values, con
     });
 
     std::string lines;
+    if (!adding) return result;
     for (const auto& key : add.keys) {
         if (seen.count(key)) continue;
         const auto it = replacement.find(key);

@@ -111,6 +111,22 @@ TEST_F(Save, NoKeyOfTheMapStillWritesAndMirrors) {
     EXPECT_EQ("[/Script/ShooterGame.ShooterGameMode]\r\nKillXPMultiplier=1.000000\r\nOther=x\r\n", disk_.files[S]);
 }
 
+TEST_F(Save, KeysAllowedToBeAddedGoToTheTargetsSectionAndCount) {
+    const auto r = ini::save_all({"Game.ini", W, S, false, ini::GAME_INI_SECTION}, dict(), disk_.ops(), {"Missing"});
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.value().count, 1);
+    EXPECT_EQ(r.value().added, 1);
+    EXPECT_EQ(ini::save_count(r), 2);
+    EXPECT_EQ(disk_.files.at(W), "[/Script/ShooterGame.ShooterGameMode]\r\nKillXPMultiplier=1.0\r\nOther=x\r\nMissing=2\r\n");
+    EXPECT_EQ(disk_.files.at(S), disk_.files.at(W));
+    EXPECT_THAT(log_, ElementsAre("已更新 Game.ini：1 个配置项，新增 1 个", "已同步到服务器配置目录"));
+    // Not allowed, or no section to put it in: nothing added.
+    EXPECT_EQ(ini::save_count(ini::save_all({"Game.ini", W, S, false, ini::GAME_INI_SECTION}, dict(), disk_.ops())), 2);
+    disk_.files[W] = "A=1\r\n";
+    EXPECT_EQ(ini::save_count(ini::save_all({"Game.ini", W, S, false}, dict(), disk_.ops(), {"Missing"})), 0);
+    EXPECT_EQ(disk_.files.at(W), "A=1\r\n");
+}
+
 TEST_F(Save, MissingWorkingCopy) {
     disk_.files.clear();
     EXPECT_EQ(0, save_game());
