@@ -1,7 +1,7 @@
 #include "ini/writer.h"
 
-#include <type_traits>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -108,8 +108,8 @@ RewriteResult rewrite_lines(std::string_view text, const ConfigDict& values, con
         }
     });
 
-    std::string lines;
     if (!adding) return result;
+    std::string lines;
     for (const auto& key : add.keys) {
         if (seen.count(key)) continue;
         const auto it = replacement.find(key);

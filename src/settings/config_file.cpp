@@ -33,7 +33,8 @@ constexpr auto members() {
 }
 
 // Stands in for a number too large for a double, which the reader would
-// refuse for the whole document. No file's text starts with a NUL.
+// refuse for the whole document. A text the file could only hold written as
+// "\u0000quorvane:overflow", which no one types.
 constexpr char OVERFLOW_MARK_TEXT[] = "\0quorvane:overflow";
 constexpr std::string_view OVERFLOW_MARK(OVERFLOW_MARK_TEXT, sizeof OVERFLOW_MARK_TEXT - 1);
 constexpr std::string_view OVERFLOW_MARK_JSON = "\"\\u0000quorvane:overflow\"";
