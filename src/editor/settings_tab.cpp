@@ -159,9 +159,9 @@ std::string server_copy_differs_notice(const TabTexts& t) {
 
 std::string backup_entry_text(std::string_view name, BackupHolds holds) {
     std::string out(name);
-    if (holds.working && holds.server) out += "（工作副本和服务器目录中的文件）";
+    if (holds.working && holds.server) out += "（工作副本和服务器副本）";
     else if (holds.working) out += "（只有工作副本）";
-    else out += "（只有服务器目录中的文件）";
+    else out += "（只有服务器副本）";
     return out;
 }
 

@@ -323,7 +323,7 @@ TEST_F(OutsideEdits, RestorePutsACopyBackByteForByte) {
     // Cancelled: nothing changes.
     pick = std::nullopt;
     click(*tab.restore_button);
-    EXPECT_EQ(offered, std::vector<std::string>{kept[0] + "（工作副本和服务器目录中的文件）"});
+    EXPECT_EQ(offered, std::vector<std::string>{kept[0] + "（工作副本和服务器副本）"});
     EXPECT_EQ(backup_folders().size(), 1u);
 
     pick = 0;
@@ -418,7 +418,7 @@ TEST_F(Restore, ACopyThatCannotBeReplacedStopsItBeforeEitherIsTouched) {
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     restore_game();
     CloseHandle(h);
-    EXPECT_EQ(offered, std::vector<std::string>{"2026-01-01_00-00-00（工作副本和服务器目录中的文件）"});
+    EXPECT_EQ(offered, std::vector<std::string>{"2026-01-01_00-00-00（工作副本和服务器副本）"});
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].kind, platform::DialogKind::error);
     EXPECT_EQ(dialogs[0].text.rfind("无法恢复 Game.ini，两个文件都没有改动。\n" + paths.GAME_INI_SERVER_PATH + "：", 0), 0u)

@@ -187,9 +187,9 @@ TEST(ChangedKeys, OnlyRowsTheUserChangedOnceEach) {
 }
 
 TEST(RestoreTexts, WhatEachBackupHoldsAndWhatWasRestored) {
-    EXPECT_EQ(backup_entry_text("2026-01-01_00-00-00", {true, true}), "2026-01-01_00-00-00（工作副本和服务器目录中的文件）");
+    EXPECT_EQ(backup_entry_text("2026-01-01_00-00-00", {true, true}), "2026-01-01_00-00-00（工作副本和服务器副本）");
     EXPECT_EQ(backup_entry_text("2026-01-01_00-00-00", {true, false}), "2026-01-01_00-00-00（只有工作副本）");
-    EXPECT_EQ(backup_entry_text("2026-01-01_00-00-00", {false, true}), "2026-01-01_00-00-00（只有服务器目录中的文件）");
+    EXPECT_EQ(backup_entry_text("2026-01-01_00-00-00", {false, true}), "2026-01-01_00-00-00（只有服务器副本）");
     const DialogSpec partly = restore_partly_dialog(GAME_TAB_TEXTS, "C:\\a\\utils\\Game.ini", "C:\\s\\Game.ini", "拒绝访问。");
     EXPECT_EQ(partly.kind, platform::DialogKind::warning);
     EXPECT_EQ(partly.text, "Game.ini 只恢复了一部分：\n已恢复：C:\\a\\utils\\Game.ini\n未能恢复：C:\\s\\Game.ini：拒绝访问。"
