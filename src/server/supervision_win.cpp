@@ -347,19 +347,20 @@ void start_server() {
             platform::show_warning("警告", "服务器已在运行中！");
             return;
         }
-        if (!platform::path_exists(exe)) {
-            const std::string text = "未找到服务器程序：" + exe + "\n请先点击“下载/更新”下载服务器。";
-            core::log(text);
-            platform::show_error("错误", text);
-            return;
-        }
         // The settings are read once, for the command, its log line and the
         // console's login while this server runs.
         const core::LauncherConfig config = launch_settings();
         const core::LaunchExtras extras = launch_extras();
+        // What the server would misread starts nothing.
         if (const auto refusal = start_refusal(config, extras)) {
             core::log(*refusal);
             platform::show_error("错误", *refusal);
+            return;
+        }
+        if (!platform::path_exists(exe)) {
+            const std::string text = "未找到服务器程序：" + exe + "\n请先点击“下载/更新”下载服务器。";
+            core::log(text);
+            platform::show_error("错误", text);
             return;
         }
         core::log("启动命令：" + start_command_log_line(config, extras, exe));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../helpers/test_support.h"
+#include "../helpers/understood.h"
 #include "core/paths.h"
 #include "app/shell.h"
 #include "platform/dialogs.h"
@@ -42,10 +43,11 @@ protected:
         config_text = settings::config_file_text(config);
         ASSERT_TRUE(platform::write_file_atomic(paths.CONFIG_FILE, config_text).ok());
         ASSERT_TRUE(install_helper("ArkAscendedServer.exe", paths.server_exe));
-        platform::set_dialog_handler([this](platform::DialogKind, const std::string& t, const std::string& text) {
+        platform::set_dialog_handler([this](platform::DialogKind kind, const std::string& t, const std::string& text) {
             dialogs.push_back(t + "：" + text);
-            return true;
+            return kind == platform::DialogKind::yes_no ? yes : true;
         });
+        server_tab::forget_admin_password_answer();
         platform::set_choice_handler([this](const std::string&, const std::string& text) {
             ++questions;
             question = text;
@@ -103,8 +105,9 @@ protected:
     }
     // A server started outside the tool, as by an earlier run of it.
     unsigned long start_outside() {
-        auto p = platform::start_process(paths.server_exe, server::build_start_cmd(config, paths.server_exe),
-                                         {paths.server_work_dir, true});
+        auto p = platform::start_process(paths.server_exe, {paths.server_exe},
+                                         {paths.server_work_dir, true,
+                                          server::start_command_line(config, {}, paths.server_exe)});
         EXPECT_TRUE(p.ok());
         if (p.failed()) return 0;
         const unsigned long pid = p.value().id();
@@ -125,6 +128,7 @@ protected:
     core::LauncherConfig config;
     std::string config_text;
     std::vector<std::string> dialogs;
+    bool yes = true;  // the answer to a yes/no box
     platform::Answer answer = platform::Answer::cancel;
     int questions = 0;
     std::string question;
@@ -139,6 +143,9 @@ TEST_F(ServerControl, AServerRunningBeforeTheToolIsTakenOverShownAndStoppedSafel
     open();
     const std::string pid_text = platform::decimal(static_cast<long long>(pid));
     EXPECT_TRUE(logged("检测到正在运行的服务器 (PID: " + pid_text + ")")) << log_text();
+    const Understood u = read_understood(records.path(), pid);
+    EXPECT_EQ(u.option("ServerAdminPassword"), config.admin_password);
+    EXPECT_EQ(u.option("RCONPort"), config.rcon_port);
     auto& status = *form().status_label;
     EXPECT_TRUE(platform::pump_until(
         [&] { return status.text().find("· 在线玩家 2") != std::string::npos; }, 5000ms))
@@ -165,6 +172,9 @@ TEST_F(ServerControl, AConsoleThatRefusesEndsInTheForcedStop) {
     ASSERT_TRUE(pump_until_logged("服务器进程已启动 (PID: "));
     ASSERT_TRUE(platform::pump_until([&] { return !read_records(records.path(), "server").empty(); }, 20000ms));
     EXPECT_NE(log_text().find("?RCONEnabled=True?RCONPort=" + config.rcon_port), std::string::npos);
+    const Understood u = read_understood(records.path(), read_records(records.path(), "server")[0].pid);
+    EXPECT_EQ(u.option("RCONEnabled"), "True");
+    EXPECT_EQ(u.option("ServerAdminPassword"), config.admin_password);
     press(STOP);
     ASSERT_TRUE(pump_until_logged("服务器进程已退出"));
     std::cout << "---- fallback, as the log shows it\n" << log_text() << "----\n";
@@ -264,6 +274,63 @@ TEST_F(ServerControl, TheCrashRestartOptionLivesInItsOwnFileAndConfigJsonKeepsIt
     EXPECT_TRUE(logged("正在自动重启服务器...")) << log_text();
     EXPECT_TRUE(platform::pump_until([] { return server::server_running(); }, 10000ms));
     EXPECT_TRUE(platform::pump_until([&] { return read_records(records.path(), "server").size() == 2; }, 20000ms));
+    for (const auto& r : read_records(records.path(), "server"))
+        EXPECT_EQ(read_understood(records.path(), r.pid).option("ServerAdminPassword"), config.admin_password);
+}
+
+// "启动" without an admin password asks once whether to make one.
+TEST_F(ServerControl, StartingWithoutAnAdminPasswordOffersOne) {
+    config.admin_password.clear();
+    ASSERT_TRUE(platform::write_file_atomic(paths.CONFIG_FILE, settings::config_file_text(config)).ok());
+    const std::string question = "管理员密码：" + std::string(server_tab::NO_ADMIN_PASSWORD_QUESTION);
+
+    // 否: started as it is, the status line says the console is off, and the
+    // question is not asked again in this run.
+    yes = false;
+    open();
+    press(START);
+    EXPECT_EQ(dialogs, std::vector<std::string>{question});
+    ASSERT_TRUE(platform::pump_until([&] { return read_records(records.path(), "server").size() == 1; }, 20000ms));
+    const auto first = read_records(records.path(), "server")[0];
+    EXPECT_FALSE(read_understood(records.path(), first.pid).option("ServerAdminPassword"));
+    EXPECT_FALSE(read_understood(records.path(), first.pid).option("RCONEnabled"));
+    auto& status = *form().status_label;
+    EXPECT_TRUE(platform::pump_until([&] { return status.text().find(" · RCON 未启用") != std::string::npos; }, 5000ms))
+        << status.text();
+    press(STOP);
+    ASSERT_TRUE(pump_until_logged("服务器进程已退出"));
+    dialogs.clear();
+    press(START);
+    EXPECT_TRUE(dialogs.empty()) << dialogs.front();
+    ASSERT_TRUE(platform::pump_until([&] { return read_records(records.path(), "server").size() == 2; }, 20000ms));
+    press(STOP);
+    ASSERT_TRUE(platform::pump_until([] { return !server::server_running(); }, 10000ms));
+    app::close_main_window();
+
+    // 是: 16 letters and digits in the field, saved, and the server started
+    // with them stops safely.
+    server_tab::forget_admin_password_answer();
+    yes = true;
+    dialogs.clear();
+    open();
+    press(START);
+    ASSERT_FALSE(dialogs.empty());
+    EXPECT_EQ(dialogs[0], question);
+    const std::string made = server_tab::get_config_from_ui().admin_password;
+    EXPECT_EQ(made.size(), 16u);
+    EXPECT_EQ(made.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"),
+              std::string::npos)
+        << made;
+    const auto saved = platform::read_file(paths.CONFIG_FILE);
+    ASSERT_TRUE(saved.ok());
+    EXPECT_NE(saved.value().find("\"admin_password\": \"" + made + "\""), std::string::npos) << saved.value();
+    EXPECT_EQ(log_text().find(made), std::string::npos) << "no password in the log";
+    ASSERT_TRUE(platform::pump_until([&] { return read_records(records.path(), "server").size() == 3; }, 20000ms));
+    const auto third = read_records(records.path(), "server")[2];
+    EXPECT_EQ(read_understood(records.path(), third.pid).option("ServerAdminPassword"), made);
+    press(STOP);
+    EXPECT_TRUE(pump_until_logged("世界已保存")) << log_text();
+    EXPECT_TRUE(platform::pump_until([] { return !server::server_running(); }, 10000ms));
 }
 
 }  // namespace
