@@ -23,7 +23,8 @@ QueryFn query_function() {
                  : nullptr;
 }
 
-// The documented way since Windows 8.1; Wine 8 answers it as well.
+// The documented way since Windows 8.1. Wine 8 answers this class with
+// STATUS_INVALID_INFO_CLASS, so under Wine the PEB below is what works.
 std::optional<std::wstring> from_query(QueryFn query, HANDLE process) {
     ULONG size = 0;
     query(process, COMMAND_LINE_INFORMATION, nullptr, 0, &size);
@@ -35,8 +36,8 @@ std::optional<std::wstring> from_query(QueryFn query, HANDLE process) {
     return std::wstring(text->Buffer, text->Length / sizeof(wchar_t));
 }
 
-// The fallback for older systems: the process parameters in the other
-// process's PEB (same bitness as the tool).
+// The fallback (older Windows, and Wine): the process parameters in the
+// other process's PEB, of the same bitness as the tool.
 std::optional<std::wstring> from_peb(QueryFn query, HANDLE process) {
     PROCESS_BASIC_INFORMATION basic{};
     if (query(process, ProcessBasicInformation, &basic, sizeof basic, nullptr) < 0 || !basic.PebBaseAddress)

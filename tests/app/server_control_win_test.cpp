@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "platform/process.h"
 #include "platform/text.h"
 #include "platform/timer.h"
+#include "server/hosting.h"
 #include "server/launch_command.h"
 #include "server/supervision.h"
 #include "settings/config_file.h"
@@ -85,6 +88,7 @@ protected:
         end_orphaned_consoles(children);
         server::reset_supervision();
         server::process_handle.reset();
+        server::set_hosting_time_source({}, {});
         server::set_supervision_times(old_times);
         settings::forget_tool_options();
         platform::set_choice_handler({});
@@ -133,6 +137,9 @@ protected:
     int questions = 0;
     std::string question;
     server::SupervisionTimes old_times;
+    // The schedule's clock and timers, for a test that runs it.
+    server::WallClock now{};
+    std::vector<std::pair<unsigned, std::function<void()>>> timers;
 
     enum { SAVE, UPDATE, START, STOP, RESTART };
 };
@@ -331,6 +338,49 @@ TEST_F(ServerControl, StartingWithoutAnAdminPasswordOffersOne) {
     press(STOP);
     EXPECT_TRUE(pump_until_logged("世界已保存")) << log_text();
     EXPECT_TRUE(platform::pump_until([] { return !server::server_running(); }, 10000ms));
+}
+
+// The daily restart end to end, with an admin password of a blank and
+// Chinese: the warning and the safe stop through the stand-in's console, and
+// the server started again with the same password.
+TEST_F(ServerControl, TheDailyRestartWarnsStopsSafelyAndStartsAgain) {
+    const std::string options = core::join_path(core::parent_path(paths.CONFIG_FILE), "quorvane.json");
+    ASSERT_TRUE(platform::write_file_atomic(
+                    options, "{\"hosting\": {\"daily_restart\": \"04:00\", \"auto_update\": false, \"keep_backups\": 20}}")
+                    .ok());
+    now = server::wall_clock({2026, 12, 21, 3, 58, 30});
+    server::set_hosting_time_source([this] { return now; },
+                                    [this](unsigned ms, std::function<void()> fn) { timers.emplace_back(ms, std::move(fn)); });
+    open();
+    press(START);
+    ASSERT_TRUE(platform::pump_until([&] { return read_records(records.path(), "server").size() == 1; }, 20000ms));
+    const unsigned long first = read_records(records.path(), "server")[0].pid;
+    // The schedule's timers one at a time, the clock moved by each.
+    ASSERT_TRUE(platform::pump_until(
+        [&] {
+            if (!timers.empty() && !logged("计划任务完成")) {
+                auto t = std::move(timers.front());
+                timers.erase(timers.begin());
+                now += std::chrono::duration_cast<std::chrono::seconds>(std::chrono::milliseconds(t.first));
+                t.second();
+            }
+            return logged("计划任务完成");
+        },
+        60000ms))
+        << log_text();
+    ASSERT_TRUE(platform::pump_until([&] { return read_records(records.path(), "server").size() == 2; }, 20000ms));
+    std::string commands;
+    read_whole(w(records.path() + "\\console-" + platform::decimal(static_cast<long long>(first)) + ".log"), commands);
+    for (std::size_t at; (at = commands.find("ListPlayers\n")) != std::string::npos;) commands.erase(at, 12);
+    // One warning, then the save and the exit.
+    const std::string stop = "SaveWorld\nDoExit\n";
+    ASSERT_GE(commands.size(), stop.size()) << commands;
+    EXPECT_EQ(commands.substr(commands.size() - stop.size()), stop) << commands;
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), '\n'), 3) << commands;
+    EXPECT_TRUE(logged("世界已保存")) << log_text();
+    const unsigned long second = read_records(records.path(), "server")[1].pid;
+    EXPECT_EQ(read_understood(records.path(), second).option("ServerAdminPassword"), config.admin_password);
+    EXPECT_TRUE(dialogs.empty()) << dialogs.front();
 }
 
 }  // namespace
