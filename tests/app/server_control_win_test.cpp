@@ -122,6 +122,7 @@ protected:
                 return false;
             },
             20000ms));
+        EXPECT_EQ(read_understood(records.path(), pid).lines(), understanding_of(config));
         return pid;
     }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/launcher_config.h"
+#include "server/launch_command.h"
 #include "test_support.h"
 
 namespace quorvane_test {
@@ -60,6 +62,27 @@ inline Understood read_understood(const std::string& dir, unsigned long pid) {
         if (fields[i] == "map") u.map = fields[i + 2];
         else u.items.push_back({fields[i], fields[i + 1], fields[i + 2]});
     }
+    return u;
+}
+
+// What the stand-in should understand of a start from these settings, in the
+// form of Understood::lines(), written out from the settings (not read back
+// with the engine reader): its map, every option and every switch, in order.
+// extra: what the extra arguments add.
+inline std::vector<std::string> understanding_of(const core::LauncherConfig& c, const core::LaunchExtras& x = {},
+                                                 const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> u{"map " + c.map, "?listen", "?SessionName=" + c.session_name, "?Port=" + c.port,
+                               "?QueryPort=" + c.query_port};
+    if (!c.admin_password.empty()) u.push_back("?RCONEnabled=True");
+    u.push_back("?RCONPort=" + c.rcon_port);
+    if (!c.server_password.empty()) u.push_back("?ServerPassword=" + c.server_password);
+    if (!c.admin_password.empty()) u.push_back("?ServerAdminPassword=" + c.admin_password);
+    if (!c.max_players.empty()) u.push_back("-WinLiveMaxPlayers=" + c.max_players);
+    for (const char* flag : {"-NoBattlEye", "-NoTrust", "-busycors"}) u.emplace_back(flag);
+    if (!c.mods.empty()) u.push_back("-mods=" + server::clean_mod_ids(c.mods));
+    if (!x.cluster_id.empty()) u.push_back("-clusterid=" + x.cluster_id);
+    if (!x.cluster_dir.empty()) u.push_back("-ClusterDirOverride=" + x.cluster_dir);
+    u.insert(u.end(), extra.begin(), extra.end());
     return u;
 }
 

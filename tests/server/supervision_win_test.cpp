@@ -62,24 +62,9 @@ core::LauncherConfig form_config() {
     return c;
 }
 
-// What the stand-in should understand of a start from this form, written out
-// from the form (not read back with the engine reader): its map, every option
-// and every switch, in order.
 std::vector<std::string> understanding(const core::LauncherConfig& c, const core::LaunchExtras& x = {},
                                        const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> u{"map " + c.map, "?listen", "?SessionName=" + c.session_name, "?Port=" + c.port,
-                               "?QueryPort=" + c.query_port};
-    if (!c.admin_password.empty()) u.push_back("?RCONEnabled=True");
-    u.push_back("?RCONPort=" + c.rcon_port);
-    if (!c.server_password.empty()) u.push_back("?ServerPassword=" + c.server_password);
-    if (!c.admin_password.empty()) u.push_back("?ServerAdminPassword=" + c.admin_password);
-    if (!c.max_players.empty()) u.push_back("-WinLiveMaxPlayers=" + c.max_players);
-    for (const char* flag : {"-NoBattlEye", "-NoTrust", "-busycors"}) u.emplace_back(flag);
-    if (!c.mods.empty()) u.push_back("-mods=" + server::clean_mod_ids(c.mods));
-    if (!x.cluster_id.empty()) u.push_back("-clusterid=" + x.cluster_id);
-    if (!x.cluster_dir.empty()) u.push_back("-ClusterDirOverride=" + x.cluster_dir);
-    u.insert(u.end(), extra.begin(), extra.end());
-    return u;
+    return quorvane_test::understanding_of(c, x, extra);
 }
 
 const std::vector<std::string> SAFE_STOP{"正在保存世界...", "世界已保存", "已请求服务器退出", "正在等待服务器退出...",
