@@ -17,6 +17,19 @@ std::string value_text(const std::string& value, std::string_view shown) {
     return "\"" + std::string(shown) + "\"";
 }
 
+// A backslash just before the closing quote would escape that quote for a
+// reader that unescapes quoted switch values, so the folder loses its
+// trailing separators (a drive's root becomes "D:\.", the same folder).
+std::string cluster_folder(std::string dir) {
+    bool stripped = false;
+    while (dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/')) {
+        dir.pop_back();
+        stripped = true;
+    }
+    if (stripped && dir.size() == 2 && dir[1] == ':') dir += "\\.";
+    return dir;
+}
+
 std::string build(const core::LauncherConfig& c, const core::LaunchExtras& x, const std::string& exe, bool mask) {
     auto password = [mask](const std::string& p) {
         return value_text(p, mask ? PASSWORD_MASK : std::string_view(p));
@@ -39,7 +52,7 @@ std::string build(const core::LauncherConfig& c, const core::LaunchExtras& x, co
     line += " -NoBattlEye -NoTrust -busycors";
     if (const std::string mods = clean_mod_ids(c.mods); !mods.empty()) line += " -mods=" + mods;
     if (!x.cluster_id.empty()) line += " -clusterid=" + value_text(x.cluster_id, x.cluster_id);
-    if (!x.cluster_dir.empty()) line += " -ClusterDirOverride=\"" + x.cluster_dir + "\"";
+    if (!x.cluster_dir.empty()) line += " -ClusterDirOverride=\"" + cluster_folder(x.cluster_dir) + "\"";
     if (const auto extra = platform::trim_unicode_space(x.extra_args); !extra.empty()) {
         line += ' ';
         line += extra;

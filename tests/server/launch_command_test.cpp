@@ -18,7 +18,7 @@ const std::string quoted_exe = "\"" + exe + "\"";
 LauncherConfig full_form() {
     return {"TheIsland_WP", "晨曦部落 PvE服", "7777", "27015", "27020", "join us", "adm pw", "40", "928102， 931877"};
 }
-LaunchExtras full_extras() { return {"晨曦", "D:\\ark cluster\\", "-ForceAllowCaveFlyers -exclusivejoin"}; }
+LaunchExtras full_extras() { return {"晨曦", "D:\\ark cluster", "-ForceAllowCaveFlyers -exclusivejoin"}; }
 
 TEST(StartCommandLine, TheDefaultsAsHostsWriteThem) {
     EXPECT_EQ(server::start_command_line(DEFAULT_CONFIG, {}, exe),
@@ -33,13 +33,31 @@ TEST(StartCommandLine, AFullFormWithBlanksInQuotesAndEverythingElseBare) {
                   " TheIsland_WP?listen?SessionName=\"晨曦部落 PvE服\"?Port=7777?QueryPort=27015?RCONEnabled=True"
                   "?RCONPort=27020?ServerPassword=\"join us\"?ServerAdminPassword=\"adm pw\" -WinLiveMaxPlayers=40"
                   " -NoBattlEye -NoTrust -busycors -mods=928102,931877 -clusterid=晨曦"
-                  " -ClusterDirOverride=\"D:\\ark cluster\\\" -ForceAllowCaveFlyers -exclusivejoin");
+                  " -ClusterDirOverride=\"D:\\ark cluster\" -ForceAllowCaveFlyers -exclusivejoin");
     EXPECT_EQ(server::start_command_log_line(full_form(), full_extras(), exe),
               quoted_exe +
                   " TheIsland_WP?listen?SessionName=\"晨曦部落 PvE服\"?Port=7777?QueryPort=27015?RCONEnabled=True"
                   "?RCONPort=27020?ServerPassword=\"********\"?ServerAdminPassword=\"********\" -WinLiveMaxPlayers=40"
                   " -NoBattlEye -NoTrust -busycors -mods=928102,931877 -clusterid=晨曦"
-                  " -ClusterDirOverride=\"D:\\ark cluster\\\" -ForceAllowCaveFlyers -exclusivejoin");
+                  " -ClusterDirOverride=\"D:\\ark cluster\" -ForceAllowCaveFlyers -exclusivejoin");
+}
+
+TEST(StartCommandLine, TheClusterFolderEndsWithoutABackslashBeforeItsQuote) {
+    struct Case {
+        std::string typed, written;
+    };
+    const Case cases[] = {
+        {"D:\\ark cluster\\", "\"D:\\ark cluster\""},
+        {"D:\\ark\\\\", "\"D:\\ark\""},
+        {"\\\\nas\\share\\集群/", "\"\\\\nas\\share\\集群\""},
+        {"D:\\", "\"D:\\.\""},
+        {"D:", "\"D:\""},
+        {"C:\\c", "\"C:\\c\""},
+    };
+    for (const Case& c : cases) {
+        const std::string line = server::start_command_line(DEFAULT_CONFIG, {"", c.typed, ""}, exe);
+        EXPECT_EQ(line.substr(line.find("-ClusterDirOverride=") + 20), c.written) << c.typed;
+    }
 }
 
 TEST(StartCommandLine, EmptyPartsAreLeftOut) {
@@ -66,7 +84,7 @@ TEST(StartCommandLine, EmptyPartsAreLeftOut) {
         {"no cluster folder", [](LauncherConfig&, LaunchExtras& x) { x.cluster_dir.clear(); }, "ClusterDirOverride",
          "-clusterid=晨曦 -ForceAllowCaveFlyers"},
         {"no extra arguments", [](LauncherConfig&, LaunchExtras& x) { x.extra_args = "  "; }, "ForceAllowCaveFlyers",
-         "\\\""},
+         "-ClusterDirOverride=\"D:\\ark cluster\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -92,7 +110,7 @@ TEST(StartCommandLine, EveryFormThatIsNotRefusedArrivesWhole) {
         {"the defaults", DEFAULT_CONFIG, {}},
         {"the full form", full_form(), full_extras()},
         {"blanks at the ends and backslashes", {"TheIsland_WP", " a\\b ", "1", "2", "3", "\\", " x\\ ", "", ""},
-         {"id with blank", "C:\\", ""}},
+         {"id with blank", "C:\\c", ""}},
         {"only an admin password", {"ScorchedEarth_WP", "单名", "7777", "7778", "27020", "", "s3cret", "10", "1"},
          {}},
     };

@@ -757,7 +757,7 @@ TEST_F(Supervision, EveryFormArrivesAsTheServerUnderstandsIt) {
         {"a cluster",
          [](core::LauncherConfig&, core::LaunchExtras& x) {
              x.cluster_id = "晨曦cluster";
-             x.cluster_dir = "D:\\ark 集群\\";
+             x.cluster_dir = "D:\\ark 集群";
          }},
         {"a cluster id with a blank, no folder",
          [](core::LauncherConfig&, core::LaunchExtras& x) { x.cluster_id = "my cluster"; }},
