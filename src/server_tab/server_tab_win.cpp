@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/folder_picker.h"
+#include "platform/process.h"
 #include "platform/random.h"
 #include "server/certificates.h"
 #include "server/launch_command.h"
@@ -102,13 +103,15 @@ void choose_cluster_dir() {
     if (const auto folder = platform::pick_folder("选择集群目录", entry.text())) entry.set_text(*folder);
 }
 
-// Only where the start would go ahead: nothing runs, the server program is
-// there and nothing in the form is refused.
+// Only where the start would go ahead: nothing runs (nor a server of this
+// installation the start would take over), the server program is there and
+// nothing in the form is refused.
 void offer_admin_password() {
     if (!has_server_form() || declined_admin_password() || server::server_running()) return;
     const core::LauncherConfig config = get_config_from_ui();
-    if (!config.admin_password.empty() || !platform::path_exists(core::paths().server_exe) ||
-        server::start_refusal(config, get_extras_from_ui()))
+    const std::string& exe = core::paths().server_exe;
+    if (!config.admin_password.empty() || !platform::path_exists(exe) ||
+        server::start_refusal(config, get_extras_from_ui()) || platform::find_process_by_path(exe))
         return;
     if (!platform::ask_yes_no("管理员密码", std::string(NO_ADMIN_PASSWORD_QUESTION))) {
         declined_admin_password() = true;
