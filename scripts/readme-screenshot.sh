@@ -16,12 +16,12 @@ tool=$!
 win=$(q_wait_window "Quorvane v$(q_version)") || { echo "the window did not come up" >&2; exit 1; }
 sleep 2
 mkdir -p docs
-# The X window holds Wine's own frame around the 900 x 700 client area (96 DPI);
+# The X window holds Wine's own frame around the 900 x 800 client area (96 DPI);
 # the pictures and the clicks are of the client area.
 eval "$(xdotool getwindowgeometry --shell "$win")"
 left=$(( (WIDTH - 900) / 2 ))
-top=$(( HEIGHT - 700 - left ))
-shot() { import -window "$win" -crop "900x700+${left}+${top}" +repage "$1"; }
+top=$(( HEIGHT - 800 - left ))
+shot() { import -window "$win" -crop "900x800+${left}+${top}" +repage "$1"; }
 shot docs/server-tab.png
 xdotool mousemove $((X + left + 105)) $((Y + top + 17)) click 1   # the tab "游戏配置"
 sleep 1

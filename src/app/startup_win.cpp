@@ -111,6 +111,7 @@ Shell& build(const core::AppPaths& table) {
     // 7. The server settings form, rows 0 to 8, with the mods placeholder.
     server_tab::build_server_form(s.server_frame);
     server::set_launch_settings_source(server_tab::get_config_from_ui);
+    server::set_launch_extras_source(server_tab::get_extras_from_ui);
 
     // 8. The launcher settings from their file, into the form.
     server_tab::load_into_ui_checked(settings::load_config_checked());
@@ -146,7 +147,7 @@ Shell& build(const core::AppPaths& table) {
     // The hosting row below the status line, once the log can say what the
     // schedule plans.
     server::set_hosting_hooks(hosting_hooks());
-    server_tab::add_hosting_row(s.server_frame, 11);
+    server_tab::add_hosting_row(s.server_frame, server_tab::HOSTING_ROW);
 
     // 12. Tab changes go to the editors' handler.
     s.notebook.on_selection_changed = [](int) { editor::on_tab_changed(); };
@@ -178,7 +179,7 @@ Shell& build(const core::AppPaths& table) {
 }  // namespace
 
 Shell::Shell()
-    : root("Quorvane v" QUORVANE_VERSION, 900, 700),
+    : root("Quorvane v" QUORVANE_VERSION, 900, 800),
       notebook(root),
       title_frame(root),
       link_label(title_frame, "Made by Velmaris"),
@@ -206,6 +207,7 @@ void close_main_window() {
     server_tab::close_hosting_row();
     server_tab::close_server_form();
     server::set_launch_settings_source({});
+    server::set_launch_extras_source({});
     server::set_crash_restart_source({});
     closing_after_stop() = false;
     shell_slot().reset();

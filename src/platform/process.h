@@ -47,10 +47,15 @@ private:
 struct StartOptions {
     std::string working_dir;  // empty: the tool's own working folder
     bool new_console = false; // CREATE_NEW_CONSOLE
+    // When not empty, the whole command line exactly as the child gets it;
+    // args are then not joined. For a program that reads its raw command line
+    // by rules of its own (the game's server).
+    std::string command_line;
 };
 
 // program is the executable that is started (never searched for); args is the
-// whole argument list, args[0] included, joined by the C runtime convention.
+// whole argument list, args[0] included, joined by the C runtime convention
+// (unless options.command_line is given).
 Result<Process> start_process(const std::string& program, const std::vector<std::string>& args,
                           const StartOptions& options);
 

@@ -21,17 +21,18 @@ namespace platform {
 namespace {
 
 // CreateProcessW may write into the command line, so it gets its own buffer.
-std::wstring writable_command_line(const std::vector<std::string>& args) {
-    return to_wide(build_command_line(args));
+std::wstring writable_command_line(const std::vector<std::string>& args, const std::string& raw) {
+    return to_wide(raw.empty() ? build_command_line(args) : raw);
 }
 
 // Workaround for Wine, which now and then loses a new process while it
 // starts, before any of its code has run, and reports ERROR_INTERNAL_ERROR
 // (Windows does not): one more try is then safe.
 BOOL create_process(const std::wstring& app, const std::vector<std::string>& args, BOOL inherit_handles,
-                    DWORD flags, const wchar_t* dir, STARTUPINFOW* si, PROCESS_INFORMATION* pi) {
+                    DWORD flags, const wchar_t* dir, STARTUPINFOW* si, PROCESS_INFORMATION* pi,
+                    const std::string& raw = {}) {
     for (int attempt = 1;; ++attempt) {
-        std::wstring cmd = writable_command_line(args);
+        std::wstring cmd = writable_command_line(args, raw);
         if (CreateProcessW(app.c_str(), cmd.data(), nullptr, nullptr, inherit_handles, flags, nullptr, dir, si, pi))
             return TRUE;
         if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == 2) return FALSE;
@@ -155,7 +156,8 @@ Result<Process> start_process(const std::string& program, const std::vector<std:
     PROCESS_INFORMATION pi{};
     DWORD flags = CREATE_UNICODE_ENVIRONMENT;
     if (options.new_console) flags |= CREATE_NEW_CONSOLE;
-    if (!create_process(app, args, FALSE, flags, dir.empty() ? nullptr : dir.c_str(), &si, &pi))
+    if (!create_process(app, args, FALSE, flags, dir.empty() ? nullptr : dir.c_str(), &si, &pi,
+                        options.command_line))
         return last_error();
     CloseHandle(pi.hThread);
     return ProcessStarter::make(pi.hProcess, pi.dwProcessId);

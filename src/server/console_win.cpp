@@ -9,7 +9,7 @@
 
 #include "platform/background.h"
 #include "platform/tcp.h"
-#include "server/launch_settings.h"
+#include "server/supervision.h"
 #include "server/rcon_packet.h"
 
 namespace server {
@@ -109,7 +109,8 @@ private:
 void console_command(const std::string& command, std::function<void(const ConsoleReply&)> done,
                      const ConsoleTimeouts& timeouts) {
     platform::enable_posts_to_ui_thread();
-    const core::LauncherConfig config = launch_settings();
+    // What the running server was started with, not what the form says now.
+    const ConsoleLogin config = console_login();
     auto deliver = [done = std::move(done)](ConsoleReply reply) {
         platform::post_to_ui_thread([done, reply = std::move(reply)] {
             if (done) done(reply);

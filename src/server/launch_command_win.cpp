@@ -5,12 +5,12 @@
 
 namespace server {
 
-std::vector<std::string> get_start_cmd() {
-    return build_start_cmd(launch_settings(), core::paths().server_exe);
+std::string get_start_command_line() {
+    return start_command_line(launch_settings(), launch_extras(), core::paths().server_exe);
 }
 
-std::string get_start_cmd_log_form() {
-    return start_cmd_log_form(launch_settings(), core::paths().server_exe);
+std::string get_start_command_log_line() {
+    return start_command_log_line(launch_settings(), launch_extras(), core::paths().server_exe);
 }
 
 }  // namespace server

@@ -17,4 +17,10 @@ LaunchSettingsSource set_launch_settings_source(LaunchSettingsSource source);
 // The settings as the source gives them now; DEFAULT_CONFIG without a source.
 core::LauncherConfig launch_settings();
 
+// The same for the cluster fields and extra arguments; empty ones without a
+// source.
+using LaunchExtrasSource = std::function<core::LaunchExtras()>;
+LaunchExtrasSource set_launch_extras_source(LaunchExtrasSource source);
+core::LaunchExtras launch_extras();
+
 }  // namespace server

@@ -23,6 +23,7 @@ std::string status_text(const std::optional<ServerStatus>& status) {
     std::string line = "服务器状态：运行中 · PID " + platform::decimal(static_cast<long long>(status->pid));
     if (status->seconds_running) line += " · 已运行 " + uptime_text(*status->seconds_running);
     if (status->players) line += " · 在线玩家 " + platform::decimal(*status->players);
+    if (status->no_console) line += " · RCON 未启用";
     if (status->stopping) line += " · 正在停止...";
     return line;
 }

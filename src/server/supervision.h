@@ -17,6 +17,17 @@ extern std::optional<platform::Process> process_handle;
 // Whether the watched process is alive.
 bool server_running();
 
+// What the remote console logs in with: the RCON port and admin password the
+// watched server was started with (for a server taken over, as the engine
+// reads them from its command line), so editing the form while it runs
+// changes nothing for it. The form's values until a server is watched. An
+// empty password when that server's console is not enabled.
+struct ConsoleLogin {
+    std::string rcon_port;
+    std::string admin_password;
+};
+ConsoleLogin console_login();
+
 // Handlers of the buttons "启动", "停止" and "重启". "停止" saves the world
 // through the remote console and asks the server to exit, falling back to the
 // forced stop; pressed again while it waits, it forces the stop at once.

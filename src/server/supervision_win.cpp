@@ -11,9 +11,11 @@
 #include "core/paths.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/process_command_line.h"
 #include "platform/text.h"
 #include "platform/timer.h"
 #include "server/console.h"
+#include "server/engine_command_line.h"
 #include "server/launch_command.h"
 #include "server/launch_settings.h"
 #include "server/rcon_packet.h"
@@ -54,6 +56,7 @@ struct State {
     std::string note;  // after the state, see set_status_note
     std::function<bool()> crash_restart_source;
     SupervisionTimes times;
+    std::optional<ConsoleLogin> login;  // of the watched server
 };
 
 State& st() {
@@ -173,7 +176,7 @@ void status_tick(unsigned long gen) {
     if (!server_running()) return;
     const auto now = steady::now();
     if (!s.asking_players && s.stop == Stop::none && now >= s.players_due &&
-        !launch_settings().admin_password.empty()) {
+        !console_login().admin_password.empty()) {
         s.players_due = now + std::chrono::milliseconds(s.times.players_ms);
         ask_players(gen);
     }
@@ -181,9 +184,10 @@ void status_tick(unsigned long gen) {
 }
 
 // line is logged once the process is ours, before its first poll.
-void begin_watching(platform::Process process, const std::string& line) {
+void begin_watching(platform::Process process, const std::string& line, ConsoleLogin login) {
     State& s = st();
     process_handle = std::move(process);
+    s.login = std::move(login);
     core::log(line);
     ++s.generation;
     s.exit_reported = false;
@@ -271,6 +275,26 @@ void ask_exit(unsigned long token) {
     });
 }
 
+// A server the tool did not start: its console's login as the engine read
+// its command line. When that line cannot be read, the form's values, said so.
+void take_over(platform::Process process) {
+    const unsigned long pid = process.id();
+    const auto raw = platform::process_command_line(pid);
+    ConsoleLogin login;
+    if (raw.ok()) {
+        const EngineCommandLine line = read_engine_command_line(raw.value());
+        login.rcon_port = line.option("RCONPort").value_or("");
+        if (same_name(line.option("RCONEnabled").value_or(""), "True"))
+            login.admin_password = line.option("ServerAdminPassword").value_or("");
+    } else {
+        const core::LauncherConfig form = launch_settings();
+        login = {form.rcon_port, form.admin_password};
+    }
+    begin_watching(std::move(process), "检测到正在运行的服务器 (PID: " + platform::decimal(pid) + ")", login);
+    if (raw.failed())
+        core::log("无法读取该服务器的启动命令（" + raw.error().text + "），RCON 将使用表单中的端口和管理员密码");
+}
+
 }  // namespace
 
 bool server_running() { return process_handle && !process_handle->has_exited(); }
@@ -300,6 +324,13 @@ void reset_supervision() {
     s.players.reset();
     s.asking_players = false;
     s.last_status.clear();
+    s.login.reset();
+}
+
+ConsoleLogin console_login() {
+    if (const auto& login = st().login) return *login;
+    const core::LauncherConfig form = launch_settings();
+    return {form.rcon_port, form.admin_password};
 }
 
 void start_server() {
@@ -312,9 +343,18 @@ void start_server() {
         // One server per installation, also when another run of the tool
         // (or the user) started it.
         if (auto other = platform::find_process_by_path(exe)) {
-            const std::string line = "检测到正在运行的服务器 (PID: " + platform::decimal(other->id()) + ")";
-            begin_watching(std::move(*other), line);
+            take_over(std::move(*other));
             platform::show_warning("警告", "服务器已在运行中！");
+            return;
+        }
+        // The settings are read once, for the command, its log line and the
+        // console's login while this server runs.
+        const core::LauncherConfig config = launch_settings();
+        const core::LaunchExtras extras = launch_extras();
+        // What the server would misread starts nothing.
+        if (const auto refusal = start_refusal(config, extras)) {
+            core::log(*refusal);
+            platform::show_error("错误", *refusal);
             return;
         }
         if (!platform::path_exists(exe)) {
@@ -323,20 +363,19 @@ void start_server() {
             platform::show_error("错误", text);
             return;
         }
-        // The settings are read once, for the command and for its log line.
-        const core::LauncherConfig config = launch_settings();
-        const std::vector<std::string> args = build_start_cmd(config, exe);
-        core::log("启动命令：" + start_cmd_log_form(config, exe));
+        core::log("启动命令：" + start_command_log_line(config, extras, exe));
         platform::StartOptions options;
         options.working_dir = core::paths().server_work_dir;
         options.new_console = true;
-        auto started = platform::start_process(args.front(), args, options);
+        // The engine reads this raw line, not the C runtime's argv.
+        options.command_line = start_command_line(config, extras, exe);
+        auto started = platform::start_process(exe, {exe}, options);
         if (started.failed()) {
             report_start_failure(started.error().text);
             return;
         }
         const std::string line = "服务器进程已启动 (PID: " + platform::decimal(started.value().id()) + ")";
-        begin_watching(std::move(started).value(), line);
+        begin_watching(std::move(started).value(), line, {config.rcon_port, config.admin_password});
     } catch (const std::exception& e) {
         report_start_failure(e.what());
     }
@@ -345,10 +384,7 @@ void start_server() {
 void take_over_running_server() {
     if (server_running()) return;
     try {
-        if (auto other = platform::find_process_by_path(core::paths().server_exe)) {
-            const std::string line = "检测到正在运行的服务器 (PID: " + platform::decimal(other->id()) + ")";
-            begin_watching(std::move(*other), line);
-        }
+        if (auto other = platform::find_process_by_path(core::paths().server_exe)) take_over(std::move(*other));
     } catch (const std::exception&) {
         // Nothing found is the same as nothing running.
     }
@@ -380,7 +416,7 @@ void stop_safely(std::function<void()> after_end) {
     const unsigned long token = ++s.stop_token;
     s.stop = Stop::saving;
     notify_status();
-    if (launch_settings().admin_password.empty()) {
+    if (console_login().admin_password.empty()) {
         fall_back("保存世界", "未设置管理员密码");
         return;
     }
@@ -445,7 +481,8 @@ std::string status_line() {
     const State& s = st();
     std::string line = server_running() ? status_text(ServerStatus{process_handle->id(),
                                                                    process_handle->seconds_running(), s.players,
-                                                                   s.stop != Stop::none})
+                                                                   s.stop != Stop::none,
+                                                                   console_login().admin_password.empty()})
                                         : status_text(std::nullopt);
     if (!s.note.empty()) line += " · " + s.note;
     return line;

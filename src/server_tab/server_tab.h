@@ -34,15 +34,21 @@ struct ServerForm {
     // Added by add_server_buttons.
     std::unique_ptr<platform::Button> cert_btn;
     std::unique_ptr<platform::Button> help_btn;
+    // Rows 9 to 11, added by add_server_buttons: "集群ID", "集群目录" with its
+    // folder picker, "额外启动参数" (kept in utils\quorvane.json).
+    FieldRow cluster_id;
+    FieldRow cluster_dir;
+    std::unique_ptr<platform::Button> cluster_dir_btn;
+    FieldRow extra_args;
     std::unique_ptr<platform::Frame> btn_frame;
-    // "保存配置", "下载/更新", "启动", "停止", "重启".
+    // Row 12: "保存配置", "下载/更新", "启动", "停止", "重启".
     std::vector<std::unique_ptr<platform::Button>> action_buttons;
-    // Row 10, under the action bar: the server's status line and the option
+    // Row 13, under the action bar: the server's status line and the option
     // "服务器意外退出时自动重启".
     std::unique_ptr<platform::Frame> status_frame;
     std::unique_ptr<platform::Label> status_label;
     std::unique_ptr<platform::CheckBox> auto_restart_check;
-    // Row 12, under the hosting row, while the form shows defaults taken from a
+    // Row 13, while the form shows defaults taken from a
     // config.json that could not be used.
     std::unique_ptr<platform::Label> config_warning;
 };
@@ -60,11 +66,20 @@ void report_config_problem();
 // Why config.json could not be used at start-up, until "保存配置" replaced it.
 const std::optional<std::string>& config_problem();
 // Handler of "启动": asks first while the form shows the defaults that an
-// unusable file gave, then starts the server.
+// unusable file gave; with an empty admin password asks once whether to make
+// one (是: 16 random letters and digits, and the launcher settings saved);
+// then starts the server.
 void start_server_checked();
-// The question it asks.
+// The questions it asks.
 inline constexpr std::string_view START_WITH_DEFAULTS_QUESTION =
     "config.json 无法使用，表单中显示的是默认设置（管理员密码为空）。\n是否仍要用这些设置启动服务器？";
+inline constexpr std::string_view NO_ADMIN_PASSWORD_QUESTION =
+    "未设置管理员密码：停止、重启和每日重启都无法先保存世界。是否生成一个管理员密码？";
+// For tests: forgets a "否" to that question, as a fresh run of the tool would.
+void forget_admin_password_answer();
+
+// The grid row of the hosting row, below the status line.
+inline constexpr int HOSTING_ROW = 14;
 
 // Start-up: "安装证书" and "?" beside the mods field, the action bar below,
 // and the status line with the crash-restart option under it.
@@ -79,7 +94,12 @@ void close_server_form();
 
 // A record of the fields as they are now; the defaults when there is no form.
 core::LauncherConfig get_config_from_ui();
-// Handler of "保存配置".
+// The cluster fields and extra arguments as they are now, exactly as typed;
+// empty when there is no form.
+core::LaunchExtras get_extras_from_ui();
+void load_extras_into_ui(const core::LaunchExtras& extras);
+// Handler of "保存配置": config.json, and the cluster fields and extra
+// arguments into utils\quorvane.json.
 void save_config_wrapper();
 // The grey hint of the mods field leaves when the focus comes in and comes
 // back when the focus leaves an empty field.

@@ -6,11 +6,17 @@
 #include "core/log.h"
 #include "core/paths.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/folder_picker.h"
+#include "platform/process.h"
+#include "platform/random.h"
 #include "server/certificates.h"
+#include "server/launch_command.h"
 #include "server/steamcmd_update.h"
 #include "server/supervision.h"
 #include "server_tab/map_options.h"
 #include "server_tab/server_form.h"
+#include "settings/launch_extras.h"
 #include "settings/tool_options.h"
 
 namespace server_tab {
@@ -26,6 +32,13 @@ constexpr Pad FIELD_PAD{6, 5, 6, 5};
 constexpr Pad SIDE_BUTTON_PAD{1, 5, 1, 5};
 
 constexpr int MODS_ROW = 8;
+constexpr int CLUSTER_ID_ROW = 9;
+constexpr int CLUSTER_DIR_ROW = 10;
+constexpr int EXTRA_ARGS_ROW = 11;
+constexpr int ACTION_ROW = 12;
+constexpr int STATUS_ROW = 13;
+constexpr std::size_t ADMIN_PASSWORD_FIELD = 5;
+constexpr std::size_t ADMIN_PASSWORD_LENGTH = 16;
 
 // Rows 1 to 7: label, whether the entry masks what is typed, and the
 // setting it shows.
@@ -63,6 +76,12 @@ std::string config_warning_text() {
            "；上面显示的是它们的默认值。“保存配置”会先备份原文件。";
 }
 
+// A "否" to the question about the admin password holds for this run.
+bool& declined_admin_password() {
+    static bool declined = false;
+    return declined;
+}
+
 std::unique_ptr<ServerForm>& form_slot() {
     static std::unique_ptr<ServerForm> f;
     return f;
@@ -89,6 +108,36 @@ std::unique_ptr<platform::Button> button(platform::Container& parent, std::strin
     b->set_width_chars(width_chars);
     b->on_click = handler;
     return b;
+}
+
+void choose_cluster_dir() {
+    if (!has_server_form()) return;
+    auto& entry = *server_form().cluster_dir.entry;
+    if (const auto folder = platform::pick_folder("选择集群目录", entry.text())) entry.set_text(*folder);
+}
+
+// Only where the start would go ahead: nothing runs (nor a server of this
+// installation the start would take over), the server program is there and
+// nothing in the form is refused.
+void offer_admin_password() {
+    if (!has_server_form() || declined_admin_password() || server::server_running()) return;
+    const core::LauncherConfig config = get_config_from_ui();
+    const std::string& exe = core::paths().server_exe;
+    if (!config.admin_password.empty() || !platform::path_exists(exe) ||
+        server::start_refusal(config, get_extras_from_ui()) || platform::find_process_by_path(exe))
+        return;
+    if (!platform::ask_yes_no("管理员密码", std::string(NO_ADMIN_PASSWORD_QUESTION))) {
+        declined_admin_password() = true;
+        return;
+    }
+    const auto made = platform::random_letters_and_digits(ADMIN_PASSWORD_LENGTH);
+    if (made.failed()) {
+        core::log("生成管理员密码失败：" + made.error().text);
+        return;
+    }
+    server_form().fields[ADMIN_PASSWORD_FIELD].entry->set_text(made.value());
+    core::log("已生成管理员密码");
+    save_config_wrapper();
 }
 
 }  // namespace
@@ -145,10 +194,18 @@ void add_server_buttons(platform::Frame& page) {
     f.help_btn = button(page, "?", 1, server::show_cert_help);
     f.help_btn->grid({.row = MODS_ROW, .column = 3, .pad = SIDE_BUTTON_PAD});
 
-    // Row 9: the action bar under the labels and fields.
+    // Rows 9 to 11: what hosts add to a command line most.
+    f.cluster_id = {row_label(page, "集群ID", CLUSTER_ID_ROW), row_entry(page, CLUSTER_ID_ROW)};
+    f.cluster_dir = {row_label(page, "集群目录", CLUSTER_DIR_ROW), row_entry(page, CLUSTER_DIR_ROW)};
+    f.cluster_dir_btn = button(page, "选择…", 8, choose_cluster_dir);
+    f.cluster_dir_btn->grid({.row = CLUSTER_DIR_ROW, .column = 2, .pad = SIDE_BUTTON_PAD});
+    f.extra_args = {row_label(page, "额外启动参数", EXTRA_ARGS_ROW), row_entry(page, EXTRA_ARGS_ROW)};
+    load_extras_into_ui(settings::load_launch_extras());
+
+    // Row 12: the action bar under the labels and fields.
     f.btn_frame = std::make_unique<platform::Frame>(static_cast<platform::Container&>(page));
     // Its lower gap goes to the status line below, so the tab is no taller.
-    f.btn_frame->grid({.row = 9, .column = 0, .columnspan = 2, .pad = {0, 10, 0, 0}});
+    f.btn_frame->grid({.row = ACTION_ROW, .column = 0, .columnspan = 2, .pad = {0, 10, 0, 0}});
     struct Action {
         std::string_view caption;
         void (*handler)();
@@ -164,9 +221,9 @@ void add_server_buttons(platform::Frame& page) {
         f.action_buttons.push_back(std::move(b));
     }
 
-    // Row 10: what runs, and what happens when it ends by itself.
+    // Row 13: what runs, and what happens when it ends by itself.
     f.status_frame = std::make_unique<platform::Frame>(static_cast<platform::Container&>(page));
-    f.status_frame->grid({.row = 10, .column = 0, .columnspan = 4, .sticky = platform::sticky_w,
+    f.status_frame->grid({.row = STATUS_ROW, .column = 0, .columnspan = 4, .sticky = platform::sticky_w,
                           .pad = {5, 0, 5, 5}});
     f.status_label = std::make_unique<platform::Label>(*f.status_frame, server::status_line());
     f.status_label->set_width_chars(60);
@@ -187,7 +244,7 @@ void add_server_buttons(platform::Frame& page) {
         f.config_warning =
             std::make_unique<platform::Label>(static_cast<platform::Container&>(page), config_warning_text());
         f.config_warning->set_text_color(platform::Color::hex(0xB00000));
-        f.config_warning->grid({.row = 10, .column = 0, .columnspan = 4, .pad = {6, 0, 6, 5}});
+        f.config_warning->grid({.row = STATUS_ROW, .column = 0, .columnspan = 4, .pad = {6, 0, 6, 5}});
     }
 }
 
@@ -211,8 +268,11 @@ void start_server_checked() {
     if (problem_slot() && get_config_from_ui() == core::DEFAULT_CONFIG &&
         !platform::ask_yes_no("确认启动", std::string(START_WITH_DEFAULTS_QUESTION)))
         return;
+    offer_admin_password();
     server::start_server();
 }
+
+void forget_admin_password_answer() { declined_admin_password() = false; }
 
 ServerForm& server_form() { return *form_slot(); }
 bool has_server_form() { return form_slot() != nullptr; }
@@ -231,6 +291,36 @@ core::LauncherConfig get_config_from_ui() {
     return config_from_form_texts(texts);
 }
 
+core::LaunchExtras get_extras_from_ui() {
+    if (!has_server_form() || !server_form().cluster_id.entry) return {};
+    const ServerForm& f = server_form();
+    return {f.cluster_id.entry->text(), f.cluster_dir.entry->text(), f.extra_args.entry->text()};
+}
+
+void load_extras_into_ui(const core::LaunchExtras& extras) {
+    if (!has_server_form() || !server_form().cluster_id.entry) return;
+    ServerForm& f = server_form();
+    f.cluster_id.entry->set_text(extras.cluster_id);
+    f.cluster_dir.entry->set_text(extras.cluster_dir);
+    f.extra_args.entry->set_text(extras.extra_args);
+}
+
+namespace {
+
+// As leniently as config.json: whatever was typed. Only what changed is
+// written, so a plain "保存配置" leaves quorvane.json as it is.
+void save_extras() {
+    if (!has_server_form() || !server_form().cluster_id.entry) return;
+    const core::LaunchExtras extras = get_extras_from_ui();
+    if (extras == settings::load_launch_extras()) return;
+    if (const auto saved = settings::save_launch_extras(extras); saved.failed()) {
+        core::log("保存集群和额外启动参数失败：" + saved.error().text);
+        platform::show_error("错误", "保存集群和额外启动参数失败：" + saved.error().text);
+    }
+}
+
+}  // namespace
+
 void save_config_wrapper() {
     // The file the user had is kept before the form replaces it; the dialog
     // names the copy when the form did not show all of that file.
@@ -238,6 +328,7 @@ void save_config_wrapper() {
     if (problem_slot()) kept = "原来无法使用的 config.json 已备份到 ";
     else if (!unusable_slot().empty()) kept = "原来的 config.json（含无法使用的值）已备份到 ";
     if (!settings::save_config(get_config_from_ui(), kept)) return;
+    save_extras();
     problem_slot().reset();
     unusable_slot().clear();
     if (has_server_form()) server_form().config_warning.reset();

@@ -19,7 +19,7 @@ namespace {
 using namespace quorvane_test;
 
 // The delay-loaded ones; the others the exe names are KnownDLLs.
-const wchar_t* const planted[] = {L"uxtheme", L"comctl32", L"dwmapi"};
+const wchar_t* const planted[] = {L"uxtheme", L"comctl32", L"dwmapi", L"bcrypt"};
 
 bool has_visible_window(DWORD pid) {
     struct Search {

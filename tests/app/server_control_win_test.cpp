@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "../helpers/test_support.h"
+#include "../helpers/understood.h"
 #include "core/paths.h"
 #include "app/shell.h"
 #include "platform/dialogs.h"
@@ -18,6 +21,7 @@
 #include "platform/process.h"
 #include "platform/text.h"
 #include "platform/timer.h"
+#include "server/hosting.h"
 #include "server/launch_command.h"
 #include "server/supervision.h"
 #include "settings/config_file.h"
@@ -42,10 +46,11 @@ protected:
         config_text = settings::config_file_text(config);
         ASSERT_TRUE(platform::write_file_atomic(paths.CONFIG_FILE, config_text).ok());
         ASSERT_TRUE(install_helper("ArkAscendedServer.exe", paths.server_exe));
-        platform::set_dialog_handler([this](platform::DialogKind, const std::string& t, const std::string& text) {
+        platform::set_dialog_handler([this](platform::DialogKind kind, const std::string& t, const std::string& text) {
             dialogs.push_back(t + "：" + text);
-            return true;
+            return kind == platform::DialogKind::yes_no ? yes : true;
         });
+        server_tab::forget_admin_password_answer();
         platform::set_choice_handler([this](const std::string&, const std::string& text) {
             ++questions;
             question = text;
@@ -83,6 +88,7 @@ protected:
         end_orphaned_consoles(children);
         server::reset_supervision();
         server::process_handle.reset();
+        server::set_hosting_time_source({}, {});
         server::set_supervision_times(old_times);
         settings::forget_tool_options();
         platform::set_choice_handler({});
@@ -103,8 +109,9 @@ protected:
     }
     // A server started outside the tool, as by an earlier run of it.
     unsigned long start_outside() {
-        auto p = platform::start_process(paths.server_exe, server::build_start_cmd(config, paths.server_exe),
-                                         {paths.server_work_dir, true});
+        auto p = platform::start_process(paths.server_exe, {paths.server_exe},
+                                         {paths.server_work_dir, true,
+                                          server::start_command_line(config, {}, paths.server_exe)});
         EXPECT_TRUE(p.ok());
         if (p.failed()) return 0;
         const unsigned long pid = p.value().id();
@@ -115,6 +122,7 @@ protected:
                 return false;
             },
             20000ms));
+        EXPECT_EQ(read_understood(records.path(), pid).lines(), understanding_of(config));
         return pid;
     }
 
@@ -125,10 +133,14 @@ protected:
     core::LauncherConfig config;
     std::string config_text;
     std::vector<std::string> dialogs;
+    bool yes = true;  // the answer to a yes/no box
     platform::Answer answer = platform::Answer::cancel;
     int questions = 0;
     std::string question;
     server::SupervisionTimes old_times;
+    // The schedule's clock and timers, for a test that runs it.
+    server::WallClock now{};
+    std::vector<std::pair<unsigned, std::function<void()>>> timers;
 
     enum { SAVE, UPDATE, START, STOP, RESTART };
 };
@@ -139,6 +151,9 @@ TEST_F(ServerControl, AServerRunningBeforeTheToolIsTakenOverShownAndStoppedSafel
     open();
     const std::string pid_text = platform::decimal(static_cast<long long>(pid));
     EXPECT_TRUE(logged("检测到正在运行的服务器 (PID: " + pid_text + ")")) << log_text();
+    const Understood u = read_understood(records.path(), pid);
+    EXPECT_EQ(u.option("ServerAdminPassword"), config.admin_password);
+    EXPECT_EQ(u.option("RCONPort"), config.rcon_port);
     auto& status = *form().status_label;
     EXPECT_TRUE(platform::pump_until(
         [&] { return status.text().find("· 在线玩家 2") != std::string::npos; }, 5000ms))
@@ -165,6 +180,9 @@ TEST_F(ServerControl, AConsoleThatRefusesEndsInTheForcedStop) {
     ASSERT_TRUE(pump_until_logged("服务器进程已启动 (PID: "));
     ASSERT_TRUE(platform::pump_until([&] { return !read_records(records.path(), "server").empty(); }, 20000ms));
     EXPECT_NE(log_text().find("?RCONEnabled=True?RCONPort=" + config.rcon_port), std::string::npos);
+    const Understood u = read_understood(records.path(), read_records(records.path(), "server")[0].pid);
+    EXPECT_EQ(u.option("RCONEnabled"), "True");
+    EXPECT_EQ(u.option("ServerAdminPassword"), config.admin_password);
     press(STOP);
     ASSERT_TRUE(pump_until_logged("服务器进程已退出"));
     std::cout << "---- fallback, as the log shows it\n" << log_text() << "----\n";
@@ -264,6 +282,106 @@ TEST_F(ServerControl, TheCrashRestartOptionLivesInItsOwnFileAndConfigJsonKeepsIt
     EXPECT_TRUE(logged("正在自动重启服务器...")) << log_text();
     EXPECT_TRUE(platform::pump_until([] { return server::server_running(); }, 10000ms));
     EXPECT_TRUE(platform::pump_until([&] { return read_records(records.path(), "server").size() == 2; }, 20000ms));
+    for (const auto& r : read_records(records.path(), "server"))
+        EXPECT_EQ(read_understood(records.path(), r.pid).option("ServerAdminPassword"), config.admin_password);
+}
+
+// "启动" without an admin password asks once whether to make one.
+TEST_F(ServerControl, StartingWithoutAnAdminPasswordOffersOne) {
+    config.admin_password.clear();
+    ASSERT_TRUE(platform::write_file_atomic(paths.CONFIG_FILE, settings::config_file_text(config)).ok());
+    const std::string question = "管理员密码：" + std::string(server_tab::NO_ADMIN_PASSWORD_QUESTION);
+
+    // 否: started as it is, the status line says the console is off, and the
+    // question is not asked again in this run.
+    yes = false;
+    open();
+    press(START);
+    EXPECT_EQ(dialogs, std::vector<std::string>{question});
+    ASSERT_TRUE(platform::pump_until([&] { return read_records(records.path(), "server").size() == 1; }, 20000ms));
+    const auto first = read_records(records.path(), "server")[0];
+    EXPECT_FALSE(read_understood(records.path(), first.pid).option("ServerAdminPassword"));
+    EXPECT_FALSE(read_understood(records.path(), first.pid).option("RCONEnabled"));
+    auto& status = *form().status_label;
+    EXPECT_TRUE(platform::pump_until([&] { return status.text().find(" · RCON 未启用") != std::string::npos; }, 5000ms))
+        << status.text();
+    press(STOP);
+    ASSERT_TRUE(pump_until_logged("服务器进程已退出"));
+    dialogs.clear();
+    press(START);
+    EXPECT_TRUE(dialogs.empty()) << dialogs.front();
+    ASSERT_TRUE(platform::pump_until([&] { return read_records(records.path(), "server").size() == 2; }, 20000ms));
+    press(STOP);
+    ASSERT_TRUE(platform::pump_until([] { return !server::server_running(); }, 10000ms));
+    app::close_main_window();
+
+    // 是: 16 letters and digits in the field, saved, and the server started
+    // with them stops safely.
+    server_tab::forget_admin_password_answer();
+    yes = true;
+    dialogs.clear();
+    open();
+    press(START);
+    ASSERT_FALSE(dialogs.empty());
+    EXPECT_EQ(dialogs[0], question);
+    const std::string made = server_tab::get_config_from_ui().admin_password;
+    EXPECT_EQ(made.size(), 16u);
+    EXPECT_EQ(made.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"),
+              std::string::npos)
+        << made;
+    const auto saved = platform::read_file(paths.CONFIG_FILE);
+    ASSERT_TRUE(saved.ok());
+    EXPECT_NE(saved.value().find("\"admin_password\": \"" + made + "\""), std::string::npos) << saved.value();
+    EXPECT_EQ(log_text().find(made), std::string::npos) << "no password in the log";
+    ASSERT_TRUE(platform::pump_until([&] { return read_records(records.path(), "server").size() == 3; }, 20000ms));
+    const auto third = read_records(records.path(), "server")[2];
+    EXPECT_EQ(read_understood(records.path(), third.pid).option("ServerAdminPassword"), made);
+    press(STOP);
+    EXPECT_TRUE(pump_until_logged("世界已保存")) << log_text();
+    EXPECT_TRUE(platform::pump_until([] { return !server::server_running(); }, 10000ms));
+}
+
+// The daily restart end to end, with an admin password of a blank and
+// Chinese: the warning and the safe stop through the stand-in's console, and
+// the server started again with the same password.
+TEST_F(ServerControl, TheDailyRestartWarnsStopsSafelyAndStartsAgain) {
+    const std::string options = core::join_path(core::parent_path(paths.CONFIG_FILE), "quorvane.json");
+    ASSERT_TRUE(platform::write_file_atomic(
+                    options, "{\"hosting\": {\"daily_restart\": \"04:00\", \"auto_update\": false, \"keep_backups\": 20}}")
+                    .ok());
+    now = server::wall_clock({2026, 12, 21, 3, 58, 30});
+    server::set_hosting_time_source([this] { return now; },
+                                    [this](unsigned ms, std::function<void()> fn) { timers.emplace_back(ms, std::move(fn)); });
+    open();
+    press(START);
+    ASSERT_TRUE(platform::pump_until([&] { return read_records(records.path(), "server").size() == 1; }, 20000ms));
+    const unsigned long first = read_records(records.path(), "server")[0].pid;
+    // The schedule's timers one at a time, the clock moved by each.
+    ASSERT_TRUE(platform::pump_until(
+        [&] {
+            if (!timers.empty() && !logged("计划任务完成")) {
+                auto t = std::move(timers.front());
+                timers.erase(timers.begin());
+                now += std::chrono::duration_cast<std::chrono::seconds>(std::chrono::milliseconds(t.first));
+                t.second();
+            }
+            return logged("计划任务完成");
+        },
+        60000ms))
+        << log_text();
+    ASSERT_TRUE(platform::pump_until([&] { return read_records(records.path(), "server").size() == 2; }, 20000ms));
+    std::string commands;
+    read_whole(w(records.path() + "\\console-" + platform::decimal(static_cast<long long>(first)) + ".log"), commands);
+    for (std::size_t at; (at = commands.find("ListPlayers\n")) != std::string::npos;) commands.erase(at, 12);
+    // One warning, then the save and the exit.
+    const std::string stop = "SaveWorld\nDoExit\n";
+    ASSERT_GE(commands.size(), stop.size()) << commands;
+    EXPECT_EQ(commands.substr(commands.size() - stop.size()), stop) << commands;
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), '\n'), 3) << commands;
+    EXPECT_TRUE(logged("世界已保存")) << log_text();
+    const unsigned long second = read_records(records.path(), "server")[1].pid;
+    EXPECT_EQ(read_understood(records.path(), second).option("ServerAdminPassword"), config.admin_password);
+    EXPECT_TRUE(dialogs.empty()) << dialogs.front();
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST_F(MainWindow, ComesUpWithItsTitleSizeTabsAndAnEmptyLog) {
     RECT rc;
     GetClientRect(s.root.hwnd(), &rc);
     EXPECT_EQ(rc.right, s.root.scale(900));
-    EXPECT_EQ(rc.bottom, s.root.scale(700));
+    EXPECT_EQ(rc.bottom, s.root.scale(800));
     EXPECT_TRUE(GetWindowLongW(s.root.hwnd(), GWL_STYLE) & WS_THICKFRAME) << "resizable";
 
     ASSERT_EQ(s.notebook.count(), 3);

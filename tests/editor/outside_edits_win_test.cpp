@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "server/launch_settings.h"
+#include "../helpers/understood.h"
 #include "editor_fixture_win.h"
 #include "core/backups.h"
 #include "platform/folders.h"
@@ -247,12 +249,18 @@ TEST_F(OutsideEdits, WhatTheServerWroteOnExitIsNotLostUnasked) {
     ASSERT_TRUE(end);
     quorvane_test::ScopedEnv ends("QUORVANE_SERVER_END_EVENT", end_name);
     quorvane_test::ScopedEnv writes("QUORVANE_SERVER_WRITES_ON_EXIT", from_server);
+    quorvane_test::TempDir records;
+    quorvane_test::ScopedEnv record_env("QUORVANE_RECORD_DIR", records.path());
     server::process_handle.reset();
     open();
     select(2);
     auto& tab = editor::usersettings_tab();
     server::start_server();
     ASSERT_TRUE(server::process_handle);
+    const auto up = quorvane_test::wait_for_records(records.path(), "server", 1);
+    ASSERT_EQ(up.size(), 1u);
+    EXPECT_EQ(quorvane_test::read_understood(records.path(), up[0].pid).lines(),
+              quorvane_test::understanding_of(server::launch_settings()));
 
     answer = true;
     dialogs.clear();

@@ -1,9 +1,13 @@
-// Stand-in for the dedicated server: records how it was started (once its
-// console listens), then runs
-// until ended, for QUORVANE_SERVER_LIFETIME_MS or until the named event
+// Stand-in for the dedicated server. It reads its raw command line as the
+// game's engine does (server/engine_command_line.h, never argv) and writes
+// what it understood to QUORVANE_RECORD_DIR\understood-<pid>.rec: NUL-ended
+// triples kind, name, value, kind one of "map", "option", "bare" (an option
+// without "="), "switch" and "flag". Then it records how it was started (once
+// its console listens), and runs until ended, for QUORVANE_SERVER_LIFETIME_MS or until the named event
 // QUORVANE_SERVER_END_EVENT is set, and exits with
-// QUORVANE_SERVER_EXIT_CODE. With "?RCONEnabled=True" in its map parameter it
-// serves a remote console on 127.0.0.1 at RCONPort, for ServerAdminPassword.
+// QUORVANE_SERVER_EXIT_CODE. With the option RCONEnabled=True and an admin
+// password, as it understood them, it serves a remote console on 127.0.0.1 at
+// RCONPort, for exactly that ServerAdminPassword.
 // QUORVANE_SERVER_RCON picks how the console behaves:
 //   (empty)         answers SaveWorld, ListPlayers and DoExit (then exits)
 //   refuse          never listens
@@ -22,6 +26,7 @@
 #include <ws2tcpip.h>
 
 #include "helper_common.h"
+#include "server/engine_command_line.h"
 
 #include <cstdint>
 #include <string>
@@ -167,12 +172,38 @@ void listen_on(unsigned short port) {
     }).detach();
 }
 
-// The value after `key` in the map parameter, up to the next "?".
-std::wstring option(const std::wstring& map, const std::wstring& key) {
-    const std::size_t at = map.find(key);
-    if (at == std::wstring::npos) return {};
-    const std::size_t from = at + key.size();
-    return map.substr(from, map.find(L'?', from) - from);
+// What it understood, written beside and renamed like the record.
+void write_understood(const server::EngineCommandLine& line) {
+    const std::wstring dir = helper::env(L"QUORVANE_RECORD_DIR");
+    if (dir.empty()) return;
+    std::string bytes;
+    auto field = [&bytes](std::string_view kind, std::string_view name, std::string_view value) {
+        for (const std::string_view f : {kind, name, value}) {
+            bytes += f;
+            bytes += '\0';
+        }
+    };
+    field("map", "", line.map);
+    for (const auto& o : line.options) field(o.bare ? "bare" : "option", o.key, o.value);
+    for (const auto& s : server::engine_switches(line)) field(s.flag ? "flag" : "switch", s.name, s.value);
+    const std::wstring name = dir + L"\\understood-" + std::to_wstring(GetCurrentProcessId());
+    HANDLE h = CreateFileW((name + L".part").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return;
+    DWORD wrote = 0;
+    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr);
+    CloseHandle(h);
+    MoveFileExW((name + L".part").c_str(), (name + L".rec").c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+// A port as the server would take it: digits only, 1 to 65535; 0 otherwise.
+unsigned short port_number(const std::string& text) {
+    unsigned long n = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9' || n > 65535) return 0;
+        n = n * 10 + static_cast<unsigned long>(c - '0');
+    }
+    return n <= 65535 ? static_cast<unsigned short>(n) : 0;
 }
 
 // Runs until ended, for the lifetime, or until the test sets the end event:
@@ -189,14 +220,13 @@ void live() {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    const std::wstring map = argc > 1 ? argv[1] : L"";
+    const server::EngineCommandLine line = server::read_engine_command_line(helper::utf8(GetCommandLineW()));
+    write_understood(line);
     mode = helper::env(L"QUORVANE_SERVER_RCON");
-    std::wstring admin = option(map, L"?ServerAdminPassword=");
-    if (admin.size() >= 2 && admin.front() == L'"' && admin.back() == L'"') admin = admin.substr(1, admin.size() - 2);
-    password = helper::utf8(admin);
-    const std::wstring port = option(map, L"?RCONPort=");
-    if (map.find(L"?RCONEnabled=True?RCONPort=") != std::wstring::npos && mode != L"refuse" && !port.empty())
-        listen_on(static_cast<unsigned short>(std::stoi(port)));
+    password = line.option("ServerAdminPassword").value_or("");
+    const bool enabled = server::same_name(line.option("RCONEnabled").value_or(""), "True");
+    const unsigned short port = port_number(line.option("RCONPort").value_or(""));
+    if (enabled && !password.empty() && mode != L"refuse" && port != 0) listen_on(port);
     // The record last: once a test sees it, the console listens.
     helper::write_record(L"server", argc, argv);
     live();

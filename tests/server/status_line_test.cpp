@@ -23,6 +23,8 @@ TEST(StatusLine, ShowsWhatIsKnownOfTheServer) {
         {"a clock set back", ServerStatus{7, -5, std::nullopt, false}, "服务器状态：运行中 · PID 7 · 已运行 0:00:00"},
         {"while it stops", ServerStatus{7, 61, std::nullopt, true},
          "服务器状态：运行中 · PID 7 · 已运行 0:01:01 · 正在停止..."},
+        {"started without an admin password", ServerStatus{7, 61, std::nullopt, false, true},
+         "服务器状态：运行中 · PID 7 · 已运行 0:01:01 · RCON 未启用"},
     };
     for (const auto& c : cases) EXPECT_EQ(server::status_text(c.status), c.text) << c.what;
 }

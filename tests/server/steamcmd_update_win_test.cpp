@@ -4,6 +4,7 @@
 
 #include "platform/command_line.h"
 #include "server/supervision.h"
+#include "../helpers/understood.h"
 #include "server_test_env.h"
 
 namespace {
@@ -112,6 +113,9 @@ TEST_F(SteamCmdUpdate, TwoRunsWhileTheServerRunsGiveTwoProcessesAndTwoCompletion
     server::reset_supervision();
     server::start_server();
     ASSERT_TRUE(server::process_handle && !server::process_handle->has_exited());
+    const auto up = wait_for_records(records.path(), "server", 1);
+    ASSERT_EQ(up.size(), 1u);
+    EXPECT_EQ(read_understood(records.path(), up[0].pid).lines(), understanding_of(core::DEFAULT_CONFIG));
     log.clear();
 
     ScopedEnv life("QUORVANE_STEAMCMD_LIFETIME_MS", "300");
@@ -144,6 +148,9 @@ TEST_F(SteamCmdUpdate, TheServerWatcherKeepsPollingWhileTheCompletionBoxIsOpen) 
     server::start_server();
     ASSERT_TRUE(server::process_handle && !server::process_handle->has_exited());
     const unsigned long server_pid = server::process_handle->id();
+    const auto up = wait_for_records(records.path(), "server", 1);
+    ASSERT_EQ(up.size(), 1u);
+    EXPECT_EQ(read_understood(records.path(), server_pid).lines(), understanding_of(core::DEFAULT_CONFIG));
     // SteamCMD's watcher looks half-way between the server watcher's polls.
     clock->advance(1000ms);
     server::update_server();

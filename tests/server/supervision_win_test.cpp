@@ -5,7 +5,7 @@
 #include <optional>
 #include <regex>
 
-#include "platform/command_line.h"
+#include "../helpers/understood.h"
 #include "platform/widgets.h"
 #include "server/console.h"
 #include "server/launch_command.h"
@@ -28,7 +28,7 @@ std::string decimal(unsigned long n) {
 
 // The real server settings form with its action bar and status line, built
 // once for the whole program: the start reads whatever it shows.
-void show_in_form(const core::LauncherConfig& config) {
+void show_in_form(const core::LauncherConfig& config, const core::LaunchExtras& extras = {}) {
     static auto* root = new platform::TopLevel("Quorvane test", 900, 700);
     static auto* page = [] {
         auto* p = new platform::Frame(*root);
@@ -39,6 +39,7 @@ void show_in_form(const core::LauncherConfig& config) {
     }();
     (void)page;
     server_tab::load_into_ui(settings::loaded_from(config));
+    server_tab::load_extras_into_ui(extras);
 }
 
 // A port of its own for every server a test starts, so no console of an
@@ -48,14 +49,22 @@ unsigned long next_port() {
     return ++port;
 }
 
+// Blanks in the session name and in both passwords: every safe stop, console
+// command and player count of these tests logs in with an admin password
+// that holds a blank.
 core::LauncherConfig form_config() {
     core::LauncherConfig c = core::DEFAULT_CONFIG;
     c.session_name = "我的 服务器";
     c.server_password = "pa ss";
-    c.admin_password = "ad\"min";
+    c.admin_password = "ad min";
     c.max_players = "";
     c.mods = "12345,22333";
     return c;
+}
+
+std::vector<std::string> understanding(const core::LauncherConfig& c, const core::LaunchExtras& x = {},
+                                       const std::vector<std::string>& extra = {}) {
+    return quorvane_test::understanding_of(c, x, extra);
 }
 
 const std::vector<std::string> SAFE_STOP{"正在保存世界...", "世界已保存", "已请求服务器退出", "正在等待服务器退出...",
@@ -84,6 +93,7 @@ protected:
         config.rcon_port = decimal(next_port());
         show_in_form(config);
         server::set_launch_settings_source(server_tab::get_config_from_ui);
+        server::set_launch_extras_source(server_tab::get_extras_from_ui);
     }
     void TearDown() override {
         server::set_stop_wait({});
@@ -106,13 +116,24 @@ protected:
         }
         server::set_supervision_times(old_times_);
         server::set_launch_settings_source({});
+        server::set_launch_extras_source({});
         ServerTestEnv::TearDown();
     }
 
     bool install_server() { return install_helper("ArkAscendedServer.exe", paths().server_exe); }
-    std::vector<std::string> expected_args() const {
-        return server::build_start_cmd(config, core::paths().server_exe);
+    std::string expected_command_line() const {
+        return server::start_command_line(config, extras, core::paths().server_exe);
     }
+    std::string expected_log_line() const {
+        return "启动命令：" + server::start_command_log_line(config, extras, core::paths().server_exe);
+    }
+    // Started as another program would start it, with the tool's command line
+    // of the form as it is now.
+    platform::Result<Process> start_by_someone_else() {
+        return platform::start_process(paths().server_exe, {paths().server_exe},
+                                       {paths().server_work_dir, true, expected_command_line()});
+    }
+    std::vector<std::string> understood(unsigned long pid) const { return read_understood(records.path(), pid).lines(); }
     std::string started_line() const {
         return "服务器进程已启动 (PID: " + decimal(server::process_handle->id()) + ")";
     }
@@ -133,6 +154,13 @@ protected:
             },
             20000ms);
         ASSERT_TRUE(up) << "server " << pid << " did not come up";
+        EXPECT_EQ(understood(pid), understanding(config, extras, extra_understood))
+            << "what server " << pid << " understood of its command line";
+    }
+    // Every server started so far understood the form as it is now.
+    void every_server_understood_the_form() {
+        for (const auto& r : read_records(records.path(), "server"))
+            EXPECT_EQ(understood(r.pid), understanding(config, extras, extra_understood)) << r.pid;
     }
     // The commands the stand-in's console received, one a line, without the
     // status line's ListPlayers.
@@ -147,9 +175,10 @@ protected:
         read_whole(w(records.path() + "\\console-" + decimal(pid) + ".log"), bytes);
         return bytes;
     }
-    void use(const core::LauncherConfig& c) {
+    void use(const core::LauncherConfig& c, const core::LaunchExtras& x = {}) {
         config = c;
-        show_in_form(config);
+        extras = x;
+        show_in_form(config, extras);
     }
     // The safe stop under way to its end: the console's answers arrive as
     // messages, the stand-in exits after DoExit, and the stop's next poll
@@ -168,6 +197,8 @@ protected:
     }
 
     core::LauncherConfig config = form_config();
+    core::LaunchExtras extras;
+    std::vector<std::string> extra_understood;  // what the extra arguments add
     server::SupervisionTimes times;  // shortened, so that a time-out costs a moment
     std::optional<platform::ManualClock> clock;
     // The case runs on the system's time from here on.
@@ -181,21 +212,22 @@ TEST_F(Supervision, StartRunsTheServerFromTheFormInItsWorkingFolderAndLogsIt) {
     ASSERT_TRUE(install_server());
     server::start_server();
     ASSERT_TRUE(server::process_handle);
-    EXPECT_EQ(log, (std::vector<std::string>{
-                       "启动命令：" + server::start_cmd_log_form(config, paths().server_exe),
-                       started_line()}));
+    EXPECT_EQ(log, (std::vector<std::string>{expected_log_line(), started_line()}));
     EXPECT_TRUE(dialogs.empty());
     ASSERT_FALSE(log.empty());
-    EXPECT_NE(log[0].find("?ServerPassword=\"********\"?ServerAdminPassword=\"********\""),
-              std::string::npos)
-        << log[0];
+    EXPECT_EQ(log[0], "启动命令：\"" + paths().server_exe +
+                          "\" TheIsland_WP?listen?SessionName=\"我的 服务器\"?Port=7777?QueryPort=8888?RCONEnabled=True"
+                          "?RCONPort=" + config.rcon_port +
+                          "?ServerPassword=\"********\"?ServerAdminPassword=\"********\" -NoBattlEye -NoTrust"
+                          " -busycors -mods=12345,22333");
     EXPECT_EQ(log[0].find("pa ss"), std::string::npos) << "a password in the log";
 
     const auto rec = wait_for_records(records.path(), "server", 1);
     ASSERT_EQ(rec.size(), 1u);
     EXPECT_EQ(rec[0].pid, server::process_handle->id());
-    EXPECT_EQ(rec[0].argv, expected_args()) << "the server gets the real passwords, exactly";
-    EXPECT_EQ(rec[0].command_line, platform::build_command_line(expected_args()));
+    EXPECT_EQ(rec[0].command_line, expected_command_line());
+    // What the server understood: the real passwords, exactly.
+    EXPECT_EQ(understood(rec[0].pid), understanding(config));
     EXPECT_EQ(rec[0].cwd, paths().server_work_dir);
     EXPECT_TRUE(running());
 }
@@ -231,6 +263,7 @@ TEST_F(Supervision, AMissingServerExecutableSaysToDownloadFirst) {
     const unsigned long pid = server::process_handle->id();
     watcher_sees_exit(pid);
     ASSERT_EQ(count("服务器进程已退出"), 1u);
+    every_server_understood_the_form();
     ASSERT_TRUE(DeleteFileW(w(paths().server_exe).c_str()));
     server::start_server();
     EXPECT_EQ(log.back(), text);
@@ -262,6 +295,7 @@ TEST_F(Supervision, AServerThatEndsByItselfIsLoggedWithItsExitCodeAndNotRestarte
     EXPECT_EQ(log.back(), started_line());
     EXPECT_TRUE(running());
     EXPECT_EQ(wait_for_records(records.path(), "server", 2).size(), 2u);
+    every_server_understood_the_form();
     EXPECT_TRUE(dialogs.empty());
 }
 
@@ -372,7 +406,7 @@ TEST_F(Supervision, StopWhenNothingRuns) {
 TEST_F(Supervision, AServerOfThisInstallationStartedBeforeIsTakenOverAndNeverStartedTwice) {
     ASSERT_TRUE(install_server());
     // Started by someone else, from a path spelt in other letter case.
-    auto other = platform::start_process(paths().server_exe, expected_args(), {paths().server_work_dir, true});
+    auto other = start_by_someone_else();
     ASSERT_TRUE(other.ok());
     wait_until_up(other.value().id());
     const std::string taken = "检测到正在运行的服务器 (PID: " + decimal(other.value().id()) + ")";
@@ -403,7 +437,7 @@ TEST_F(Supervision, TakeOverAtStartUpWatchesTheRunningServer) {
     ASSERT_TRUE(install_server());
     server::take_over_running_server();
     EXPECT_TRUE(log.empty()) << "nothing runs, nothing to say";
-    auto other = platform::start_process(paths().server_exe, expected_args(), {paths().server_work_dir, true});
+    auto other = start_by_someone_else();
     ASSERT_TRUE(other.ok());
     wait_until_up(other.value().id());
     server::take_over_running_server();
@@ -424,11 +458,12 @@ TEST_F(Supervision, RestartWhenNothingRunsStartsASecondLaterWithTheFormOfThatMom
     show_in_form(config);
     ASSERT_TRUE(platform::pump_until([&] { return server::process_handle.has_value(); }, 5000ms));
     ASSERT_EQ(log.size(), 4u);
-    EXPECT_EQ(log[2], "启动命令：" + server::start_cmd_log_form(config, paths().server_exe));
+    EXPECT_EQ(log[2], expected_log_line());
     EXPECT_EQ(log[3], started_line());
     const auto rec = wait_for_records(records.path(), "server", 1);
     ASSERT_EQ(rec.size(), 1u);
-    EXPECT_EQ(rec[0].argv, expected_args());
+    EXPECT_EQ(understood(rec[0].pid), understanding(config));
+    EXPECT_EQ(read_understood(records.path(), rec[0].pid).option("SessionName"), "后来 改的");
 }
 
 TEST_F(Supervision, RestartStopsSafelyThenStartsOnceHoweverOftenItIsPressed) {
@@ -444,7 +479,7 @@ TEST_F(Supervision, RestartStopsSafelyThenStartsOnceHoweverOftenItIsPressed) {
     EXPECT_TRUE(running());
     std::vector<std::string> expected{"正在重启服务器..."};
     expected.insert(expected.end(), SAFE_STOP.begin(), SAFE_STOP.end());
-    expected.push_back("启动命令：" + server::start_cmd_log_form(config, paths().server_exe));
+    expected.push_back(expected_log_line());
     expected.push_back(started_line());
     EXPECT_EQ(log, expected);
     EXPECT_TRUE(dialogs.empty()) << "no warnings for the further presses";
@@ -545,6 +580,7 @@ TEST_F(Supervision, ACrashedServerIsStartedAgainAtMostThreeTimesInTheWindow) {
     EXPECT_EQ(count("服务器进程已退出"), 4u);
     clock->advance(10s);
     EXPECT_EQ(read_records(records.path(), "server").size(), 4u) << "the first start and three restarts";
+    every_server_understood_the_form();
     EXPECT_TRUE(dialogs.empty());
 }
 
@@ -595,14 +631,200 @@ TEST_F(Supervision, TheConsoleAnswersOtherFeaturesOnTheInterfaceThread) {
     EXPECT_EQ(on, ui);
     EXPECT_EQ(console_log(server::process_handle->id()), "Broadcast 十分钟后重启\n");
 
-    // A port that is no number is said so, also on the interface thread.
+    // The form edited while it runs changes nothing for the console: it logs
+    // in with what the server was started with.
     config.rcon_port = "99x";
+    config.admin_password = "别的";
     use(config);
+    reply.reset();
+    server::console_command("ListPlayers", [&](const server::ConsoleReply& r) { reply = r; });
+    ASSERT_TRUE(platform::pump_until([&] { return reply.has_value(); }, 5000ms));
+    EXPECT_TRUE(reply->ok()) << reply->reason;
+    EXPECT_EQ(reply->body, "No Players Connected");
+
+    // With no server watched (a fresh run), the form's values: a port that is
+    // no number is said so, also on the interface thread.
+    (void)server::process_handle->terminate();
+    watcher_sees_exit(server::process_handle->id());
+    server::reset_supervision();
     reply.reset();
     server::console_command("SaveWorld", [&](const server::ConsoleReply& r) { reply = r; });
     ASSERT_TRUE(platform::pump_until([&] { return reply.has_value(); }, 5000ms));
     EXPECT_EQ(reply->failure, server::ConsoleReply::Failure::bad_port);
     EXPECT_EQ(reply->reason, "RCON 端口无效");
+}
+
+TEST_F(Supervision, StopAndPlayersUseTheLoginOfTheLaunchWhateverTheFormSaysNow) {
+    in_real_time();
+    ASSERT_TRUE(install_server());
+    ScopedEnv players("QUORVANE_SERVER_PLAYERS", "4");
+    start_and_wait();
+    const unsigned long pid = server::process_handle->id();
+    // Another admin password and RCON port typed while it runs, unsaved.
+    auto edited = config;
+    edited.admin_password = "新的 密码";
+    edited.rcon_port = decimal(next_port());
+    use(edited);
+    EXPECT_TRUE(platform::pump_until([] { return server::status_line().find("在线玩家 4") != std::string::npos; },
+                                     5000ms))
+        << server::status_line();
+    log.clear();
+    server::stop_server();
+    ASSERT_TRUE(pump_until_logged("服务器进程已退出"));
+    EXPECT_EQ(log, SAFE_STOP);
+    EXPECT_EQ(console_log(pid), "SaveWorld\nDoExit\n");
+}
+
+TEST_F(Supervision, ATakenOverServerIsReachedWithTheLoginOfItsOwnCommandLine) {
+    ASSERT_TRUE(install_server());
+    struct Case {
+        const char* what;
+        std::string admin_password;  // of the server taken over
+        std::vector<std::string> stop;
+        const char* commands;
+        bool console = true;
+    };
+    const Case cases[] = {
+        {"started with a password of blanks and Chinese", "他 的 密码", SAFE_STOP, "SaveWorld\nDoExit\n"},
+        {"started without one",
+         "",
+         {"无法通过 RCON 保存世界（未设置管理员密码），将强制停止服务器", "服务器已停止", "服务器进程已退出"},
+         "",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto theirs = form_config();
+        theirs.rcon_port = decimal(next_port());
+        theirs.admin_password = c.admin_password;
+        use(theirs);
+        auto other = start_by_someone_else();
+        ASSERT_TRUE(other.ok());
+        wait_until_up(other.value().id());
+        // The form shows other values than the server was started with.
+        auto form = form_config();
+        form.rcon_port = decimal(next_port());
+        form.admin_password = "表单 密码";
+        use(form);
+
+        server::take_over_running_server();
+        ASSERT_TRUE(server::process_handle);
+        EXPECT_EQ(server::console_login().rcon_port, theirs.rcon_port);
+        EXPECT_EQ(server::console_login().admin_password, c.admin_password);
+        EXPECT_EQ(server::status_line().find("RCON 未启用") != std::string::npos, !c.console)
+            << server::status_line();
+        log.clear();
+        server::stop_server();
+        if (c.console) finish_safe_stop(other.value().id());
+        EXPECT_EQ(log, c.stop);
+        EXPECT_EQ(console_log(other.value().id()), c.commands);
+        server::reset_supervision();
+        server::process_handle.reset();
+    }
+}
+
+// A table of forms through a real start: what the stand-in understood of the
+// command line, read by the engine's rules from its raw text.
+TEST_F(Supervision, EveryFormArrivesAsTheServerUnderstandsIt) {
+    ASSERT_TRUE(install_server());
+    struct Case {
+        const char* what;
+        void (*change)(core::LauncherConfig&, core::LaunchExtras&);
+        std::vector<std::string> extra;  // what the extra arguments add
+    };
+    const Case cases[] = {
+        {"a session name with a blank and Chinese characters",
+         [](core::LauncherConfig& c, core::LaunchExtras&) { c.session_name = "晨曦部落 PvE服"; }},
+        {"blanks at both ends of the name",
+         [](core::LauncherConfig& c, core::LaunchExtras&) { c.session_name = " 两边 "; }},
+        {"passwords with blanks and backslashes",
+         [](core::LauncherConfig& c, core::LaunchExtras&) {
+             c.server_password = "join \\ us";
+             c.admin_password = "a\\ b c\\";
+         }},
+        {"no server password: a public server",
+         [](core::LauncherConfig& c, core::LaunchExtras&) { c.server_password.clear(); }},
+        {"no passwords at all",
+         [](core::LauncherConfig& c, core::LaunchExtras&) {
+             c.server_password.clear();
+             c.admin_password.clear();
+         }},
+        {"a player limit", [](core::LauncherConfig& c, core::LaunchExtras&) { c.max_players = "40"; }},
+        {"no player limit", [](core::LauncherConfig& c, core::LaunchExtras&) { c.max_players.clear(); }},
+        {"mods typed with a Chinese comma and blanks",
+         [](core::LauncherConfig& c, core::LaunchExtras&) { c.mods = "928102， 931877 ,1"; }},
+        {"no mods", [](core::LauncherConfig& c, core::LaunchExtras&) { c.mods.clear(); }},
+        {"a cluster",
+         [](core::LauncherConfig&, core::LaunchExtras& x) {
+             x.cluster_id = "晨曦cluster";
+             x.cluster_dir = "D:\\ark 集群";
+         }},
+        {"a cluster id with a blank, no folder",
+         [](core::LauncherConfig&, core::LaunchExtras& x) { x.cluster_id = "my cluster"; }},
+        {"extra arguments",
+         [](core::LauncherConfig&, core::LaunchExtras& x) { x.extra_args = " -ForceAllowCaveFlyers  -culture=zh "; },
+         {"-ForceAllowCaveFlyers", "-culture=zh"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto cfg = form_config();
+        cfg.rcon_port = decimal(next_port());
+        core::LaunchExtras x;
+        c.change(cfg, x);
+        use(cfg, x);
+        extra_understood = c.extra;
+        start_and_wait();
+        const unsigned long pid = server::process_handle->id();
+        EXPECT_EQ(read_records(records.path(), "server").back().command_line, expected_command_line());
+        EXPECT_EQ(server::status_line().find("RCON 未启用") != std::string::npos, cfg.admin_password.empty())
+            << server::status_line();
+        (void)server::process_handle->terminate();
+        watcher_sees_exit(pid);
+    }
+}
+
+TEST_F(Supervision, WhatCannotPassIntactIsRefusedAndNothingStarts) {
+    ASSERT_TRUE(install_server());
+    struct Case {
+        const char* field;
+        std::string shown;  // the character or value the message names
+        void (*change)(core::LauncherConfig&, core::LaunchExtras&);
+    };
+    const Case cases[] = {
+        {"服务器名称", "\"", [](core::LauncherConfig& c, core::LaunchExtras&) { c.session_name = "a\"b"; }},
+        {"服务器名称", "?", [](core::LauncherConfig& c, core::LaunchExtras&) { c.session_name = "谁?"; }},
+        {"服务器名称", "U+0001", [](core::LauncherConfig& c, core::LaunchExtras&) { c.session_name = "a\x01"; }},
+        {"服务器密码", "\"", [](core::LauncherConfig& c, core::LaunchExtras&) { c.server_password = "\""; }},
+        {"服务器密码", "?", [](core::LauncherConfig& c, core::LaunchExtras&) { c.server_password = "p?"; }},
+        {"服务器密码", "U+001F", [](core::LauncherConfig& c, core::LaunchExtras&) { c.server_password = "\x1f"; }},
+        {"管理员密码", "\"", [](core::LauncherConfig& c, core::LaunchExtras&) { c.admin_password = "ad\"min"; }},
+        {"管理员密码", "?", [](core::LauncherConfig& c, core::LaunchExtras&) { c.admin_password = "ad?min"; }},
+        {"管理员密码", "U+0009", [](core::LauncherConfig& c, core::LaunchExtras&) { c.admin_password = "ad\tmin"; }},
+        {"游戏端口Port", "77777", [](core::LauncherConfig& c, core::LaunchExtras&) { c.port = "77777"; }},
+        {"RCONPort", "9999", [](core::LauncherConfig& c, core::LaunchExtras&) { c.port = c.rcon_port = "9999"; }},
+        {"最大人数", "0", [](core::LauncherConfig& c, core::LaunchExtras&) { c.max_players = "0"; }},
+        {"Mods", "12a", [](core::LauncherConfig& c, core::LaunchExtras&) { c.mods = "1，12a"; }},
+        {"额外启动参数", "-mods", [](core::LauncherConfig&, core::LaunchExtras& x) { x.extra_args = "-mods=5"; }},
+        {"额外启动参数", "-NoBattlEye", [](core::LauncherConfig&, core::LaunchExtras& x) { x.extra_args = "-NoBattlEye"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.shown);
+        auto cfg = form_config();
+        core::LaunchExtras x;
+        c.change(cfg, x);
+        use(cfg, x);
+        log.clear();
+        dialogs.clear();
+        server::start_server();
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].rfind("无法启动服务器：", 0), 0u) << log[0];
+        EXPECT_NE(log[0].find(c.field), std::string::npos) << log[0];
+        EXPECT_NE(log[0].find(c.shown), std::string::npos) << log[0];
+        EXPECT_EQ(dialogs, (std::vector<Dialog>{{DialogKind::error, "错误", log[0]}}));
+        EXPECT_FALSE(server::process_handle) << "nothing started";
+    }
+    clock->advance(2000ms);
+    EXPECT_TRUE(read_records(records.path(), "server").empty());
 }
 
 }  // namespace

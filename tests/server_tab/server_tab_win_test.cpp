@@ -24,6 +24,9 @@
 #include "server/launch_command.h"
 #include "server_tab/map_options.h"
 #include "server_tab/server_form.h"
+#include "platform/folder_picker.h"
+#include "settings/launch_extras.h"
+#include <algorithm>
 
 namespace {
 
@@ -461,6 +464,10 @@ TEST_F(ServerTab, KeyboardFocusFollowsTheFormOrder) {
     order.push_back(mods());
     order.push_back(f.cert_btn->hwnd());
     order.push_back(f.help_btn->hwnd());
+    order.push_back(f.cluster_id.entry->hwnd());
+    order.push_back(f.cluster_dir.entry->hwnd());
+    order.push_back(f.cluster_dir_btn->hwnd());
+    order.push_back(f.extra_args.entry->hwnd());
     for (int i = 0; i < 5; ++i) order.push_back(action(i));
 
     SetFocus(combo());
@@ -494,6 +501,10 @@ TEST_F(ServerTab, ButtonsHaveTheirCaptions) {
                             "服务器密码", "管理员密码",   "最大人数"};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(f.fields[static_cast<std::size_t>(i)].label->text(), labels[i]);
     EXPECT_EQ(f.mods_label->text(), "Mods");
+    EXPECT_EQ(f.cluster_id.label->text(), "集群ID");
+    EXPECT_EQ(f.cluster_dir.label->text(), "集群目录");
+    EXPECT_EQ(window_text(f.cluster_dir_btn->hwnd()), "选择…");
+    EXPECT_EQ(f.extra_args.label->text(), "额外启动参数");
 }
 
 // Windows names a field for screen readers from the static text just before
@@ -510,6 +521,10 @@ TEST_F(ServerTab, EachFieldFollowsTheStaticThatNamesIt) {
                             "服务器密码", "管理员密码",   "最大人数"};
     for (int i = 0; i < 7; ++i) cases.push_back({field(i), labels[i]});
     cases.push_back({mods(), "Mods"});
+    auto& f = server_tab::server_form();
+    cases.push_back({f.cluster_id.entry->hwnd(), "集群ID"});
+    cases.push_back({f.cluster_dir.entry->hwnd(), "集群目录"});
+    cases.push_back({f.extra_args.entry->hwnd(), "额外启动参数"});
     for (const Case& c : cases) {
         const HWND before = GetWindow(c.field, GW_HWNDPREV);
         ASSERT_NE(before, nullptr) << c.label;
@@ -538,6 +553,11 @@ TEST_F(ServerTab, GridLayout) {
     }
     labels.push_back(quorvane_test::label_rect(*f.mods_label));
     fields.push_back(mods());
+    // The cluster rows and the extra arguments are rows like the others.
+    for (const auto* r : {&f.cluster_id, &f.cluster_dir, &f.extra_args}) {
+        labels.push_back(quorvane_test::label_rect(*r->label));
+        fields.push_back(r->entry->hwnd());
+    }
 
     // Top left of the page: the first label 6 px in and 5 px down.
     EXPECT_EQ(labels[0].left - page.left, px(6));
@@ -557,13 +577,19 @@ TEST_F(ServerTab, GridLayout) {
     const int entry_w = window_rect(field(0)).right - window_rect(field(0)).left;
     for (int i = 1; i < 7; ++i) EXPECT_EQ(window_rect(field(i)).right - window_rect(field(i)).left, entry_w);
     EXPECT_EQ(window_rect(mods()).right - window_rect(mods()).left, entry_w);
+    for (const auto* r : {&f.cluster_id, &f.cluster_dir, &f.extra_args})
+        EXPECT_EQ(window_rect(r->entry->hwnd()).right - window_rect(r->entry->hwnd()).left, entry_w);
+    // The folder picker beside its field, like the certificate button.
+    const RECT dir = window_rect(f.cluster_dir.entry->hwnd()), pick = window_rect(f.cluster_dir_btn->hwnd());
+    EXPECT_LE(std::abs((dir.top + dir.bottom) - (pick.top + pick.bottom)), 2);
+    EXPECT_EQ(pick.left, window_rect(f.cert_btn->hwnd()).left);
 
-    // Row 9: the action bar spans the label and field columns with no space at
+    // Row 12: the action bar spans the label and field columns with no space at
     // its sides; its buttons stand in one row, of one width, 5 px around each.
     const RECT bar = window_rect(f.btn_frame->hwnd());
     const RECT m = window_rect(mods());
     EXPECT_EQ(bar.left, page.left);
-    EXPECT_GE(bar.top, m.bottom + px(5) + px(10));
+    EXPECT_GE(bar.top, window_rect(f.extra_args.entry->hwnd()).bottom + px(5) + px(10));
     for (int i = 0; i < 5; ++i) {
         const RECT b = window_rect(action(i));
         EXPECT_EQ(b.right - b.left, window_rect(action(0)).right - window_rect(action(0)).left);
@@ -688,32 +714,78 @@ TEST_F(ServerTab, StartCommandComesFromTheFormAsItIsNow) {
     // The file is not consulted once the form is filled.
     ASSERT_TRUE(DeleteFileW(w(config_file()).c_str()));
 
-    auto args = server::get_start_cmd();
-    ASSERT_EQ(args.size(), 9u);
-    EXPECT_EQ(args[0], exe);
-    EXPECT_EQ(args[1],
-              "ScorchedEarth_WP?listen?SessionName=晨曦部落 PvE 服?Port=7777?QueryPort=27015"
-              "?RCONEnabled=True?RCONPort=27020?ServerPassword=\"join me\"?ServerAdminPassword=\"Ch\"ange\\Me\"");
-    EXPECT_EQ(args[3], "");
-    EXPECT_EQ(args[7], "-mods");
-    EXPECT_EQ(args[8], "928102,931877");
-    EXPECT_EQ(server::get_start_cmd_log_form(),
-              exe + " ScorchedEarth_WP?listen?SessionName=晨曦部落 PvE 服?Port=7777?QueryPort=27015"
-                    "?RCONEnabled=True?RCONPort=27020?ServerPassword=\"********\"?ServerAdminPassword=\"********\""
-                    " -WinLiveMaxPlayers  -NoBattlEye -NoTrust -busycors -mods 928102,931877");
+    const std::string head = "\"" + exe + "\" ScorchedEarth_WP?listen?SessionName=\"晨曦部落 PvE 服\"?Port=7777"
+                             "?QueryPort=27015?RCONEnabled=True?RCONPort=27020";
+    EXPECT_EQ(server::get_start_command_line(),
+              head + "?ServerPassword=\"join me\"?ServerAdminPassword=Ch\"ange\\Me -NoBattlEye -NoTrust -busycors"
+                     " -mods=928102,931877");
+    EXPECT_EQ(server::get_start_command_log_line(),
+              head + "?ServerPassword=\"********\"?ServerAdminPassword=******** -NoBattlEye -NoTrust -busycors"
+                     " -mods=928102,931877");
+    // That admin password cannot reach the server intact: "启动" refuses it.
+    SendMessageW(action(2), BM_CLICK, 0, 0);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].text, "无法启动服务器：管理员密码中不能有双引号 \"");
+    EXPECT_EQ(log, std::vector<std::string>{dialogs[0].text});
+    EXPECT_FALSE(server::process_handle.has_value());
 
-    // Unsaved edits count; blank mods give no "-mods".
+    // Unsaved edits count; blank mods give no "-mods", an empty password no
+    // option; the cluster rows and the extra arguments as typed.
     select_all_and_delete(field(4));
     SetFocus(mods());
     select_all_and_delete(mods());
     type(mods(), " \u3000 ");
     SetFocus(field(0));
-    args = server::get_start_cmd();
-    EXPECT_EQ(args.size(), 7u);
-    EXPECT_NE(args[1].find("?ServerPassword=\"\"?"), std::string::npos);
-    EXPECT_NE(server::get_start_cmd_log_form().find("?ServerPassword=\"\"?ServerAdminPassword=\"********\""),
-              std::string::npos);
+    auto& f = server_tab::server_form();
+    type(f.cluster_id.entry->hwnd(), "晨曦");
+    type(f.cluster_dir.entry->hwnd(), "D:\\集群 目录");
+    type(f.extra_args.entry->hwnd(), "-exclusivejoin");
+    EXPECT_EQ(server::get_start_command_log_line(),
+              head + "?ServerAdminPassword=******** -NoBattlEye -NoTrust -busycors -clusterid=晨曦"
+                     " -ClusterDirOverride=\"D:\\集群 目录\" -exclusivejoin");
     EXPECT_FALSE(platform::path_exists(config_file()));
+}
+
+// The cluster rows and the extra arguments: saved with "保存配置" into
+// utils\quorvane.json, config.json keeping its eleven lines, and shown again
+// by a later run; the folder picker fills its field.
+TEST_F(ServerTab, ClusterAndExtraArgumentsAreKeptInTheToolsOwnFile) {
+    with_utils();
+    open();
+    auto& f = server_tab::server_form();
+    type(f.cluster_id.entry->hwnd(), "晨曦");
+    type(f.extra_args.entry->hwnd(), "-exclusivejoin -x=\"a b\"");
+    std::string asked_start;
+    auto old = platform::set_folder_picker([&](const std::string& title, const std::string& start) {
+        asked_start = title + "|" + start;
+        return std::optional<std::string>("D:\\ark 集群");
+    });
+    SendMessageW(f.cluster_dir_btn->hwnd(), BM_CLICK, 0, 0);
+    EXPECT_EQ(asked_start, "选择集群目录|");
+    EXPECT_EQ(window_text(f.cluster_dir.entry->hwnd()), "D:\\ark 集群");
+    // Closed without a choice: the field keeps what it had.
+    platform::set_folder_picker([&](const std::string& title, const std::string& start) {
+        asked_start = title + "|" + start;
+        return std::optional<std::string>();
+    });
+    SendMessageW(f.cluster_dir_btn->hwnd(), BM_CLICK, 0, 0);
+    EXPECT_EQ(asked_start, "选择集群目录|D:\\ark 集群");
+    EXPECT_EQ(window_text(f.cluster_dir.entry->hwnd()), "D:\\ark 集群");
+    platform::set_folder_picker(old);
+
+    press_save();
+    EXPECT_EQ(saved(), settings::config_file_text(core::DEFAULT_CONFIG)) << "config.json keeps its eleven lines";
+    const auto options = platform::read_file(utils() + "\\quorvane.json");
+    ASSERT_TRUE(options.ok());
+    EXPECT_EQ(settings::launch_extras_from_file_text(options.value()),
+              (core::LaunchExtras{"晨曦", "D:\\ark 集群", "-exclusivejoin -x=\"a b\""}));
+
+    app::close_main_window();
+    open();
+    auto& again = server_tab::server_form();
+    EXPECT_EQ(window_text(again.cluster_id.entry->hwnd()), "晨曦");
+    EXPECT_EQ(window_text(again.cluster_dir.entry->hwnd()), "D:\\ark 集群");
+    EXPECT_EQ(window_text(again.extra_args.entry->hwnd()), "-exclusivejoin -x=\"a b\"");
 }
 
 // A config.json the tool could not use: the warning, the backup before
