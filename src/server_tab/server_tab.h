@@ -44,6 +44,7 @@ struct ServerForm {
     std::unique_ptr<platform::CheckBox> auto_restart_check;
     // Row 12, under the hosting row, while the form shows defaults taken from a
     // config.json that could not be used.
+    std::unique_ptr<platform::FlowFrame> config_warning_row;
     std::unique_ptr<platform::Label> config_warning;
 };
 

@@ -97,7 +97,8 @@ void click(HWND h) {
     SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
 }
 
-const COLORREF grey = RGB(0xBE, 0xBE, 0xBE);
+// The hint is drawn in the system's grey-text colour, not as a value.
+const COLORREF grey = GetSysColor(COLOR_GRAYTEXT);
 const COLORREF black = RGB(0, 0, 0);
 
 class ServerTab : public ::testing::Test {
@@ -470,9 +471,10 @@ TEST_F(ServerTab, ButtonsHaveTheirCaptions) {
     with_utils();
     open();
     auto& f = server_tab::server_form();
-    EXPECT_EQ(window_text(f.cert_btn->hwnd()), "安装证书");
-    EXPECT_EQ(window_text(f.help_btn->hwnd()), "?");
-    const std::vector<std::string> captions{"保存配置", "下载/更新", "启动", "停止", "重启"};
+    // Each with its access key (Alt and the letter); "?" is named for what it explains.
+    EXPECT_EQ(window_text(f.cert_btn->hwnd()), "安装证书(&I)");
+    EXPECT_EQ(window_text(f.help_btn->hwnd()), "证书说明");
+    const std::vector<std::string> captions{"保存配置(&C)", "下载/更新(&U)", "启动(&S)", "停止(&T)", "重启(&R)"};
     ASSERT_EQ(f.action_buttons.size(), captions.size());
     for (std::size_t i = 0; i < captions.size(); ++i)
         EXPECT_EQ(window_text(action(static_cast<int>(i))), captions[i]);
