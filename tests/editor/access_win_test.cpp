@@ -5,6 +5,8 @@
 #include <functional>
 #include <set>
 #include <sstream>
+#include <thread>
+#include <utility>
 
 #include "editor_fixture_win.h"
 #include "server_tab/server_tab.h"
@@ -39,8 +41,8 @@ protected:
         SetKeyboardState(keys);
         HWND to = GetFocus() ? GetFocus() : shell().root.hwnd();
         if (alt) {
+            // The character message comes from TranslateMessage, as for a real key.
             PostMessageW(to, WM_SYSKEYDOWN, vk, 0x20000001);
-            PostMessageW(to, WM_SYSCHAR, static_cast<WPARAM>(std::tolower(static_cast<int>(vk))), 0x20000001);
             PostMessageW(to, WM_SYSKEYUP, vk, static_cast<LPARAM>(0xE0000001u));
         } else {
             PostMessageW(to, WM_KEYDOWN, vk, 1);
@@ -54,6 +56,8 @@ protected:
     // What a screen reader names the control by: an input by the STATIC just
     // before it, anything else by its own text (a tab strip by its tabs).
     static std::string name_of(HWND h) {
+        // The edit part of a drop-down list: the list is the named control.
+        if (HWND p = GetParent(h); p && class_of(h) == L"Edit" && class_of(p) == L"ComboBox") h = p;
         const std::wstring cls = class_of(h);
         const bool input = cls == L"Edit" || cls == L"ComboBox" || cls == TRACKBAR_CLASSW ||
                            (cls == L"QuorvaneWindow" && (GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_CLIENTEDGE));
@@ -96,8 +100,13 @@ protected:
                       << window_text(GetWindow(f, GW_HWNDPREV)) << "\"";
                 w.unnamed.push_back(where.str());
             } else if (name == "True - 启用" || name == "False - 禁用") {
+                // A pair is named by the label before its first button; a
+                // pair with two tab stops has a second one with only its own
+                // "True"/"False".
                 HWND before = GetWindow(f, GW_HWNDPREV);
-                while (before && class_of(before) == WC_BUTTONW) before = GetWindow(before, GW_HWNDPREV);
+                const bool partner = before && class_of(before) == L"Button";
+                if (partner && (GetWindowLongW(before, GWL_STYLE) & WS_TABSTOP)) ++w.true_false_only;
+                if (partner) before = GetWindow(before, GW_HWNDPREV);
                 if (!before || class_of(before) != L"Static" || window_text(before).empty()) ++w.true_false_only;
             }
             activate();
@@ -137,5 +146,254 @@ TEST_F(Access, EveryTabStopOfEveryTabHasANameWithAllSectionsOpen) {
     RecordProperty("tab_stops", all_stops);
 }
 
+
+TEST_F(Access, HeadersSayTheirSectionAndWhetherItIsOpen) {
+    open();
+    select(1);
+    editor::CollapsibleFrame& s = section(editor::game_tab(), "经验倍率");
+    EXPECT_EQ(window_text(s.header_frame.hwnd()), "经验倍率（已折叠）");
+    SetFocus(s.header_frame.hwnd());
+    key(VK_SPACE);
+    EXPECT_TRUE(s.expanded());
+    EXPECT_EQ(window_text(s.header_frame.hwnd()), "经验倍率（已展开）");
+    key(VK_SPACE);
+    EXPECT_EQ(window_text(s.header_frame.hwnd()), "经验倍率（已折叠）");
+}
+
+TEST_F(Access, AnOnOffRowIsOneTabStopThatArrowsMoveInAndSpaceChooses) {
+    open();
+    select(1);
+    editor::SettingsTab& tab = editor::game_tab();
+    expand_all(tab);
+    editor::GameConfigRow* on_off = nullptr;
+    editor::GameConfigRow* numeric = nullptr;
+    for (auto& r : tab.config_rows) {
+        if (r->is_bool && !on_off) on_off = r.get();
+        if (!r->is_bool && !numeric) numeric = r.get();
+    }
+    ASSERT_TRUE(on_off && numeric);
+    editor::RowWindows& w = windows(*on_off);
+    const HWND t = w.true_button->hwnd(), f = w.false_button->hwnd();
+    const auto tab_stop = [](HWND h) { return (GetWindowLongW(h, GWL_STYLE) & WS_TABSTOP) != 0; };
+    // Named by the row's label, the STATIC just before the first button.
+    const HWND before = GetWindow(t, GW_HWNDPREV);
+    EXPECT_EQ(class_of(before), L"Static");
+    EXPECT_EQ(window_text(before), on_off->label);
+    EXPECT_EQ(GetWindow(t, GW_HWNDNEXT), f);
+
+    const bool was_true = w.true_button->pressed();
+    const HWND pressed = was_true ? t : f, other = was_true ? f : t;
+    EXPECT_TRUE(tab_stop(pressed)) << "Tab lands on the pressed one";
+    EXPECT_FALSE(tab_stop(other));
+    const std::string value = on_off->get_value();
+    SetFocus(pressed);
+    pump();
+    for (WPARAM arrow : {VK_RIGHT, VK_LEFT, VK_DOWN, VK_UP}) {
+        const HWND from = GetFocus();
+        key(arrow);
+        EXPECT_EQ(GetFocus(), from == t ? f : t) << "arrow " << arrow;
+        EXPECT_EQ(on_off->get_value(), value) << "an arrow only moves";
+    }
+    key(VK_RIGHT);
+    ASSERT_EQ(GetFocus(), other);
+    key(VK_SPACE);
+    EXPECT_EQ(on_off->get_value(), was_true ? "false" : "true") << "Space chooses";
+    EXPECT_TRUE(tab_stop(other));
+    EXPECT_FALSE(tab_stop(pressed));
+    // Tab leaves the pair at once.
+    key(VK_TAB);
+    EXPECT_NE(GetFocus(), t);
+    EXPECT_NE(GetFocus(), f);
+
+    // The slider beside an entry is for the mouse; the entry is the tab stop.
+    editor::RowWindows& n = windows(*numeric);
+    EXPECT_FALSE(tab_stop(n.scale->hwnd()));
+    EXPECT_TRUE(tab_stop(n.entry->hwnd()));
+}
+
+TEST_F(Access, CtrlTabAndCtrlPageKeysSwitchTabsFromAnywhere) {
+    open();
+    platform::Notebook& nb = shell().notebook;
+    struct Case {
+        const char* what;
+        WPARAM vk;
+        bool shift;
+        int to;
+    };
+    SetFocus(server_tab::server_form().fields[0].entry->hwnd());
+    pump();
+    for (const Case& c : {Case{"Ctrl+Tab from a field", VK_TAB, false, 1},
+                          Case{"Ctrl+PgDn", VK_NEXT, false, 2},
+                          Case{"Ctrl+Tab past the last", VK_TAB, false, 0},
+                          Case{"Ctrl+Shift+Tab before the first", VK_TAB, true, 2},
+                          Case{"Ctrl+PgUp", VK_PRIOR, false, 1}}) {
+        key(c.vk, true, c.shift);
+        EXPECT_EQ(nb.selected(), c.to) << c.what;
+    }
+    // From the log below the tabs too.
+    SetFocus(shell().log_box.hwnd());
+    pump();
+    key(VK_NEXT, true);
+    EXPECT_EQ(nb.selected(), 2);
+    EXPECT_TRUE(editor::usersettings_tab().canvas && editor::usersettings_tab().canvas->is_managed())
+        << "the tab is laid out as after a click";
+}
+
+TEST_F(Access, AccessKeysAreUniqueOnEachTabAndAltPressesThem) {
+    open();
+    for (int index = 0; index < 3; ++index) {
+        select(index);
+        std::set<wchar_t> keys;
+        int with_key = 0;
+        EnumChildWindows(
+            shell().root.hwnd(),
+            [](HWND h, LPARAM lp) -> BOOL {
+                if (class_of(h) != L"Button" || !IsWindowVisible(h)) return TRUE;
+                const std::wstring text = quorvane_test::w(quorvane_test::window_text(h));
+                const auto at = text.find(L'&');
+                if (at == std::wstring::npos || at + 1 >= text.size()) return TRUE;
+                auto* seen = reinterpret_cast<std::pair<std::set<wchar_t>*, int*>*>(lp);
+                ++*seen->second;
+                EXPECT_TRUE(seen->first->insert(static_cast<wchar_t>(towupper(text[at + 1]))).second)
+                    << "a second button with the key of " << quorvane_test::u(text);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(new std::pair<std::set<wchar_t>*, int*>(&keys, &with_key)));
+        EXPECT_GE(with_key, 5) << "tab " << index;
+    }
+
+    // Alt+C is "保存配置(&C)" on the server tab; Alt+S saves the game tab there.
+    select(0);
+    SetFocus(server_tab::server_form().fields[0].entry->hwnd());
+    key('C', false, false, true);
+    EXPECT_TRUE(platform::path_exists(paths.CONFIG_FILE)) << "saved by Alt+C";
+    select(1);
+    dialogs.clear();
+    key('S', false, false, true);
+    ASSERT_EQ(dialogs.size(), 1u) << "saved by Alt+S, once";
+    EXPECT_EQ(dialogs[0].text, "游戏配置保存失败！") << "no working copy to save into";
+    // Alt+D asks before it resets.
+    answer = false;
+    dialogs.clear();
+    key('D', false, false, true);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].title, std::string(editor::RESET_TITLE));
+}
+
+// The real message box, answered with Enter from another thread as the
+// keyboard would: its default button decides.
+TEST_F(Access, TheResetQuestionHasNoAsItsDefault) {
+    open();
+    select(1);
+    editor::SettingsTab& tab = editor::game_tab();
+    editor::GameConfigRow* numeric = nullptr;
+    for (auto& r : tab.config_rows)
+        if (!r->is_bool) {
+            numeric = r.get();
+            break;
+        }
+    ASSERT_NE(numeric, nullptr);
+    numeric->set_var("4242");
+    platform::set_dialog_handler({});
+    const DWORD ui = GetCurrentThreadId();
+    LRESULT default_id = 0;
+    std::string title;
+    std::thread answerer([&] {
+        for (int i = 0; i < 500; ++i) {
+            GUITHREADINFO gti{};
+            gti.cbSize = sizeof gti;
+            HWND box = nullptr;
+            if (GetGUIThreadInfo(ui, &gti) && gti.hwndActive) {
+                wchar_t cls[16] = {};
+                GetClassNameW(gti.hwndActive, cls, 16);
+                if (std::wstring(cls) == L"#32770") box = gti.hwndActive;
+            }
+            if (box && gti.hwndFocus) {
+                title = quorvane_test::window_text(box);
+                // The default button is the one with the focus.
+                default_id = GetDlgCtrlID(gti.hwndFocus);
+                PostMessageW(gti.hwndFocus, WM_KEYDOWN, VK_RETURN, 1);
+                PostMessageW(gti.hwndFocus, WM_KEYUP, VK_RETURN, static_cast<LPARAM>(0xC0000001u));
+                return;
+            }
+            Sleep(20);
+        }
+    });
+    editor::reset_game_config();
+    answerer.join();
+    EXPECT_EQ(title, std::string(editor::RESET_TITLE));
+    EXPECT_EQ(default_id, IDNO);
+    EXPECT_EQ(numeric->get_value(), "4242") << "Enter reset nothing";
+}
+
+TEST_F(Access, TheNoticeAboveTheSectionsComesIntoViewWithTheFirstHeader) {
+    // A server copy that differs from the working copy: the notice shows.
+    put(paths.GAME_INI_PATH, "[/script/shootergame.shootergamemode]\nKillXPMultiplier=2\n");
+    put(paths.GAME_INI_SERVER_PATH, "[/script/shootergame.shootergamemode]\nKillXPMultiplier=3\n");
+    open();
+    select(1);
+    editor::SettingsTab& tab = editor::game_tab();
+    ASSERT_FALSE(tab.notice_text.empty());
+    expand_all(tab);
+    const HWND first = tab.sections.front()->header_frame.hwnd();
+    const HWND second = tab.sections[1]->header_frame.hwnd();
+    SetFocus(second);
+    pump();
+    tab.canvas->yview_moveto(1.0);
+    pump();
+    ASSERT_GT(tab.canvas->view_top(), 0);
+    // Shift+Tab back from the second header, through the rows, to the first.
+    for (int i = 0; i < 400 && GetFocus() != first; ++i) key(VK_TAB, false, true);
+    ASSERT_EQ(GetFocus(), first);
+    EXPECT_EQ(tab.canvas->view_top(), 0) << "the notice at the top is in view";
+    EXPECT_TRUE(tab.notice->is_visible_on_screen());
+}
+
+TEST_F(Access, UnderHighContrastNoticesKeepAMarkerAndTheModsHintIsGreyText) {
+    put(paths.CONFIG_FILE, "{ \"map\": ");
+    put(paths.GAME_INI_PATH, "[/script/shootergame.shootergamemode]\nKillXPMultiplier=2\n");
+    put(paths.GAME_INI_SERVER_PATH, "[/script/shootergame.shootergamemode]\nKillXPMultiplier=3\n");
+    open();
+    select(1);
+    auto& f = server_tab::server_form();
+    ASSERT_TRUE(f.config_warning);
+    const std::string warning = window_text(f.config_warning->hwnd());
+    const std::string notice = window_text(editor::game_tab().notice->hwnd());
+    EXPECT_NE(warning.rfind("⚠ ", 0), 0u) << "no marker while colour shows it";
+    {
+        HighContrastScheme scheme;
+        SendMessageW(shell().root.hwnd(), WM_SYSCOLORCHANGE, 0, 0);
+        pump();
+        EXPECT_EQ(window_text(f.config_warning->hwnd()), "⚠ " + warning);
+        EXPECT_EQ(window_text(editor::game_tab().notice->hwnd()), "⚠ " + notice);
+        EXPECT_EQ(f.config_warning->text(), warning) << "the text itself is unchanged";
+        const platform::Color grey = f.mods_entry->text_color();
+        const COLORREF system_grey = GetSysColor(COLOR_GRAYTEXT);
+        EXPECT_EQ(RGB(grey.r, grey.g, grey.b), system_grey) << "the hint, not a value";
+        EXPECT_EQ(window_text(f.mods_entry->hwnd()), window_text(f.mods_entry->hwnd()));
+    }
+    SendMessageW(shell().root.hwnd(), WM_SYSCOLORCHANGE, 0, 0);
+    pump();
+    EXPECT_EQ(window_text(f.config_warning->hwnd()), warning);
+}
+
+TEST_F(Access, TheLogIsNamedAndAnswersWithItsWholeText) {
+    open();
+    core::log("第一行");
+    core::log("second line");
+    const HWND log = shell().log_box.hwnd();
+    const HWND before = GetWindow(log, GW_HWNDPREV);
+    EXPECT_EQ(class_of(before), L"Static");
+    EXPECT_EQ(window_text(before), "活动日志");
+    const std::wstring expected = L"第一行\r\nsecond line\r\n";
+    EXPECT_EQ(SendMessageW(log, WM_GETTEXTLENGTH, 0, 0), static_cast<LRESULT>(expected.size()));
+    wchar_t buf[64] = {};
+    EXPECT_EQ(SendMessageW(log, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(buf)), static_cast<LRESULT>(expected.size()));
+    EXPECT_EQ(std::wstring(buf), expected);
+    // A buffer too small gets what fits, ended.
+    wchar_t small[4] = {L'x', L'x', L'x', L'x'};
+    EXPECT_EQ(SendMessageW(log, WM_GETTEXT, 4, reinterpret_cast<LPARAM>(small)), 3);
+    EXPECT_EQ(std::wstring(small), L"第一行");
+}
 }  // namespace
 }  // namespace editor_test

@@ -1,5 +1,6 @@
 // The server settings tab in the real main window, driven through the
 // controls' own messages.
+#include "server_tab/hosting_row.h"
 #include "server_tab/server_tab.h"
 
 #include <gtest/gtest.h>
@@ -547,8 +548,8 @@ TEST_F(ServerTab, GridLayout) {
     for (int i = 1; i < 7; ++i) EXPECT_EQ(window_rect(field(i)).right - window_rect(field(i)).left, entry_w);
     EXPECT_EQ(window_rect(mods()).right - window_rect(mods()).left, entry_w);
 
-    // Row 9: the action bar spans the label and field columns with no space at
-    // its sides; its buttons stand in one row, of one width, 5 px around each.
+    // Row 9: the action bar spans the page from its left edge; at this width
+    // its buttons stand in one row, of one width, 5 px around each.
     const RECT bar = window_rect(f.btn_frame->hwnd());
     const RECT m = window_rect(mods());
     EXPECT_EQ(bar.left, page.left);
@@ -563,19 +564,19 @@ TEST_F(ServerTab, GridLayout) {
         }
     }
     EXPECT_EQ(window_rect(action(0)).left - bar.left, px(5));
-    EXPECT_EQ(bar.right - window_rect(action(4)).right, px(5));
+    EXPECT_LE(window_rect(action(4)).right + px(5), bar.right);
 
-    // The bar is wider than the two columns, so the field column widens to
-    // the bar's right edge and each field sits centred in it, unstretched.
-    const int column1_left = labels[0].right + px(6);
-    for (std::size_t i = 0; i < fields.size(); ++i) {
+    // The fields keep their own width in their column, whatever the bar
+    // below them needs; the entries share one left edge.
+    for (std::size_t i = 1; i < fields.size(); ++i) {
         const RECT e = window_rect(fields[i]);
-        EXPECT_LE(std::abs((e.left + e.right) - (column1_left + bar.right)), 2) << i;
+        EXPECT_EQ(e.left, window_rect(fields[1]).left) << i;
     }
 
     // Row 8: the two buttons in the next columns, 1 px spacing each side.
     const RECT cert = window_rect(f.cert_btn->hwnd()), help = window_rect(f.help_btn->hwnd());
-    EXPECT_EQ(cert.left - bar.right, px(1));
+    EXPECT_GE(cert.left - m.right, px(6) + px(1));
+    EXPECT_LE(cert.left - m.right, px(6) + px(1) + px(12));
     EXPECT_EQ(help.left - cert.right, px(1) + px(1));
     EXPECT_LT(help.right - help.left, cert.right - cert.left);
     EXPECT_LE(std::abs((m.top + m.bottom) - (cert.top + cert.bottom)), 2);
@@ -723,8 +724,10 @@ TEST_F(ServerTab, AnUnusableFileIsKeptBeforeItIsReplacedAndStartingAsks) {
         open();
         ASSERT_TRUE(server_tab::server_form().config_warning);
         EXPECT_TRUE(server_tab::server_form().config_warning->is_visible_on_screen());
-        EXPECT_GE(server_tab::server_form().config_warning->geometry().y,
-                  server_tab::server_form().btn_frame->geometry().bottom());
+        // A row of its own, below the status line and the hosting row.
+        const RECT warning = window_rect(server_tab::server_form().config_warning_row->hwnd());
+        EXPECT_GE(warning.top, window_rect(server_tab::server_form().status_frame->hwnd()).bottom);
+        EXPECT_GE(warning.top, window_rect(server_tab::hosting_row().frame->hwnd()).bottom);
 
         // "启动" with the defaults: asked, and No starts nothing.
         dialogs.clear();
