@@ -155,7 +155,8 @@ struct Tracks {
 // its tracks give widens the last of them.
 Tracks measure_tracks(std::span<const GridItem> items, bool columns) {
     Tracks t;
-    auto first = [&](const GridItem& g) { return std::max(columns ? g.column : g.row, 0); };
+    // Rows may be numbered below 0, to stand above the rows counted from 0.
+    auto first = [&](const GridItem& g) { return columns ? std::max(g.column, 0) : g.row; };
     auto span = [&](const GridItem& g) { return std::max(columns ? g.columnspan : g.rowspan, 1); };
     auto need = [&](const GridItem& g) {
         return columns ? g.natural.w + padx(g.pad) : g.natural.h + pady(g.pad);
@@ -188,7 +189,7 @@ std::vector<Rect> grid_arrange(std::span<const GridItem> items) {
     std::vector<Rect> out;
     out.reserve(items.size());
     for (const auto& g : items) {
-        int c = std::max(g.column, 0), r = std::max(g.row, 0);
+        int c = std::max(g.column, 0), r = g.row;
         int cell_x = cols.offset(c), cell_y = rows.offset(r);
         int cell_w = cols.extent(c, std::max(g.columnspan, 1));
         int cell_h = rows.extent(r, std::max(g.rowspan, 1));
@@ -219,7 +220,7 @@ std::vector<Rect> grid_arrange(std::span<const GridItem> items, int width, int n
     std::vector<Rect> out;
     out.reserve(items.size());
     for (const auto& g : items) {
-        int c = std::max(g.column, 0), r = std::max(g.row, 0);
+        int c = std::max(g.column, 0), r = g.row;
         int cell_x = cols.offset(c), cell_y = rows.offset(r);
         int cell_w = cols.extent(c, std::max(g.columnspan, 1));
         // A span past the narrowed column still ends within the width.

@@ -80,6 +80,7 @@ struct GridItem {
 
 // Columns as wide as their widest item, rows as tall as their tallest; an item
 // spanning several columns (rows) widens the last of them if it needs more.
+// Rows stand in the order of their numbers, which may be below 0.
 Size grid_natural(std::span<const GridItem> items);
 // Cells keep their natural sizes and the grid sits at the top left: nothing is
 // stretched when the container is larger.

@@ -175,10 +175,10 @@ void add_server_buttons(platform::Frame& page) {
         if (has_server_form() && server_form().status_label) server_form().status_label->set_text(line);
     });
     if (problem_slot()) {
-        // A row of its own under the hosting row.
+        // A row of its own above the form, where it is seen first.
         f.config_warning_row = std::make_unique<platform::FlowFrame>(static_cast<platform::Container&>(page));
-        f.config_warning_row->grid({.row = 12, .column = 0, .columnspan = 5, .sticky = platform::sticky_ew,
-                                    .pad = {6, 0, 6, 5}});
+        f.config_warning_row->grid({.row = -1, .column = 0, .columnspan = 5, .sticky = platform::sticky_ew,
+                                    .pad = {6, 5, 6, 0}});
         f.config_warning = std::make_unique<platform::Label>(
             *f.config_warning_row,
             "config.json 无法使用，上面显示的是默认设置（原因见日志）。“保存配置”会先备份原文件。");

@@ -205,3 +205,18 @@ TEST(FlowLayout, ItemsWrapIntoRowsThatFitTheWidth) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GridLayout, ARowNumberedBelowZeroStandsAboveTheOthers) {
+    const std::vector<GridItem> items{{.natural = {100, 20}, .row = 0},
+                                      {.natural = {300, 30}, .row = -1, .columnspan = 2},
+                                      {.natural = {50, 20}, .row = 1, .column = 1}};
+    const auto r = grid_arrange(items);
+    EXPECT_EQ(r[1].y, 0);
+    EXPECT_EQ(r[0].y, 30);
+    EXPECT_EQ(r[2].y, 50);
+    EXPECT_EQ(grid_natural(items), (Size{300, 70}));
+}
+
+}  // namespace

@@ -1,6 +1,5 @@
 // The server settings tab in the real main window, driven through the
 // controls' own messages.
-#include "server_tab/hosting_row.h"
 #include "server_tab/server_tab.h"
 
 #include <gtest/gtest.h>
@@ -724,10 +723,12 @@ TEST_F(ServerTab, AnUnusableFileIsKeptBeforeItIsReplacedAndStartingAsks) {
         open();
         ASSERT_TRUE(server_tab::server_form().config_warning);
         EXPECT_TRUE(server_tab::server_form().config_warning->is_visible_on_screen());
-        // A row of its own, below the status line and the hosting row.
+        // A row of its own, above the form, clear of the status line.
         const RECT warning = window_rect(server_tab::server_form().config_warning_row->hwnd());
-        EXPECT_GE(warning.top, window_rect(server_tab::server_form().status_frame->hwnd()).bottom);
-        EXPECT_GE(warning.top, window_rect(server_tab::hosting_row().frame->hwnd()).bottom);
+        EXPECT_LE(warning.bottom, window_rect(combo()).top);
+        const RECT status = window_rect(server_tab::server_form().status_frame->hwnd());
+        RECT both;
+        EXPECT_FALSE(IntersectRect(&both, &warning, &status));
 
         // "启动" with the defaults: asked, and No starts nothing.
         dialogs.clear();
