@@ -91,15 +91,24 @@ HWND button_with_access_key(HWND app, wchar_t letter) {
 }
 
 // Alt and a letter or digit: the button with that access key on the shown
-// tab is pressed.
+// tab is pressed. The key goes no further either way: the dialog manager's
+// own search would also find the buttons of the hidden tabs.
 bool press_access_key(const MSG& msg, HWND app) {
     if (msg.message != WM_SYSKEYDOWN || key_down(VK_CONTROL)) return false;
     const WPARAM vk = msg.wParam;
     if (!((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))) return false;
-    HWND button = button_with_access_key(app, static_cast<wchar_t>(vk));
-    if (!button) return false;
-    SendMessageW(button, BM_CLICK, 0, 0);
+    if (HWND button = button_with_access_key(app, static_cast<wchar_t>(vk))) SendMessageW(button, BM_CLICK, 0, 0);
     return true;
+}
+
+// A letter typed on a control that takes no text (a button, a header): the
+// dialog manager would press the button of that access key without Alt, so a
+// stray key could start or stop the server. It does nothing instead.
+bool drop_bare_access_key(const MSG& msg) {
+    if (msg.message != WM_CHAR || !iswalnum(static_cast<wint_t>(msg.wParam))) return false;
+    MSG copy = msg;
+    const LRESULT code = SendMessageW(msg.hwnd, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&copy));
+    return !(code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS | DLGC_WANTMESSAGE | DLGC_HASSETSEL));
 }
 
 void handle(MSG& msg) {
@@ -118,7 +127,7 @@ void handle(MSG& msg) {
         }
     }
     if (ours && run_shortcut(msg)) return;
-    if (ours && (switch_tab(msg, app) || press_access_key(msg, app))) return;
+    if (ours && (switch_tab(msg, app) || press_access_key(msg, app) || drop_bare_access_key(msg))) return;
     if (app && IsDialogMessageW(app, &msg)) return;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);

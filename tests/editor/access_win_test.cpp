@@ -272,6 +272,19 @@ TEST_F(Access, AccessKeysAreUniqueOnEachTabAndAltPressesThem) {
     key('S', false, false, true);
     ASSERT_EQ(dialogs.size(), 1u) << "saved by Alt+S, once";
     EXPECT_EQ(dialogs[0].text, "游戏配置保存失败！") << "no working copy to save into";
+    // Alt+C here is no key of this tab: nothing, and never the hidden tab's button.
+    dialogs.clear();
+    put(paths.CONFIG_FILE, "{}");
+    key('C', false, false, true);
+    EXPECT_EQ(read(paths.CONFIG_FILE), "{}") << "the server tab's 保存配置 stayed unpressed";
+    EXPECT_TRUE(dialogs.empty());
+    // A letter without Alt on a button presses nothing.
+    SetFocus(editor::game_tab().open_button->hwnd());
+    pump();
+    activate();
+    PostMessageW(GetFocus(), WM_CHAR, L's', 1);
+    pump();
+    EXPECT_TRUE(dialogs.empty()) << "no save by a bare S";
     // Alt+D asks before it resets.
     answer = false;
     dialogs.clear();
