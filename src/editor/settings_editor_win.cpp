@@ -303,11 +303,6 @@ void build_windows(SettingsTab& tab) {
                     tab.import_button.get(), tab.backups_button.get(), tab.restore_button.get()})
         b->pack(button_place);
     place_notice(tab);
-    // The notice above the sections comes into view with the first header.
-    if (!tab.sections.empty()) {
-        platform::Canvas* c = tab.canvas.get();
-        tab.sections.front()->header_frame.on_focus_in = [c] { c->yview_moveto(0.0); };
-    }
 }
 
 void update_layout(SettingsTab& tab) {

@@ -564,6 +564,20 @@ bool Notebook::on_message(Message& m) {
 
 // ---- Canvas --------------------------------------------------------------
 
+namespace {
+
+// The first shown tab stop under a window, in the order Tab visits them.
+HWND first_tab_stop(HWND parent) {
+    for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(c)) continue;
+        if (GetWindowLongW(c, GWL_STYLE) & WS_TABSTOP) return c;
+        if (HWND inner = first_tab_stop(c)) return inner;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 Canvas::Canvas(Container& parent) : Container(&parent) {
     Impl::create(*this, Impl::own_class(), WS_CLIPCHILDREN | WS_VSCROLL, WS_EX_CONTROLPARENT);
     update_scrollbar();
@@ -628,7 +642,10 @@ void Canvas::scroll_into_view(const Widget& w) {
     GetWindowRect(w.hwnd(), &r);
     MapWindowPoints(nullptr, content_->hwnd_, reinterpret_cast<POINT*>(&r), 2);
     // Content coordinates are canvas coordinates: the content sits at (0, 0).
-    if (r.top < top_) set_top(r.top);
+    // The first tab stop brings the top of the content, and what stands
+    // above it (a notice, a warning), into view.
+    if (first_tab_stop(content_->hwnd_) == w.hwnd()) set_top(region_.y);
+    else if (r.top < top_) set_top(r.top);
     else if (r.bottom > top_ + client_.h) set_top(std::min<int>(r.top, r.bottom - client_.h));
 }
 

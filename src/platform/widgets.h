@@ -617,8 +617,9 @@ public:
     // Canvas y coordinate at the top of the view.
     int view_top() const noexcept { return top_; }
     // Scrolls as little as needed for the widget (inside the content) to be
-    // fully in view; the canvas does it by itself whenever the keyboard focus
-    // comes to a widget inside it.
+    // fully in view, and to the top for the content's first tab stop; the
+    // canvas does it by itself whenever the keyboard focus comes to a widget
+    // inside it.
     void scroll_into_view(const Widget& w);
     // The content got a new natural size and was resized to it.
     std::function<void(Size)> on_content_resized;

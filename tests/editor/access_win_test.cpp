@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "editor_fixture_win.h"
+#include "server_tab/hosting_row.h"
 #include "server_tab/server_tab.h"
 
 namespace editor_test {
@@ -407,6 +408,37 @@ TEST_F(Access, TheLogIsNamedAndAnswersWithItsWholeText) {
     wchar_t small[4] = {L'x', L'x', L'x', L'x'};
     EXPECT_EQ(SendMessageW(log, WM_GETTEXT, 4, reinterpret_cast<LPARAM>(small)), 3);
     EXPECT_EQ(std::wstring(small), L"第一行");
+}
+
+// On a window too short for the form, Tab still reaches the hosting row and
+// the page scrolls to it, as the editor lists do; back up, to the map.
+TEST_F(Access, TheServerTabScrollsToWhatTheKeyboardReaches) {
+    open();
+    app::Shell& s = shell();
+    RECT want{0, 0, s.root.scale(700), s.root.scale(420)};
+    AdjustWindowRectEx(&want, static_cast<DWORD>(GetWindowLongW(s.root.hwnd(), GWL_STYLE)), FALSE, 0);
+    SetWindowPos(s.root.hwnd(), nullptr, 0, 0, want.right - want.left, want.bottom - want.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    pump();
+    platform::Canvas& view = s.server_canvas;
+    ASSERT_GT(view.content_bbox().h, view.geometry().h) << "the form is taller than its view";
+    const auto in_view = [&](HWND h) {
+        const RECT r = quorvane_test::window_rect(h, view.hwnd());
+        RECT client;
+        GetClientRect(view.hwnd(), &client);
+        return r.top >= 0 && r.bottom <= client.bottom;
+    };
+    const HWND backup = server_tab::hosting_row().backup_btn->hwnd();
+    ASSERT_FALSE(in_view(backup)) << "below the view at first";
+    SetFocus(server_tab::server_form().mods_entry->hwnd());
+    pump();
+    for (int i = 0; i < 30 && GetFocus() != backup; ++i) key(VK_TAB);
+    ASSERT_EQ(GetFocus(), backup);
+    EXPECT_GT(view.view_top(), 0);
+    EXPECT_TRUE(in_view(backup)) << "the view followed the focus";
+    HWND map = server_tab::server_form().map_combobox->hwnd();
+    for (int i = 0; i < 40 && !(GetFocus() == map || IsChild(map, GetFocus())); ++i) key(VK_TAB, false, true);
+    EXPECT_EQ(view.view_top(), 0);
 }
 }  // namespace
 }  // namespace editor_test
