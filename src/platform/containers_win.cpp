@@ -239,8 +239,6 @@ void FocusFrame::set_name(const std::string& name) {
     if (hwnd()) SetWindowTextW(hwnd(), to_wide(name).c_str());
 }
 
-std::string FocusFrame::name() const { return to_utf8(window_text(hwnd())); }
-
 void Frame::set_narrow_column(int column, int least_px96) {
     narrow_column_ = column;
     narrow_least_ = least_px96;

@@ -313,7 +313,6 @@ public:
     explicit FocusFrame(Container& parent);
     // Its window text: what a screen reader says for it.
     void set_name(const std::string& name);
-    std::string name() const;
     std::function<void()> on_activate;
 
 protected:
