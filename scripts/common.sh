@@ -38,7 +38,7 @@ q_start_xvfb() {
   if [ -n "${DISPLAY:-}" ] && [ -z "${Q_FORCE_XVFB:-}" ]; then return 0; fi
   local fdfile
   fdfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
   Q_XVFB_PIDS+=("$!")
   for _ in $(seq 1 100); do
     [ -s "$fdfile" ] && break

@@ -19,7 +19,11 @@ struct Shell {
     platform::Frame server_frame;
     platform::Frame game_scroll_frame;
     platform::Frame usersettings_scroll_frame;
+    // The server tab's form scrolls in its page, as the editors' lists do.
+    platform::Canvas server_canvas;
+    platform::Frame server_content;
     platform::Frame log_frame;
+    platform::Label log_label;  // names the log for screen readers
     platform::LogView log_box;
 };
 

@@ -1,5 +1,6 @@
 // The start-up sequence: every step in order, in one function, so each
 // subsystem adds its own line at its step.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,6 +46,14 @@ server::HostingHooks hosting_hooks() {
     h.start = [] { server::start_server(); };
     h.running = [] { return server::server_running(); };
     return h;
+}
+
+// Lines of the log for a client area this tall (device px): twelve where
+// the window has its opening height, fewer, down to four, on a shorter one,
+// so that the tabs keep a usable height.
+int log_lines_for(int client_h, int dpi) {
+    const int h96 = dpi > 0 ? client_h * 96 / dpi : client_h;
+    return std::clamp((h96 - 430) / 18, 4, 12);
 }
 
 bool& closing_after_stop() {
@@ -102,14 +111,31 @@ Shell& build(const core::AppPaths& table) {
     // 5. The three tab pages, the editors' tabs (their scroll containers are
     //    made when a tab is first laid out) and the wheel handling.
     editor::create_scroll_containers(s.notebook, s.game_scroll_frame, s.usersettings_scroll_frame);
+    // The wheel over the server tab scrolls its form; the editors' tabs their lists.
+    platform::set_wheel_handler([editors = platform::set_wheel_handler({})](int delta) {
+        if (has_shell() && shell().notebook.selected() == 0) {
+            if (const int n = editor::wheel_units(delta)) shell().server_canvas.scroll_units(n);
+        } else if (editors) {
+            editors(delta);
+        }
+    });
 
     // 6. The pages as tabs, in order, with their captions.
     s.notebook.add(s.server_frame, "服务器配置");
     s.notebook.add(s.game_scroll_frame, "游戏配置");
     s.notebook.add(s.usersettings_scroll_frame, "用户设置");
 
-    // 7. The server settings form, rows 0 to 8, with the mods placeholder.
-    server_tab::build_server_form(s.server_frame);
+    // 7. The server settings form, rows 0 to 8, with the mods placeholder,
+    //    on a view that scrolls when the page is too small for it; it is as
+    //    wide as the page and the entries' column gives way when that is narrow.
+    s.server_canvas.set_fit_width(true);
+    s.server_canvas.set_content(s.server_content);
+    s.server_canvas.on_content_resized = [](platform::Size) {
+        if (has_shell()) shell().server_canvas.refresh_scroll_region();
+    };
+    s.server_canvas.pack({.fill = platform::Fill::both, .expand = true});
+    s.server_content.set_narrow_column(1, 120);
+    server_tab::build_server_form(s.server_content);
     server::set_launch_settings_source(server_tab::get_config_from_ui);
     server::set_launch_extras_source(server_tab::get_extras_from_ui);
 
@@ -117,12 +143,18 @@ Shell& build(const core::AppPaths& table) {
     server_tab::load_into_ui_checked(settings::load_config_checked());
 
     // 9. The certificate buttons and the action bar.
-    server_tab::add_server_buttons(s.server_frame);
+    server_tab::add_server_buttons(s.server_content);
 
     // 10. The activity log below the link row, read-only.
-    s.log_box.set_width_chars(95);
-    s.log_box.set_height_lines(12);
+    //     Named by the label above it; on a short screen it gives up height
+    //     before the tabs do.
+    s.log_label.pack({.side = platform::Side::top, .anchor = platform::Anchor::w});
+    s.log_box.set_width_chars(40);
+    s.log_box.set_height_lines(log_lines_for(s.root.scale(700), s.root.dpi()));
     s.log_box.pack({.fill = platform::Fill::both, .expand = true});
+    s.root.on_client_resized = [](platform::Size client) {
+        if (has_shell()) shell().log_box.set_height_lines(log_lines_for(client.h, shell().root.dpi()));
+    };
     s.log_frame.pack({.side = platform::Side::bottom, .fill = platform::Fill::both, .pad = {10, 5, 10, 5},
                       .before = &s.title_frame});
     core::set_log_sink([](std::string_view message) {
@@ -147,7 +179,7 @@ Shell& build(const core::AppPaths& table) {
     // The hosting row below the status line, once the log can say what the
     // schedule plans.
     server::set_hosting_hooks(hosting_hooks());
-    server_tab::add_hosting_row(s.server_frame, server_tab::HOSTING_ROW);
+    server_tab::add_hosting_row(s.server_content, server_tab::HOSTING_ROW);
 
     // 12. Tab changes go to the editors' handler.
     s.notebook.on_selection_changed = [](int) { editor::on_tab_changed(); };
@@ -186,7 +218,10 @@ Shell::Shell()
       server_frame(notebook),
       game_scroll_frame(notebook),
       usersettings_scroll_frame(notebook),
+      server_canvas(server_frame),
+      server_content(static_cast<platform::Container&>(server_canvas)),
       log_frame(root),
+      log_label(log_frame, "活动日志"),
       log_box(log_frame) {}
 
 Shell& shell() { return *shell_slot(); }

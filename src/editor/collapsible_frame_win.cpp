@@ -12,6 +12,11 @@ constexpr platform::Color CONTENT_BG = platform::Color::hex(0xf5f5f5);
 constexpr const char* COLLAPSED = "▶";
 constexpr const char* EXPANDED = "▼";
 
+// What a screen reader says for the header: the title and whether it is open.
+std::string header_name(const std::string& title, bool expanded) {
+    return title + (expanded ? "（已展开）" : "（已折叠）");
+}
+
 }  // namespace
 
 CollapsibleFrame::CollapsibleFrame(platform::Container& parent_, std::string title_, bool default_expanded,
@@ -25,6 +30,7 @@ CollapsibleFrame::CollapsibleFrame(platform::Container& parent_, std::string tit
       title_label(header_frame, title),
       content_frame(parent_) {
     header_frame.set_background(HEADER_BG);
+    header_frame.set_name(header_name(title, _packed));
     header_frame.pack({.fill = platform::Fill::x, .pad = {0, 10, 0, 0}});
     header_frame.on_activate = [this] { toggle(); };
     // A click leaves the keyboard on the header, as on a button.
@@ -64,6 +70,7 @@ void CollapsibleFrame::show_content() {
 
 void CollapsibleFrame::toggle() {
     _packed = !_packed;
+    header_frame.set_name(header_name(title, _packed));
     if (_packed) {
         indicator_label.set_text(EXPANDED);
         show_content();

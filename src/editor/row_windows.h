@@ -20,7 +20,8 @@ public:
 
     // The label and the inputs are siblings in the row, the label first, so
     // that it names the input after it for screen readers.
-    platform::Frame row_frame;
+    // Its windows go on in a second row when the list is narrow.
+    platform::FlowFrame row_frame;
     platform::Label label_widget;
     // On/off rows.
     std::unique_ptr<platform::ToggleButton> true_button;

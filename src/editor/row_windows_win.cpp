@@ -25,6 +25,8 @@ RowWindows::RowWindows(GameConfigRow& row, platform::Frame& parent)
         false_button->pack({.side = Side::left, .pad = {2, 0, group_pad + 2, 0}});
         true_button->on_click = [&row] { row.set_true(); };
         false_button->on_click = [&row] { row.set_false(); };
+        // One tab stop, named by the row's label before it.
+        platform::ToggleButton::make_pair(*true_button, *false_button);
         return;
     }
     entry = std::make_unique<platform::Entry>(row_frame);

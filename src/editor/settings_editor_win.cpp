@@ -229,7 +229,8 @@ void import_tab(SettingsTab& tab) {
 }
 
 void reset_tab(SettingsTab& tab) {
-    if (!platform::ask_yes_no(std::string(RESET_TITLE), std::string(RESET_QUESTION))) return;
+    // Enter answers no: a key pressed by habit never resets every row.
+    if (!platform::ask_yes_no_default_no(std::string(RESET_TITLE), std::string(RESET_QUESTION))) return;
     // Rows of collapsed sections too: their state is the row, windows or not.
     for (auto& row : tab.config_rows) {
         try {
@@ -274,10 +275,13 @@ void build_windows(SettingsTab& tab) {
     // The canvas has its scrollbar, tied to it both ways, at its right edge.
     tab.canvas = std::make_unique<platform::Canvas>(tab.page);
     tab.scrollable_frame = std::make_unique<platform::Frame>(static_cast<platform::Container&>(*tab.canvas));
-    tab.btn_frame = std::make_unique<platform::Frame>(static_cast<platform::Container&>(tab.page));
+    // Its buttons go on in a second row when the tab is narrow.
+    tab.btn_frame = std::make_unique<platform::FlowFrame>(static_cast<platform::Container&>(tab.page));
 
     tab.notice = std::make_unique<platform::Label>(*tab.scrollable_frame);
     tab.notice->set_text_color(platform::Color::hex(0xB00000));
+    tab.notice->set_notice(true);
+    tab.notice->set_wraps(true);
     std::size_t next = 0;
     for (const ini::Section& section : tab.catalogue) {
         auto frame = std::make_unique<CollapsibleFrame>(*tab.scrollable_frame, std::string(section.title),
@@ -292,13 +296,13 @@ void build_windows(SettingsTab& tab) {
         tab.sections.push_back(std::move(frame));
     }
     const platform::PackOptions button_place{.side = platform::Side::left, .pad = platform::Pad::all(5)};
-    tab.save_button = std::make_unique<platform::Button>(*tab.btn_frame, std::string(tab.texts.save_caption));
-    tab.reset_button = std::make_unique<platform::Button>(*tab.btn_frame, "重置为默认");
-    tab.open_button = std::make_unique<platform::Button>(*tab.btn_frame, "用记事本打开");
-    tab.reload_button = std::make_unique<platform::Button>(*tab.btn_frame, "重新读取");
-    tab.import_button = std::make_unique<platform::Button>(*tab.btn_frame, "从服务器目录导入");
-    tab.backups_button = std::make_unique<platform::Button>(*tab.btn_frame, "打开备份文件夹");
-    tab.restore_button = std::make_unique<platform::Button>(*tab.btn_frame, "恢复备份…");
+    tab.save_button = std::make_unique<platform::Button>(*tab.btn_frame, std::string(tab.texts.save_caption) + "(&S)");
+    tab.reset_button = std::make_unique<platform::Button>(*tab.btn_frame, "重置为默认(&D)");
+    tab.open_button = std::make_unique<platform::Button>(*tab.btn_frame, "用记事本打开(&N)");
+    tab.reload_button = std::make_unique<platform::Button>(*tab.btn_frame, "重新读取(&L)");
+    tab.import_button = std::make_unique<platform::Button>(*tab.btn_frame, "从服务器目录导入(&I)");
+    tab.backups_button = std::make_unique<platform::Button>(*tab.btn_frame, "打开备份文件夹(&B)");
+    tab.restore_button = std::make_unique<platform::Button>(*tab.btn_frame, "恢复备份(&R)…");
     tab.save_button->on_click = tab.save;
     tab.reset_button->on_click = tab.reset;
     tab.open_button->on_click = tab.open;
@@ -319,6 +323,8 @@ void update_layout(SettingsTab& tab) {
             tab.initialized = true;
             build_windows(tab);
             tab.canvas->set_content(*tab.scrollable_frame);
+            // As wide as the view: rows that do not fit go on in a second row.
+            tab.canvas->set_fit_width(true);
             platform::Canvas* c = tab.canvas.get();
             tab.canvas->on_content_resized = [c](platform::Size) { c->refresh_scroll_region(); };
         }

@@ -235,6 +235,71 @@ Frame::Frame(Container& parent, TabStop) : Container(&parent) {
 
 FocusFrame::FocusFrame(Container& parent) : Frame(parent, TabStop{}) {}
 
+void FocusFrame::set_name(const std::string& name) {
+    if (hwnd()) SetWindowTextW(hwnd(), to_wide(name).c_str());
+}
+
+void Frame::set_narrow_column(int column, int least_px96) {
+    narrow_column_ = column;
+    narrow_least_ = least_px96;
+    invalidate_layout();
+}
+
+void Frame::arrange(Size client) {
+    if (narrow_column_ < 0 || gridded_.empty()) {
+        Container::arrange(client);
+        return;
+    }
+    auto rects = layout::grid_arrange(grid_items(dpi()), client.w, narrow_column_, scale(narrow_least_));
+    std::vector<Placement> placement;
+    for (std::size_t i = 0; i < rects.size(); ++i) placement.push_back({gridded_[i], rects[i]});
+    apply(placement);
+}
+
+// ---- FlowFrame -----------------------------------------------------------
+
+FlowFrame::FlowFrame(Container& parent) : Frame(parent) {}
+
+namespace {
+
+// The rows at a width, each child as tall as it is at the width it gets.
+layout::FlowResult flow(const std::vector<Widget*>& children, std::vector<layout::StackItem> stack, int width) {
+    std::vector<layout::FlowItem> items;
+    std::vector<int> heights;
+    for (std::size_t i = 0; i < stack.size(); ++i) {
+        const layout::StackItem& it = stack[i];
+        items.push_back({it.natural, it.pad});
+        const int w = std::min(it.natural.w, std::max(width - it.pad.left - it.pad.right, 0));
+        heights.push_back(w == it.natural.w ? it.natural.h : children[i]->height_for_width(w));
+    }
+    return layout::flow_arrange(items, width, heights);
+}
+
+constexpr int kUnlimited = 1 << 24;
+
+}  // namespace
+
+Size FlowFrame::measure() { return flow(stacked_, stack_items(dpi()), width_ > 0 ? width_ : kUnlimited).size; }
+
+int FlowFrame::height_for_width(int width) { return flow(stacked_, stack_items(dpi()), width).size.h; }
+
+void FlowFrame::arrange(Size client) {
+    const layout::FlowResult f = flow(stacked_, stack_items(dpi()), client.w);
+    std::vector<Placement> placement;
+    for (std::size_t i = 0; i < f.rects.size(); ++i) placement.push_back({stacked_[i], f.rects[i]});
+    apply(placement);
+}
+
+void FlowFrame::placed(const Rect& r) {
+    if (r.w > 0 && r.w != width_) {
+        const Size before = natural_size();
+        width_ = r.w;
+        // The rows at the new width take another height: the parent lays out again.
+        if (measure() != before) invalidate_layout();
+    }
+    Frame::placed(r);
+}
+
 bool FocusFrame::on_message(Message& m) {
     switch (m.id) {
     case WM_GETDLGCODE: {
@@ -301,7 +366,26 @@ constexpr int kProvisionalStripWidth = 4096;  // px
 
 }  // namespace
 
+namespace {
+std::vector<Notebook*>& notebooks() {
+    static std::vector<Notebook*> all;
+    return all;
+}
+}  // namespace
+
+bool notebook_step(HWND root, int step) {
+    for (Notebook* n : notebooks()) {
+        if (!n->hwnd() || GetAncestor(n->hwnd(), GA_ROOT) != root || !IsWindowVisible(n->hwnd())) continue;
+        const int count = n->count();
+        if (count < 2) return true;
+        n->select(((n->selected() + step) % count + count) % count);
+        return true;
+    }
+    return false;
+}
+
 Notebook::Notebook(Container& parent) : Container(&parent) {
+    notebooks().push_back(this);
     HWND h = Impl::create(*this, Impl::own_class(), WS_CLIPCHILDREN, WS_EX_CONTROLPARENT);
     // Made wide: tabs added before the first layout then fit, and the strip
     // makes no scroll arrows (a window more) for a width it never has.
@@ -312,7 +396,7 @@ Notebook::Notebook(Container& parent) : Container(&parent) {
     SendMessageW(tabs_, WM_SETFONT, reinterpret_cast<WPARAM>(font_handle(font_, dpi())), FALSE);
 }
 
-Notebook::~Notebook() = default;
+Notebook::~Notebook() { notebooks().erase(std::remove(notebooks().begin(), notebooks().end(), this), notebooks().end()); }
 
 void Notebook::add(Frame& page, const std::string& caption) {
     if (page.parent() != this) throw std::logic_error("Notebook::add: page is not a child of the notebook");
@@ -478,12 +562,31 @@ bool Notebook::on_message(Message& m) {
 
 // ---- Canvas --------------------------------------------------------------
 
+namespace {
+
+// The first shown tab stop under a window, in the order Tab visits them.
+HWND first_tab_stop(HWND parent) {
+    for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(c)) continue;
+        if (GetWindowLongW(c, GWL_STYLE) & WS_TABSTOP) return c;
+        if (HWND inner = first_tab_stop(c)) return inner;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 Canvas::Canvas(Container& parent) : Container(&parent) {
     Impl::create(*this, Impl::own_class(), WS_CLIPCHILDREN | WS_VSCROLL, WS_EX_CONTROLPARENT);
     update_scrollbar();
 }
 
 Canvas::~Canvas() = default;
+
+void Canvas::set_fit_width(bool fit) {
+    fit_width_ = fit;
+    invalidate_layout();
+}
 
 void Canvas::set_content(Frame& content) {
     if (content.parent() != this) throw std::logic_error("Canvas::set_content: frame is not a child of the canvas");
@@ -537,7 +640,10 @@ void Canvas::scroll_into_view(const Widget& w) {
     GetWindowRect(w.hwnd(), &r);
     MapWindowPoints(nullptr, content_->hwnd_, reinterpret_cast<POINT*>(&r), 2);
     // Content coordinates are canvas coordinates: the content sits at (0, 0).
-    if (r.top < top_) set_top(r.top);
+    // The first tab stop brings the top of the content, and what stands
+    // above it (a notice, a warning), into view.
+    if (first_tab_stop(content_->hwnd_) == w.hwnd()) set_top(region_.y);
+    else if (r.top < top_) set_top(r.top);
     else if (r.bottom > top_ + client_.h) set_top(std::min<int>(r.top, r.bottom - client_.h));
 }
 
@@ -601,6 +707,7 @@ void Canvas::arrange(Size) {
     client_ = {rc.right - rc.left, rc.bottom - rc.top};
     if (content_) {
         Size n = content_->natural_size();
+        if (fit_width_) n = {client_.w, content_->height_for_width(client_.w)};
         apply({{content_, {0, -top_, n.w, n.h}, true}});
         if (n != content_size_) {
             content_size_ = n;

@@ -28,35 +28,69 @@ constexpr int kLabelInsetY = 2;
 
 namespace {
 
-DWORD label_style(Align a, const std::wstring& text) {
+DWORD label_style(Align a, const std::wstring& text, bool wraps) {
     DWORD style = SS_NOTIFY | SS_NOPREFIX | (a == Align::right ? SS_RIGHT : a == Align::center ? SS_CENTER : SS_LEFT);
     // A label may be taller than its line: one line sits in the middle.
-    if (text.find(L'\n') == std::wstring::npos) style |= SS_CENTERIMAGE;
+    if (!wraps && text.find(L'\n') == std::wstring::npos) style |= SS_CENTERIMAGE;
     return style;
 }
 
+constexpr std::string_view kNoticeMarker = "⚠ ";
+
 }  // namespace
 
-Label::Label(Container& parent, const std::string& text) : Widget(&parent) {
+Label::Label(Container& parent, const std::string& text) : Widget(&parent), text_(text) {
     const std::wstring t = to_wide(text);
-    Impl::create(*this, L"STATIC", label_style(align_, t), 0, t);
+    Impl::create(*this, L"STATIC", label_style(align_, t, false), 0, t);
 }
 
-std::string Label::text() const { return to_utf8(window_text(hwnd())); }
+std::string Label::text() const { return hwnd() ? text_ : std::string(); }
 
 void Label::set_text(const std::string& text) {
+    if (!hwnd() || text == text_) return;
+    text_ = text;
+    show_text();
+}
+
+// The window text: the text, and the notice's marker where colour is gone.
+void Label::show_text() {
     if (!hwnd()) return;
-    const std::wstring t = to_wide(text);
+    const std::wstring t = to_wide(notice_ && high_contrast() ? std::string(kNoticeMarker) + text_ : text_);
     if (t == window_text(hwnd())) return;
     SetWindowTextW(hwnd(), t.c_str());
     restyle();
     invalidate_layout();
 }
 
+void Label::set_notice(bool notice) {
+    notice_ = notice;
+    show_text();
+}
+
+void Label::set_wraps(bool wraps) {
+    wraps_ = wraps;
+    restyle();
+    invalidate_layout();
+}
+
+int Label::height_for_width(int width) {
+    const Size n = natural_size();
+    if (!wraps_ || width >= n.w || !hwnd()) return n.h;
+    HFONT f = font_handle(font_, dpi());
+    HDC dc = GetDC(hwnd());
+    HGDIOBJ old = SelectObject(dc, f);
+    const std::wstring t = window_text(hwnd());
+    RECT r{0, 0, std::max(width - 2 * scale(kLabelInsetX), 1), 0};
+    DrawTextW(dc, t.c_str(), static_cast<int>(t.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(hwnd(), dc);
+    return std::max<int>(r.bottom, font_metrics(f).line_height) + 2 * scale(kLabelInsetY);
+}
+
 void Label::restyle() {
     if (!hwnd()) return;
     LONG_PTR style = GetWindowLongPtrW(hwnd(), GWL_STYLE) & ~static_cast<LONG_PTR>(SS_TYPEMASK | SS_CENTERIMAGE);
-    SetWindowLongPtrW(hwnd(), GWL_STYLE, style | label_style(align_, window_text(hwnd())));
+    SetWindowLongPtrW(hwnd(), GWL_STYLE, style | label_style(align_, window_text(hwnd()), wraps_));
     InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
@@ -87,7 +121,8 @@ Size Label::measure() {
     HFONT f = font_handle(font_, dpi());
     FontMetrics fm = font_metrics(f);
     SIZE ext = text_extent(f, window_text(hwnd()));
-    int w = width_chars() ? width_chars() * fm.char_width : static_cast<int>(ext.cx);
+    // A width in characters is the least: a longer text is never cut.
+    int w = std::max<int>(width_chars() * fm.char_width, ext.cx);
     int h = height_lines() ? height_lines() * fm.line_height : std::max<int>(ext.cy, fm.line_height);
     return {w + 2 * scale(kLabelInsetX), h + 2 * scale(kLabelInsetY)};
 }
@@ -101,6 +136,10 @@ Rect Label::window_rect(const Rect& r) {
 
 bool Label::on_message(Message& m) {
     switch (m.id) {
+    case WM_SYSCOLORCHANGE:
+        // A high-contrast theme came or went: the marker with it.
+        if (notice_) show_text();
+        return false;
     case WM_LBUTTONDOWN:
         if (!on_click) return false;
         fire(on_click);
@@ -238,7 +277,14 @@ void Entry::set_text_color(Color c) {
     if (hwnd()) InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
-Color Entry::text_color() const { return from_colorref(color_or_system(fg_, COLOR_WINDOWTEXT)); }
+Color Entry::text_color() const {
+    return from_colorref(hint_ ? GetSysColor(COLOR_GRAYTEXT) : color_or_system(fg_, COLOR_WINDOWTEXT));
+}
+
+void Entry::set_hint_look(bool hint) {
+    hint_ = hint;
+    if (hwnd()) InvalidateRect(hwnd(), nullptr, TRUE);
+}
 
 void Entry::dpi_changed() {
     Widget::dpi_changed();
@@ -266,11 +312,11 @@ bool Entry::on_reflected(Message& m) {
         return false;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC: {
-        if (!fg_ || high_contrast()) return false;
+        if (!hint_ && (!fg_ || high_contrast())) return false;
         HDC dc = reinterpret_cast<HDC>(m.wp);
         bool enabled = IsWindowEnabled(hwnd()) && !(GetWindowLongW(hwnd(), GWL_STYLE) & ES_READONLY);
         int bg = enabled ? COLOR_WINDOW : COLOR_BTNFACE;
-        SetTextColor(dc, to_colorref(*fg_));
+        SetTextColor(dc, hint_ ? GetSysColor(COLOR_GRAYTEXT) : to_colorref(*fg_));
         SetBkColor(dc, GetSysColor(bg));
         m.result = reinterpret_cast<LRESULT>(GetSysColorBrush(bg));
         return true;
@@ -425,10 +471,90 @@ bool Button::on_reflected(Message& m) {
     return false;
 }
 
+// ---- SymbolButton ----------------------------------------------------------
+
+SymbolButton::SymbolButton(Container& parent, const std::string& name, const std::string& symbol)
+    : Button(parent, name), symbol_(to_wide(symbol)) {
+    SetWindowLongPtrW(hwnd(), GWL_STYLE,
+                      (GetWindowLongPtrW(hwnd(), GWL_STYLE) & ~static_cast<LONG_PTR>(BS_TYPEMASK)) | BS_OWNERDRAW);
+}
+
+Size SymbolButton::measure() {
+    HFONT f = font_handle(font_, dpi());
+    FontMetrics fm = font_metrics(f);
+    const int w = width_chars() ? width_chars() * fm.char_width : static_cast<int>(text_extent(f, symbol_).cx);
+    return {w + scale(12), std::max(fm.line_height + scale(8), scale(23))};
+}
+
+bool SymbolButton::on_reflected(Message& m) {
+    if (m.id != WM_DRAWITEM) return Button::on_reflected(m);
+    const auto* di = reinterpret_cast<const DRAWITEMSTRUCT*>(m.lp);
+    RECT rc = di->rcItem;
+    const bool pushed = di->itemState & ODS_SELECTED;
+    UINT state = DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0);
+    DrawFrameControl(di->hDC, &rc, DFC_BUTTON, state);
+    SetBkMode(di->hDC, TRANSPARENT);
+    SetTextColor(di->hDC, GetSysColor(COLOR_BTNTEXT));
+    HGDIOBJ old = SelectObject(di->hDC, font_handle(font_, dpi()));
+    if (pushed) OffsetRect(&rc, 1, 1);
+    DrawTextW(di->hDC, symbol_.c_str(), static_cast<int>(symbol_.size()), &rc,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(di->hDC, old);
+    if ((di->itemState & ODS_FOCUS) && !(di->itemState & ODS_NOFOCUSRECT)) {
+        RECT focus = di->rcItem;
+        InflateRect(&focus, -scale(4), -scale(4));
+        DrawFocusRect(di->hDC, &focus);
+    }
+    m.result = TRUE;
+    return true;
+}
+
+// ---- ToggleButton ----------------------------------------------------------
+
 ToggleButton::ToggleButton(Container& parent, const std::string& caption) : Button(parent, caption, true) {}
 
+namespace {
+
+void set_tab_stop(HWND h, bool on) {
+    if (!h) return;
+    const LONG_PTR style = GetWindowLongPtrW(h, GWL_STYLE);
+    SetWindowLongPtrW(h, GWL_STYLE, on ? style | WS_TABSTOP : style & ~static_cast<LONG_PTR>(WS_TABSTOP));
+}
+
+}  // namespace
+
+void ToggleButton::make_pair(ToggleButton& first, ToggleButton& second) {
+    first.other_ = &second;
+    second.other_ = &first;
+    set_tab_stop(second.hwnd(), second.pressed() && !first.pressed());
+    set_tab_stop(first.hwnd(), !(second.pressed() && !first.pressed()));
+}
+
 void ToggleButton::set_pressed(bool pressed) {
-    if (hwnd()) SendMessageW(hwnd(), BM_SETCHECK, pressed ? BST_CHECKED : BST_UNCHECKED, 0);
+    if (!hwnd()) return;
+    SendMessageW(hwnd(), BM_SETCHECK, pressed ? BST_CHECKED : BST_UNCHECKED, 0);
+    // Of a pair, Tab lands on the pressed one, as on a radio group.
+    if (other_ && other_->hwnd()) {
+        const bool self = pressed || !other_->pressed();
+        set_tab_stop(hwnd(), self);
+        set_tab_stop(other_->hwnd(), !self);
+    }
+}
+
+bool ToggleButton::on_message(Message& m) {
+    if (!other_) return false;
+    switch (m.id) {
+    case WM_GETDLGCODE:
+        m.result = Impl::call_default(m) | DLGC_WANTARROWS;
+        return true;
+    case WM_KEYDOWN:
+        if (m.wp != VK_LEFT && m.wp != VK_RIGHT && m.wp != VK_UP && m.wp != VK_DOWN) return false;
+        other_->set_focus();
+        m.result = 0;
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool ToggleButton::pressed() const {
@@ -457,7 +583,7 @@ Size CheckBox::measure() {
 // ---- Slider --------------------------------------------------------------
 
 Slider::Slider(Container& parent, double min, double max) : Widget(&parent) {
-    Impl::create(*this, TRACKBAR_CLASSW, WS_TABSTOP | TBS_HORZ | TBS_NOTICKS, 0);
+    Impl::create(*this, TRACKBAR_CLASSW, TBS_HORZ | TBS_NOTICKS, 0);
     SendMessageW(hwnd(), TBM_SETRANGEMIN, FALSE, 0);
     SendMessageW(hwnd(), TBM_SETRANGEMAX, FALSE, steps);
     SendMessageW(hwnd(), TBM_SETLINESIZE, 0, steps / 100);

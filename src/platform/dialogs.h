@@ -25,6 +25,10 @@ inline bool ask_yes_no(const std::string& title, const std::string& text) {
     return show_dialog(DialogKind::yes_no, title, text);
 }
 
+// The same question with "否" as the default button: Enter answers no. For
+// questions whose "是" cannot be undone.
+bool ask_yes_no_default_no(const std::string& title, const std::string& text);
+
 using DialogHandler = std::function<bool(DialogKind, const std::string& title, const std::string& text)>;
 
 // Replaces the real boxes (an empty handler restores them); returns the one

@@ -40,6 +40,15 @@ bool show_dialog(DialogKind kind, const std::string& title, const std::string& t
     return kind == DialogKind::yes_no ? answer == IDYES : true;
 }
 
+bool ask_yes_no_default_no(const std::string& title, const std::string& text) {
+    if (auto& h = handler()) {
+        auto copy = h;
+        return copy(DialogKind::yes_no, title, text);
+    }
+    return MessageBoxW(application_window(), to_wide(text).c_str(), to_wide(title).c_str(),
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
 namespace {
 
 ChoiceHandler& choice_handler() {

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cwctype>
+#include <string>
 #include <chrono>
 #include <vector>
 
@@ -45,6 +47,70 @@ bool run_shortcut(const MSG& msg) {
     return false;
 }
 
+// Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgDn, Ctrl+PgUp: the next or previous tab,
+// wherever the focus is, as in a property sheet.
+bool switch_tab(const MSG& msg, HWND app) {
+    if (msg.message != WM_KEYDOWN || !key_down(VK_CONTROL) || key_down(VK_MENU)) return false;
+    int step = 0;
+    if (msg.wParam == VK_TAB) step = key_down(VK_SHIFT) ? -1 : 1;
+    else if (msg.wParam == VK_NEXT) step = 1;
+    else if (msg.wParam == VK_PRIOR) step = -1;
+    return step != 0 && notebook_step(app, step);
+}
+
+// The shown, enabled button whose caption marks this letter as its access key.
+HWND button_with_access_key(HWND app, wchar_t letter) {
+    struct Search {
+        wchar_t letter;
+        HWND found;
+    } search{static_cast<wchar_t>(towupper(letter)), nullptr};
+    EnumChildWindows(
+        app,
+        [](HWND h, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            wchar_t cls[16] = {};
+            GetClassNameW(h, cls, 16);
+            if (lstrcmpiW(cls, L"Button") != 0 || !IsWindowVisible(h) || !IsWindowEnabled(h)) return TRUE;
+            const std::wstring text = window_text(h);
+            for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+                if (text[i] != L'&') continue;
+                if (text[i + 1] == L'&') {
+                    ++i;
+                    continue;
+                }
+                if (towupper(text[i + 1]) == s->letter) {
+                    s->found = h;
+                    return FALSE;
+                }
+                break;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Alt and a letter or digit: the button with that access key on the shown
+// tab is pressed. The key goes no further either way: the dialog manager's
+// own search would also find the buttons of the hidden tabs.
+bool press_access_key(const MSG& msg, HWND app) {
+    if (msg.message != WM_SYSKEYDOWN || key_down(VK_CONTROL)) return false;
+    const WPARAM vk = msg.wParam;
+    if (!((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))) return false;
+    if (HWND button = button_with_access_key(app, static_cast<wchar_t>(vk))) SendMessageW(button, BM_CLICK, 0, 0);
+    return true;
+}
+
+// A letter typed on a control that takes no text (a button, a header): the
+// dialog manager would press the button of that access key without Alt, so a
+// stray key could start or stop the server. It does nothing instead.
+bool drop_bare_access_key(const MSG& msg) {
+    if (msg.message != WM_CHAR || !iswalnum(static_cast<wint_t>(msg.wParam))) return false;
+    MSG copy = msg;
+    const LRESULT code = SendMessageW(msg.hwnd, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&copy));
+    return !(code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS | DLGC_WANTMESSAGE | DLGC_HASSETSEL));
+}
+
 void handle(MSG& msg) {
     HWND app = application_window();
     const bool ours = is_descendant_or_self(app, msg.hwnd);
@@ -61,6 +127,7 @@ void handle(MSG& msg) {
         }
     }
     if (ours && run_shortcut(msg)) return;
+    if (ours && (switch_tab(msg, app) || press_access_key(msg, app) || drop_bare_access_key(msg))) return;
     if (app && IsDialogMessageW(app, &msg)) return;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);

@@ -155,7 +155,8 @@ struct Tracks {
 // its tracks give widens the last of them.
 Tracks measure_tracks(std::span<const GridItem> items, bool columns) {
     Tracks t;
-    auto first = [&](const GridItem& g) { return std::max(columns ? g.column : g.row, 0); };
+    // Rows may be numbered below 0, to stand above the rows counted from 0.
+    auto first = [&](const GridItem& g) { return columns ? std::max(g.column, 0) : g.row; };
     auto span = [&](const GridItem& g) { return std::max(columns ? g.columnspan : g.rowspan, 1); };
     auto need = [&](const GridItem& g) {
         return columns ? g.natural.w + padx(g.pad) : g.natural.h + pady(g.pad);
@@ -188,7 +189,7 @@ std::vector<Rect> grid_arrange(std::span<const GridItem> items) {
     std::vector<Rect> out;
     out.reserve(items.size());
     for (const auto& g : items) {
-        int c = std::max(g.column, 0), r = std::max(g.row, 0);
+        int c = std::max(g.column, 0), r = g.row;
         int cell_x = cols.offset(c), cell_y = rows.offset(r);
         int cell_w = cols.extent(c, std::max(g.columnspan, 1));
         int cell_h = rows.extent(r, std::max(g.rowspan, 1));
@@ -201,6 +202,62 @@ std::vector<Rect> grid_arrange(std::span<const GridItem> items) {
         int x0 = cell_x + g.pad.left, y0 = cell_y + g.pad.top;
         out.push_back({place_in(w, e, x0, avail_w, iw), place_in(n, s, y0, avail_h, ih), iw, ih});
     }
+    return out;
+}
+
+std::vector<Rect> grid_arrange(std::span<const GridItem> items, int width, int narrow_column, int least) {
+    Tracks cols = measure_tracks(items, true);
+    if (cols.size.empty()) return grid_arrange(items);
+    const int over = cols.total() - width;
+    if (over < 0) {
+        // The last column takes the spare width, so a span over it can use it.
+        cols.size.rbegin()->second -= over;
+    } else if (over > 0 && cols.size.count(narrow_column)) {
+        int& narrow = cols.size[narrow_column];
+        narrow = std::max(std::min(narrow, least), narrow - over);
+    }
+    Tracks rows = measure_tracks(items, false);
+    std::vector<Rect> out;
+    out.reserve(items.size());
+    for (const auto& g : items) {
+        int c = std::max(g.column, 0), r = g.row;
+        int cell_x = cols.offset(c), cell_y = rows.offset(r);
+        int cell_w = cols.extent(c, std::max(g.columnspan, 1));
+        // A span past the narrowed column still ends within the width.
+        cell_w = std::min(cell_w, std::max(width - cell_x, 0));
+        int cell_h = rows.extent(r, std::max(g.rowspan, 1));
+        int avail_w = std::max(cell_w - padx(g.pad), 0);
+        int avail_h = std::max(cell_h - pady(g.pad), 0);
+        bool e = g.sticky & sticky_e, w = g.sticky & sticky_w;
+        bool n = g.sticky & sticky_n, s = g.sticky & sticky_s;
+        int iw = (e && w) ? avail_w : std::min(g.natural.w, avail_w);
+        int ih = (n && s) ? avail_h : std::min(g.natural.h, avail_h);
+        int x0 = cell_x + g.pad.left, y0 = cell_y + g.pad.top;
+        out.push_back({place_in(w, e, x0, avail_w, iw), place_in(n, s, y0, avail_h, ih), iw, ih});
+    }
+    return out;
+}
+
+FlowResult flow_arrange(std::span<const FlowItem> items, int width, const std::vector<int>& heights) {
+    FlowResult out;
+    out.rects.resize(items.size());
+    width = std::max(width, 0);
+    int x = 0, y = 0, row_h = 0, widest = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const FlowItem& it = items[i];
+        int w = std::min(it.natural.w, std::max(width - padx(it.pad), 0));
+        const int outer = w + padx(it.pad);
+        if (x > 0 && x + outer > width) {
+            y += row_h;
+            x = row_h = 0;
+        }
+        const int h = i < heights.size() ? heights[i] : it.natural.h;
+        out.rects[i] = {x + it.pad.left, y + it.pad.top, w, h};
+        x += outer;
+        widest = std::max(widest, x);
+        row_h = std::max(row_h, h + pady(it.pad));
+    }
+    out.size = {widest, y + row_h};
     return out;
 }
 

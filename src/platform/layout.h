@@ -80,10 +80,31 @@ struct GridItem {
 
 // Columns as wide as their widest item, rows as tall as their tallest; an item
 // spanning several columns (rows) widens the last of them if it needs more.
+// Rows stand in the order of their numbers, which may be below 0.
 Size grid_natural(std::span<const GridItem> items);
 // Cells keep their natural sizes and the grid sits at the top left: nothing is
 // stretched when the container is larger.
 std::vector<Rect> grid_arrange(std::span<const GridItem> items);
+// The same within a container `width` wide: when the grid is wider, the
+// column `narrow_column` gives up the difference (never below `least` px), so
+// that its items and the spans over it become narrower instead of being cut.
+std::vector<Rect> grid_arrange(std::span<const GridItem> items, int width, int narrow_column, int least);
+
+// Items placed left to right in rows, a row ending where the next item would
+// not fit in `width` (each item with its pads; one too wide for any row is
+// narrowed to the width). Rows are as tall as their tallest item, items at
+// the top of their row. `heights` gives the height of each item at the width
+// it is placed at (a label that wraps); empty: the natural heights.
+struct FlowResult {
+    std::vector<Rect> rects;
+    Size size;  // what the rows take
+};
+struct FlowItem {
+    Size natural;
+    Pad pad;
+};
+FlowResult flow_arrange(std::span<const FlowItem> items, int width,
+                        const std::vector<int>& heights_at_width = {});
 
 // Author sizes in 96-DPI pixels and scale them: MulDiv-style rounding.
 int scale_px(int px96, int dpi);

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/handles.h"
@@ -188,6 +189,83 @@ struct LogView::State {
             if (i != b.line) out += line_break;
         }
         return out;
+    }
+
+    // The visual row that holds a place, and the place's offset in it.
+    std::pair<Row, std::size_t> row_of(Place p) {
+        const std::size_t len = lines[p.line].size();
+        std::size_t k = std::min(p.col / P, pieces_of(len) - 1);
+        // The end of a full piece is shown at the end of that piece's last row.
+        if (k > 0 && p.col == k * P) --k;
+        const std::size_t piece = first_piece[p.line] + k;
+        const std::size_t off = p.col - k * P;
+        const std::vector<std::uint16_t>& rows = rows_of(piece);
+        std::size_t r = 0;
+        while (r + 1 < rows.size() && rows[r + 1] <= off) ++r;
+        return {Row{piece, r}, off - rows[r]};
+    }
+    // The place at an offset in a visual row (held to the row's end).
+    Place place_in(Row r, std::size_t offset) {
+        const std::vector<std::uint16_t>& rows = rows_of(r.piece);
+        const std::size_t line = line_of_piece(r.piece);
+        const std::size_t base = (r.piece - first_piece[line]) * P;
+        const std::size_t begin = rows[r.row];
+        const std::size_t end = r.row + 1 < rows.size() ? rows[r.row + 1] : piece_text(r.piece).size();
+        return {line, base + std::min(begin + offset, end)};
+    }
+    Place row_end(Row r) { return place_in(r, static_cast<std::size_t>(-1) / 2); }
+    Place end_place() const { return {lines.size() - 1, lines.back().size()}; }
+    // Scrolls as little as needed for the caret's row to be in view.
+    void caret_into_view() {
+        const Row at = row_of(caret).first;
+        if (at < top) {
+            top = at;
+        } else {
+            Row last = top;
+            for (int i = 1; i < visible_rows() && next(last);) ++i;
+            if (at > last) {
+                top = at;
+                for (int i = 1; i < visible_rows() && prev(top); ++i) {
+                }
+            }
+        }
+        clamp_top();
+    }
+    // Shift and a movement key: the caret end of the selection moves as in
+    // an edit control; the anchor stays.
+    bool extend(WPARAM vk, bool ctrl) {
+        auto [row, off] = row_of(caret);
+        switch (vk) {
+        case VK_LEFT:
+            if (caret.col > 0) --caret.col;
+            else if (caret.line > 0) caret = {caret.line - 1, lines[caret.line - 1].size()};
+            break;
+        case VK_RIGHT:
+            if (caret.col < lines[caret.line].size()) ++caret.col;
+            else if (caret.line + 1 < lines.size()) caret = {caret.line + 1, 0};
+            break;
+        case VK_UP:
+        case VK_PRIOR: {
+            int n = vk == VK_UP ? 1 : std::max(1, visible_rows() - 1);
+            bool moved = false;
+            while (n-- > 0 && prev(row)) moved = true;
+            caret = moved ? place_in(row, off) : Place{};
+            break;
+        }
+        case VK_DOWN:
+        case VK_NEXT: {
+            int n = vk == VK_DOWN ? 1 : std::max(1, visible_rows() - 1);
+            bool moved = false;
+            while (n-- > 0 && next(row)) moved = true;
+            caret = moved ? place_in(row, off) : end_place();
+            break;
+        }
+        case VK_HOME: caret = ctrl ? Place{} : place_in(row, 0); break;
+        case VK_END: caret = ctrl ? end_place() : row_end(row); break;
+        default: return false;
+        }
+        caret_into_view();
+        return true;
     }
 
     // The place under a point of the client area.
@@ -457,6 +535,13 @@ bool LogView::on_message(Message& m) {
             if (!s.next(r)) break;
         }
         SelectObject(dc, old);
+        if (focused) {
+            // Where the keyboard is, as an edit control shows its caret.
+            RECT fr{0, 0, rc.right, rc.bottom};
+            SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+            SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+            DrawFocusRect(dc, &fr);
+        }
         BitBlt(win_dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
                ps.rcPaint.bottom - ps.rcPaint.top, dc, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
         EndPaint(h, &ps);
@@ -498,6 +583,11 @@ bool LogView::on_message(Message& m) {
     }
     case WM_KEYDOWN: {
         const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+        if (GetKeyState(VK_SHIFT) < 0 && s.extend(m.wp, ctrl)) {
+            changed();
+            m.result = 0;
+            return true;
+        }
         switch (m.wp) {
         case VK_UP: s.scroll_rows(-1); break;
         case VK_DOWN: s.scroll_rows(1); break;
@@ -524,6 +614,31 @@ bool LogView::on_message(Message& m) {
     case WM_COPY:
         copy();
         m.result = 0;
+        return true;
+    case WM_GETTEXTLENGTH: {
+        // The whole content, as an edit control gives it (CR LF between lines).
+        std::size_t n = 0;
+        for (const std::wstring& l : s.lines) n += l.size() + 2;
+        m.result = static_cast<LRESULT>(std::min<std::size_t>(n - 2, INT_MAX));
+        return true;
+    }
+    case WM_GETTEXT: {
+        auto* out = reinterpret_cast<wchar_t*>(m.lp);
+        const std::size_t room = static_cast<std::size_t>(m.wp);
+        if (!out || room == 0) {
+            m.result = 0;
+            return true;
+        }
+        const std::wstring all = s.range_text({}, s.end_place(), L"\r\n");
+        const std::size_t n = std::min(all.size(), room - 1);
+        std::copy(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n), out);
+        out[n] = L'\0';
+        m.result = static_cast<LRESULT>(n);
+        return true;
+    }
+    case WM_SETTEXT:
+        // Read-only: nothing replaces the log.
+        m.result = FALSE;
         return true;
     case WM_GETDLGCODE:
         // Arrows and paging scroll the view; Tab leaves it.

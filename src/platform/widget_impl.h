@@ -67,6 +67,10 @@ struct Widget::Impl {
     static void dpi_changed_tree(Widget& w);
 };
 
+// Ctrl+Tab and the like in the window root: the notebook in it selects the
+// tab `step` tabs on (negative: back); false when the window has none.
+bool notebook_step(HWND root, int step);
+
 // True while run_event_loop() serves the application window: closing it then
 // ends the loop.
 bool& event_loop_running();

@@ -116,6 +116,9 @@ public:
 
     // The size the widget asks for, in device pixels at its current DPI.
     Size natural_size();
+    // Its height when it is given this width (device pixels): a label that
+    // wraps grows taller; everything else keeps its natural height.
+    virtual int height_for_width(int width);
     // Where the layout put it, relative to its parent's client area, in
     // device pixels (after flush_layout() or a turn of the event loop).
     Rect geometry() const noexcept { return placed_; }
@@ -259,6 +262,10 @@ public:
     // Asked before the window closes (close button, Alt+F4, close()); false
     // keeps it open. Empty: it always closes.
     std::function<bool()> on_close_request;
+    // The client area got a new size (device pixels), just before the layout
+    // places the widgets in it; a change of a size hint here is laid out in
+    // the same flush.
+    std::function<void(Size)> on_client_resized;
 
 protected:
     bool on_message(Message& m) override;
@@ -267,6 +274,7 @@ private:
     friend class Widget;
     friend struct Widget::Impl;
     struct Icons;
+    Size client_seen_;
     std::unique_ptr<Icons> icons_;
     int dpi_ = 96;
     bool layout_pending_ = false;
@@ -281,11 +289,20 @@ public:
     // a copy).
     explicit Frame(Frame& parent) : Frame(static_cast<Container&>(parent)) {}
     void set_background(Color c);
+    // A grid frame given less width than its grid asks for: this column gives
+    // up the difference, down to least_px96, and its items are narrowed with it.
+    void set_narrow_column(int column, int least_px96);
 
 protected:
+    void arrange(Size client) override;
+
     struct TabStop {};
     // A frame that is itself a tab stop, not a parent that Tab walks into.
     Frame(Container& parent, TabStop);
+
+private:
+    int narrow_column_ = -1;
+    int narrow_least_ = 0;
 };
 
 // A frame that takes the keyboard focus itself (a section's header bar):
@@ -294,14 +311,35 @@ protected:
 class FocusFrame : public Frame {
 public:
     explicit FocusFrame(Container& parent);
+    // Its window text: what a screen reader says for it.
+    void set_name(const std::string& name);
     std::function<void()> on_activate;
 
 protected:
     bool on_message(Message& m) override;
 };
 
+// A frame whose children (placed with pack(); only their pads count) stand
+// left to right in rows: a child that does not fit in the width the frame is
+// given starts a new row. The frame asks for the height its rows take at the
+// width it last had.
+class FlowFrame : public Frame {
+public:
+    explicit FlowFrame(Container& parent);
+    int height_for_width(int width) override;
+
+protected:
+    Size measure() override;
+    void arrange(Size client) override;
+    void placed(const Rect& r) override;
+
+private:
+    int width_ = 0;  // device px; 0 before the first placement
+};
+
 // A tabbed notebook; its pages are Frames created with the notebook as their
-// parent and then added.
+// parent and then added. Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgDn and Ctrl+PgUp
+// anywhere in its window select the next or the previous tab.
 class Notebook : public Container {
 public:
     explicit Notebook(Container& parent);
@@ -352,6 +390,13 @@ public:
     void set_font(FontSpec f);
     FontSpec font() const noexcept { return font_; }
     void set_hand_cursor(bool on);
+    // Long text breaks into lines at blanks when the label is narrower than
+    // its text (in a FlowFrame, which gives it the height it then needs).
+    void set_wraps(bool wraps);
+    // A warning: under a high-contrast theme, where its colour is gone, its
+    // text starts with "⚠ ".
+    void set_notice(bool notice);
+    int height_for_width(int width) override;
     // The left mouse button was pressed on the label.
     std::function<void()> on_click;
 
@@ -363,8 +408,12 @@ protected:
 
 private:
     void restyle();
+    void show_text();
+    std::string text_;
     Align align_ = Align::left;
     bool hand_ = false;
+    bool wraps_ = false;
+    bool notice_ = false;
 };
 
 // A link that takes the keyboard focus (a SysLink control): a click, Enter or
@@ -398,6 +447,9 @@ public:
     void set_text(const std::string& text);
     void set_masked(bool masked);
     void set_text_color(Color c);
+    // The text is a hint, not a value: drawn in the system's grey-text colour
+    // (under a high-contrast theme as well).
+    void set_hint_look(bool hint);
     Color text_color() const;
     std::function<void()> on_change;
 
@@ -408,6 +460,7 @@ protected:
 
 private:
     int setting_ = 0;
+    bool hint_ = false;
 };
 
 // An editable drop-down list: the user picks an item or types any text.
@@ -446,6 +499,20 @@ protected:
     Size measure() override;
 };
 
+// A button that shows a short symbol ("?") while its window text, what a
+// screen reader says, is its name.
+class SymbolButton : public Button {
+public:
+    SymbolButton(Container& parent, const std::string& name, const std::string& symbol);
+
+protected:
+    bool on_reflected(Message& m) override;
+    Size measure() override;
+
+private:
+    std::wstring symbol_;
+};
+
 // A push button that shows pressed (sunken) or released, as set from code;
 // clicking it runs on_click and leaves the look to the handler.
 class ToggleButton : public Button {
@@ -453,6 +520,15 @@ public:
     ToggleButton(Container& parent, const std::string& caption);
     void set_pressed(bool pressed);
     bool pressed() const;
+    // Two buttons of one choice, as a radio pair: one tab stop (the pressed
+    // one), the arrow keys move between them, Space chooses.
+    static void make_pair(ToggleButton& first, ToggleButton& second);
+
+protected:
+    bool on_message(Message& m) override;
+
+private:
+    ToggleButton* other_ = nullptr;
 };
 
 // The standard check box with its caption at the right; a click toggles it
@@ -467,7 +543,8 @@ protected:
     Size measure() override;
 };
 
-// A horizontal slider over doubles in [min, max], held with 10000 steps.
+// A horizontal slider over doubles in [min, max], held with 10000 steps. It
+// is no tab stop: the entry beside it edits the same value; the mouse moves it.
 class Slider : public Widget {
 public:
     Slider(Container& parent, double min, double max);
@@ -539,11 +616,15 @@ public:
     // Canvas y coordinate at the top of the view.
     int view_top() const noexcept { return top_; }
     // Scrolls as little as needed for the widget (inside the content) to be
-    // fully in view; the canvas does it by itself whenever the keyboard focus
-    // comes to a widget inside it.
+    // fully in view, and to the top for the content's first tab stop; the
+    // canvas does it by itself whenever the keyboard focus comes to a widget
+    // inside it.
     void scroll_into_view(const Widget& w);
     // The content got a new natural size and was resized to it.
     std::function<void(Size)> on_content_resized;
+    // The content is as wide as the view (less the scrollbar) instead of its
+    // natural width; only its height scrolls.
+    void set_fit_width(bool fit);
 
 protected:
     bool on_message(Message& m) override;
@@ -555,6 +636,7 @@ private:
     void set_top(int y);
     void update_scrollbar();
     Frame* content_ = nullptr;
+    bool fit_width_ = false;
     Rect region_;
     int top_ = 0;
     Size client_;

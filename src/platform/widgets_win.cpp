@@ -476,6 +476,10 @@ void Widget::Impl::run_layout(TopLevel& top) {
     Size client{rc.right - rc.left, rc.bottom - rc.top};
     if (client.w <= 0 || client.h <= 0) return;  // minimised
     top.placed_ = {0, 0, client.w, client.h};
+    if (client != top.client_seen_) {
+        top.client_seen_ = client;
+        fire(top.on_client_resized, client);
+    }
     top.arrange(client);
     top.layout_dirty_ = false;
 }
@@ -617,6 +621,8 @@ void Widget::set_height_px(int px96) {
     invalidate_layout();
 }
 
+int Widget::height_for_width(int) { return natural_size().h; }
+
 Size Widget::natural_size() {
     if (!natural_cache_) {
         Size s = measure();
@@ -731,8 +737,10 @@ void Container::apply(const std::vector<Placement>& placement) {
         if (!touched[i] && !w->layout_dirty_) continue;
         w->placed_ = p.rect;
         w->shown_ = p.visible && p.rect.w > 0 && p.rect.h > 0;
-        w->placed(p.rect);
+        // Cleared first: a widget that finds in placed() that it needs
+        // another size stays marked for the next pass.
         w->layout_dirty_ = false;
+        w->placed(p.rect);
     }
 }
 

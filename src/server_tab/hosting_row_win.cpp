@@ -87,15 +87,16 @@ void add_hosting_row(platform::Frame& page, int row) {
     HostingRow& r = *slot;
     const settings::HostingSettings s = settings::load_hosting_settings();
 
-    r.frame = std::make_unique<platform::Frame>(static_cast<platform::Container&>(page));
+    r.frame = std::make_unique<platform::FlowFrame>(static_cast<platform::Container&>(page));
     // Spans into a column of its own past the form, which takes its extra width
-    // and leaves the form's columns as they are.
-    r.frame->grid({.row = row, .column = 0, .columnspan = 5, .sticky = platform::sticky_w, .pad = {0, 0, 0, 5}});
-    r.backup_btn = std::make_unique<platform::Button>(*r.frame, "备份存档");
+    // and leaves the form's columns as they are; it goes on in a second row on
+    // a narrow page.
+    r.frame->grid({.row = row, .column = 0, .columnspan = 5, .sticky = platform::sticky_ew, .pad = {0, 0, 0, 5}});
+    r.backup_btn = std::make_unique<platform::Button>(*r.frame, "备份存档(&B)");
     r.backup_btn->set_width_chars(10);
     r.backup_btn->on_click = server::backup_world_clicked;
     r.backup_btn->pack({.side = platform::Side::left, .pad = {5, 0, 5, 5}});
-    r.check_btn = std::make_unique<platform::Button>(*r.frame, "检查更新");
+    r.check_btn = std::make_unique<platform::Button>(*r.frame, "检查更新(&K)");
     r.check_btn->set_width_chars(10);
     r.check_btn->on_click = server::check_for_update_clicked;
     r.check_btn->pack({.side = platform::Side::left, .pad = {5, 0, 5, 5}});
@@ -113,6 +114,7 @@ void add_hosting_row(platform::Frame& page, int row) {
     r.auto_update->pack({.side = platform::Side::left, .pad = {10, 0, 5, 5}});
 
     r.status = std::make_unique<platform::Label>(*r.frame, "");
+    r.status->set_wraps(true);
     r.status->pack({.side = platform::Side::left, .pad = {15, 0, 5, 5}});
 
     // Handlers only once the row shows the settings, so filling it saves nothing.

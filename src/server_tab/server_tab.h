@@ -48,8 +48,9 @@ struct ServerForm {
     std::unique_ptr<platform::Frame> status_frame;
     std::unique_ptr<platform::Label> status_label;
     std::unique_ptr<platform::CheckBox> auto_restart_check;
-    // Row 13, while the form shows defaults taken from a
-    // config.json that could not be used.
+    // A row of its own above the form (row -1), while the form shows defaults
+    // taken from a config.json that could not be used.
+    std::unique_ptr<platform::FlowFrame> config_warning_row;
     std::unique_ptr<platform::Label> config_warning;
 };
 

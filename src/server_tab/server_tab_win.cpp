@@ -25,8 +25,6 @@ namespace {
 using platform::Color;
 using platform::Pad;
 
-constexpr Color MODS_HINT_COLOR = Color::hex(0xBEBEBE);
-constexpr Color TEXT_COLOR = Color::hex(0x000000);
 
 constexpr Pad FIELD_PAD{6, 5, 6, 5};
 constexpr Pad SIDE_BUTTON_PAD{1, 5, 1, 5};
@@ -182,16 +180,18 @@ void load_into_ui(const settings::LoadedConfig& config) {
     f.mods_entry->set_text(texts.mods);
     // Grey only for the hint itself: mods that happen to read like it are
     // real text and stay black.
-    const bool hint = config.mods.value_or("").empty();
-    f.mods_entry->set_text_color(hint ? MODS_HINT_COLOR : TEXT_COLOR);
+    f.mods_entry->set_hint_look(config.mods.value_or("").empty());
 }
 
 void add_server_buttons(platform::Frame& page) {
     if (!has_server_form()) return;
     ServerForm& f = server_form();
-    f.cert_btn = button(page, "安装证书", 8, server::install_certs);
+    f.cert_btn = button(page, "安装证书(&I)", 0, server::install_certs);
     f.cert_btn->grid({.row = MODS_ROW, .column = 2, .pad = SIDE_BUTTON_PAD});
-    f.help_btn = button(page, "?", 1, server::show_cert_help);
+    // Shows "?", and says what it explains to a screen reader.
+    f.help_btn = std::make_unique<platform::SymbolButton>(page, "证书说明", "?");
+    f.help_btn->set_width_chars(1);
+    f.help_btn->on_click = server::show_cert_help;
     f.help_btn->grid({.row = MODS_ROW, .column = 3, .pad = SIDE_BUTTON_PAD});
 
     // Rows 9 to 11: what hosts add to a command line most.
@@ -202,18 +202,20 @@ void add_server_buttons(platform::Frame& page) {
     f.extra_args = {row_label(page, "额外启动参数", EXTRA_ARGS_ROW), row_entry(page, EXTRA_ARGS_ROW)};
     load_extras_into_ui(settings::load_launch_extras());
 
-    // Row 12: the action bar under the labels and fields.
-    f.btn_frame = std::make_unique<platform::Frame>(static_cast<platform::Container&>(page));
+    // The action bar under the labels and fields, over the whole width:
+    // its buttons go on in a second row when the page is narrow.
+    f.btn_frame = std::make_unique<platform::FlowFrame>(static_cast<platform::Container&>(page));
     // Its lower gap goes to the status line below, so the tab is no taller.
-    f.btn_frame->grid({.row = ACTION_ROW, .column = 0, .columnspan = 2, .pad = {0, 10, 0, 0}});
+    f.btn_frame->grid({.row = ACTION_ROW, .column = 0, .columnspan = 5, .sticky = platform::sticky_ew,
+                       .pad = {0, 10, 0, 0}});
     struct Action {
         std::string_view caption;
         void (*handler)();
     };
     const Action actions[] = {
-        {"保存配置", save_config_wrapper},   {"下载/更新", server::update_server},
-        {"启动", start_server_checked},     {"停止", server::stop_server},
-        {"重启", server::restart_server},
+        {"保存配置(&C)", save_config_wrapper},   {"下载/更新(&U)", server::update_server},
+        {"启动(&S)", start_server_checked},     {"停止(&T)", server::stop_server},
+        {"重启(&R)", server::restart_server},
     };
     for (const auto& a : actions) {
         auto b = button(*f.btn_frame, a.caption, 14, a.handler);
@@ -221,12 +223,14 @@ void add_server_buttons(platform::Frame& page) {
         f.action_buttons.push_back(std::move(b));
     }
 
-    // Row 13: what runs, and what happens when it ends by itself.
-    f.status_frame = std::make_unique<platform::Frame>(static_cast<platform::Container&>(page));
-    f.status_frame->grid({.row = STATUS_ROW, .column = 0, .columnspan = 4, .sticky = platform::sticky_w,
+    // What runs, and what happens when it ends by itself.
+    // A line too long for the page breaks at its blanks, never cut.
+    f.status_frame = std::make_unique<platform::FlowFrame>(static_cast<platform::Container&>(page));
+    f.status_frame->grid({.row = STATUS_ROW, .column = 0, .columnspan = 5, .sticky = platform::sticky_ew,
                           .pad = {5, 0, 5, 5}});
     f.status_label = std::make_unique<platform::Label>(*f.status_frame, server::status_line());
     f.status_label->set_width_chars(60);
+    f.status_label->set_wraps(true);
     f.status_label->set_align(platform::Align::left);
     f.status_label->pack({.side = platform::Side::left, .pad = {0, 0, 15, 0}});
     f.auto_restart_check = std::make_unique<platform::CheckBox>(*f.status_frame, "服务器意外退出时自动重启");
@@ -241,10 +245,15 @@ void add_server_buttons(platform::Frame& page) {
         if (has_server_form() && server_form().status_label) server_form().status_label->set_text(line);
     });
     if (problem_slot() || !unusable_slot().empty()) {
-        f.config_warning =
-            std::make_unique<platform::Label>(static_cast<platform::Container&>(page), config_warning_text());
+        // A row of its own above the form, where it is seen first.
+        f.config_warning_row = std::make_unique<platform::FlowFrame>(static_cast<platform::Container&>(page));
+        f.config_warning_row->grid({.row = -1, .column = 0, .columnspan = 5, .sticky = platform::sticky_ew,
+                                    .pad = {6, 5, 6, 0}});
+        f.config_warning = std::make_unique<platform::Label>(*f.config_warning_row, config_warning_text());
         f.config_warning->set_text_color(platform::Color::hex(0xB00000));
-        f.config_warning->grid({.row = STATUS_ROW, .column = 0, .columnspan = 4, .pad = {6, 0, 6, 5}});
+        f.config_warning->set_notice(true);
+        f.config_warning->set_wraps(true);
+        f.config_warning->pack();
     }
 }
 
@@ -331,7 +340,10 @@ void save_config_wrapper() {
     save_extras();
     problem_slot().reset();
     unusable_slot().clear();
-    if (has_server_form()) server_form().config_warning.reset();
+    if (has_server_form()) {
+        server_form().config_warning.reset();
+        server_form().config_warning_row.reset();
+    }
 }
 
 void on_mods_focus_in() {
@@ -339,7 +351,7 @@ void on_mods_focus_in() {
     auto& mods = *server_form().mods_entry;
     if (mods.text() == mods_placeholder) {
         mods.set_text("");
-        mods.set_text_color(TEXT_COLOR);
+        mods.set_hint_look(false);
     }
 }
 
@@ -348,7 +360,7 @@ void on_mods_focus_out() {
     auto& mods = *server_form().mods_entry;
     if (mods.text().empty()) {
         mods.set_text(std::string(mods_placeholder));
-        mods.set_text_color(MODS_HINT_COLOR);
+        mods.set_hint_look(true);
     }
 }
 

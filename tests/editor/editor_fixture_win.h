@@ -42,6 +42,44 @@ inline std::string fixture(const std::string& name) {
     return std::move(bytes).value();
 }
 
+// A high-contrast scheme as the system keeps it: the flag in the user's
+// registry and the system colours; both put back afterwards.
+class HighContrastScheme {
+public:
+    HighContrastScheme() {
+        for (int i = 0; i < 6; ++i) old_[i] = GetSysColor(kinds_[i]);
+        RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Accessibility\\HighContrast", 0, nullptr, 0,
+                        KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_, nullptr);
+        wchar_t text[16] = {};
+        DWORD size = sizeof text;
+        had_ = RegQueryValueExW(key_, L"Flags", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size) == ERROR_SUCCESS;
+        old_flags_ = text;
+        set_flags(L"127");
+        const COLORREF scheme[6] = {RGB(0, 0, 0),       RGB(255, 255, 255), RGB(0, 0, 0),
+                                    RGB(255, 255, 255), RGB(255, 255, 0),   RGB(0, 255, 255)};
+        SetSysColors(6, kinds_, scheme);
+    }
+    ~HighContrastScheme() {
+        SetSysColors(6, kinds_, old_);
+        if (had_) set_flags(old_flags_.c_str());
+        else RegDeleteValueW(key_, L"Flags");
+        RegCloseKey(key_);
+    }
+    HighContrastScheme(const HighContrastScheme&) = delete;
+    HighContrastScheme& operator=(const HighContrastScheme&) = delete;
+
+private:
+    void set_flags(const wchar_t* v) {
+        RegSetValueExW(key_, L"Flags", 0, REG_SZ, reinterpret_cast<const BYTE*>(v),
+                       static_cast<DWORD>((wcslen(v) + 1) * sizeof(wchar_t)));
+    }
+    const int kinds_[6] = {COLOR_BTNFACE, COLOR_BTNTEXT, COLOR_WINDOW, COLOR_WINDOWTEXT, COLOR_HOTLIGHT, COLOR_HIGHLIGHT};
+    COLORREF old_[6] = {};
+    HKEY key_ = nullptr;
+    bool had_ = false;
+    std::wstring old_flags_;
+};
+
 class EditorWindow : public ::testing::Test {
 protected:
     quorvane_test::TempDir dir;

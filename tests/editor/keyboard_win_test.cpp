@@ -126,8 +126,8 @@ protected:
         EXPECT_TRUE(tab_until([&](HWND) { return focused_row(tab, true) != nullptr; }));
         if (editor::GameConfigRow* r = focused_row(tab, true)) {
             editor::RowWindows& w = *editor::row_windows(*r);
-            // Onto the button that is not pressed yet.
-            if (focus() == (w.true_button->pressed() ? w.true_button : w.false_button)->hwnd()) key(VK_TAB);
+            // Tab landed on the pressed one; an arrow moves onto the other.
+            if (focus() == (w.true_button->pressed() ? w.true_button : w.false_button)->hwnd()) key(VK_RIGHT);
             const bool to_true = focus() == w.true_button->hwnd();
             key(VK_SPACE);
             EXPECT_EQ(r->get_value(), to_true ? "true" : "false");

@@ -137,7 +137,7 @@ TEST_F(OutsideEdits, ImportMakesTheServerCopyTheWorkingCopy) {
     select(1);
     auto& tab = editor::game_tab();
     EXPECT_EQ(row(tab, "KillXPMultiplier").get_value(), "2");
-    EXPECT_EQ(window_text(tab.import_button->hwnd()), "从服务器目录导入");
+    EXPECT_EQ(window_text(tab.import_button->hwnd()), "从服务器目录导入(&I)");
     expand(section(tab, "经验倍率"));
     click(*tab.import_button);
     EXPECT_TRUE(dialogs.empty());

@@ -65,9 +65,9 @@ TEST_F(Tabs, LaidOutOnlyAfterTheirFirstSelection) {
     ASSERT_TRUE(GetScrollBarInfo(game.canvas->hwnd(), OBJID_VSCROLL, &sbi));
     EXPECT_EQ(sbi.rcScrollBar.right, quorvane_test::window_rect(game.canvas->hwnd()).right);
     EXPECT_EQ(buttons.x, game.btn_frame->scale(5));
-    EXPECT_EQ(window_text(game.save_button->hwnd()), "保存游戏配置");
-    EXPECT_EQ(window_text(game.reset_button->hwnd()), "重置为默认");
-    EXPECT_EQ(window_text(game.open_button->hwnd()), "用记事本打开");
+    EXPECT_EQ(window_text(game.save_button->hwnd()), "保存游戏配置(&S)");
+    EXPECT_EQ(window_text(game.reset_button->hwnd()), "重置为默认(&D)");
+    EXPECT_EQ(window_text(game.open_button->hwnd()), "用记事本打开(&N)");
     EXPECT_LT(game.save_button->geometry().x, game.reset_button->geometry().x);
     EXPECT_LT(game.reset_button->geometry().x, game.open_button->geometry().x);
 
@@ -81,7 +81,7 @@ TEST_F(Tabs, LaidOutOnlyAfterTheirFirstSelection) {
     EXPECT_FALSE(user.canvas->is_managed());
     select(2);
     EXPECT_TRUE(user.canvas->is_managed());
-    EXPECT_EQ(window_text(user.save_button->hwnd()), "保存用户设置");
+    EXPECT_EQ(window_text(user.save_button->hwnd()), "保存用户设置(&S)");
     EXPECT_EQ(user.sections.size(), 10u);
     EXPECT_EQ(user.config_rows.size(), 86u);
     // A later selection lays it out again, with the same result.

@@ -231,7 +231,7 @@ const std::wstring kServerConfig =
     L"\\steamcmd\\steamapps\\common\\ARK Survival Ascended Dedicated Server\\ShooterGame\\Saved\\Config\\WindowsServer\\";
 
 TEST_F(Package, GameTabShowsStarterValuesAndSavingMirrorsEveryKey) {
-    HWND save = select_tab(1, L"保存游戏配置");
+    HWND save = select_tab(1, L"保存游戏配置(&S)");
     ASSERT_NE(save, nullptr);
     HWND page = page_of(save);
     click_first_section(page);  // "经验倍率"
@@ -248,7 +248,7 @@ TEST_F(Package, GameTabShowsStarterValuesAndSavingMirrorsEveryKey) {
 }
 
 TEST_F(Package, UserSettingsTabShowsStarterValuesAndSavingMirrorsEveryKey) {
-    HWND save = select_tab(2, L"保存用户设置");
+    HWND save = select_tab(2, L"保存用户设置(&S)");
     ASSERT_NE(save, nullptr);
     HWND page = page_of(save);
     click_first_section(page);  // "基础服务器设置"

@@ -144,3 +144,79 @@ TEST(Scaling, RoundsLikeMulDiv) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GridLayout, WithinAWidthTheNarrowColumnGivesWayAndSpansEndInside) {
+    // Label, entry, two side buttons; a bar spanning label and entry; a row
+    // spanning everything.
+    const std::vector<GridItem> items{
+        {.natural = {100, 20}, .row = 0, .column = 0},
+        {.natural = {300, 20}, .row = 0, .column = 1},
+        {.natural = {60, 20}, .row = 0, .column = 2},
+        {.natural = {20, 20}, .row = 0, .column = 3},
+        {.natural = {380, 30}, .row = 1, .column = 0, .columnspan = 2},
+        {.natural = {700, 30}, .row = 2, .column = 0, .columnspan = 5},
+    };
+    struct Case {
+        const char* what;
+        int width;
+        int entry_w;
+    };
+    for (const Case& c : {Case{"wide enough: as without a width", 1000, 300},
+                          Case{"narrower: the entry gives the difference", 600, 300 - (700 - 600)},
+                          Case{"never below the least, and cut at the width", 200, 100}}) {
+        SCOPED_TRACE(c.what);
+        const auto r = grid_arrange(items, c.width, 1, 120);
+        EXPECT_EQ(r[1].w, c.entry_w);
+        EXPECT_LE(r[5].right(), c.width) << "the span over every column";
+        if (c.width == 600) EXPECT_EQ(r[2].x, r[1].x + c.entry_w) << "the side buttons follow the narrower entry";
+    }
+    const auto wide = grid_arrange(items, 1000, 1, 120);
+    const auto plain = grid_arrange(items);
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(wide[i], plain[i]) << "wider: the form as it is, item " << i;
+    EXPECT_EQ(wide[5].w, 700) << "the span over the last column keeps its width in the larger cell";
+}
+
+TEST(FlowLayout, ItemsWrapIntoRowsThatFitTheWidth) {
+    const std::vector<FlowItem> items{{{100, 20}, Pad::all(5)}, {{100, 30}, Pad::all(5)}, {{100, 20}, Pad::all(5)}};
+    struct Case {
+        const char* what;
+        int width;
+        std::vector<Rect> rects;
+        Size size;
+    };
+    for (const Case& c : {
+             Case{"one row", 400, {{5, 5, 100, 20}, {115, 5, 100, 30}, {225, 5, 100, 20}}, {330, 40}},
+             Case{"two rows, the second below the tallest of the first", 250,
+                  {{5, 5, 100, 20}, {115, 5, 100, 30}, {5, 45, 100, 20}}, {220, 70}},
+             Case{"one a row", 120, {{5, 5, 100, 20}, {5, 35, 100, 30}, {5, 75, 100, 20}}, {110, 100}},
+             Case{"narrower than an item: it is narrowed", 60, {{5, 5, 50, 20}, {5, 35, 50, 30}, {5, 75, 50, 20}}, {60, 100}},
+         }) {
+        SCOPED_TRACE(c.what);
+        const FlowResult r = flow_arrange(items, c.width);
+        EXPECT_EQ(r.rects, c.rects);
+        EXPECT_EQ(r.size, c.size);
+    }
+    // A label that wraps at its width is as tall as it says.
+    const FlowResult r = flow_arrange(items, 120, {20, 60, 20});
+    EXPECT_EQ(r.rects[1], (Rect{5, 35, 100, 60}));
+    EXPECT_EQ(r.size.h, 30 + 70 + 30);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GridLayout, ARowNumberedBelowZeroStandsAboveTheOthers) {
+    const std::vector<GridItem> items{{.natural = {100, 20}, .row = 0},
+                                      {.natural = {300, 30}, .row = -1, .columnspan = 2},
+                                      {.natural = {50, 20}, .row = 1, .column = 1}};
+    const auto r = grid_arrange(items);
+    EXPECT_EQ(r[1].y, 0);
+    EXPECT_EQ(r[0].y, 30);
+    EXPECT_EQ(r[2].y, 50);
+    EXPECT_EQ(grid_natural(items), (Size{300, 70}));
+}
+
+}  // namespace

@@ -231,3 +231,83 @@ TEST_F(LogViewTest, AMillionCharacterLineIsShownInPiecesAndTheWindowKeepsAnsweri
 }
 
 }  // namespace
+
+namespace {
+
+// Shift and a movement key extend the selection from its anchor as in an
+// edit control: the other end moves, and the view follows it.
+TEST_F(LogViewTest, ShiftAndTheMovementKeysExtendTheSelection) {
+    numbered(0, 20);  // "line 0\n" … "line 9\n" seven units a line, then eight
+    struct Case {
+        const char* what;
+        std::size_t from;
+        std::vector<WPARAM> keys;
+        bool ctrl;
+        std::string selected;
+    };
+    const Case cases[] = {
+        {"right", 7, {VK_RIGHT}, false, "l"},
+        {"left over a line break", 7, {VK_LEFT}, false, "\n"},
+        {"down a row", 7, {VK_DOWN}, false, "line 1\n"},
+        {"down twice", 7, {VK_DOWN, VK_DOWN}, false, "line 1\nline 2\n"},
+        {"up a row", 7, {VK_UP}, false, "line 0\n"},
+        {"to the end of the row", 7, {VK_END}, false, "line 1"},
+        {"to the start of the row", 9, {VK_HOME}, false, "li"},
+        {"a page down: the rows in view less one", 7, {VK_NEXT}, false, "line 1\nline 2\nline 3\nline 4\n"},
+        {"a page up", 70, {VK_PRIOR}, false, "line 6\nline 7\nline 8\nline 9\n"},
+        {"to the very end", 70 + 9 * 8, {VK_END}, true, "line 19\n"},
+        {"to the very start", 14, {VK_HOME}, true, "line 0\nline 1\n"},
+    };
+    view->set_focus();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->select(c.from, c.from);
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] = 0x80;
+        keys[VK_CONTROL] = c.ctrl ? 0x80 : 0;
+        SetKeyboardState(keys);
+        for (WPARAM k : c.keys) SendMessageW(h(), WM_KEYDOWN, k, 0);
+        keys[VK_SHIFT] = keys[VK_CONTROL] = 0;
+        SetKeyboardState(keys);
+        EXPECT_EQ(view->selected_text(), c.selected);
+    }
+    // The moving end is kept in view: extended to the end, the end shows.
+    SendMessageW(h(), WM_VSCROLL, SB_TOP, 0);
+    view->select(0, 0);
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = 0x80;
+    SetKeyboardState(keys);
+    for (int i = 0; i < 12; ++i) SendMessageW(h(), WM_KEYDOWN, VK_DOWN, 0);
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+    EXPECT_GE(view->first_visible_line(), 8u) << "line 12 is in view";
+    EXPECT_LE(view->first_visible_line(), 12u);
+    // Without Shift the keys still only scroll.
+    SendMessageW(h(), WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(view->selected_text().size(), 10u * 7u + 2u * 8u);
+}
+
+// The keyboard's place shows: a focus rectangle while the view has the focus.
+TEST_F(LogViewTest, AFocusRectangleShowsWhileItHasTheFocus) {
+    numbered(0, 3);
+    const auto left_edge = [&] {
+        RedrawWindow(h(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        RECT rc;
+        GetClientRect(h(), &rc);
+        HDC dc = GetDC(h());
+        std::vector<COLORREF> px;
+        for (int y = rc.bottom / 2; y < rc.bottom / 2 + 4; ++y) px.push_back(GetPixel(dc, 0, y));
+        ReleaseDC(h(), dc);
+        return px;
+    };
+    SetFocus(top->hwnd());
+    const auto without = left_edge();
+    for (COLORREF c : without) EXPECT_EQ(c, GetSysColor(COLOR_WINDOW));
+    view->set_focus();
+    const auto with = left_edge();
+    EXPECT_NE(with, without) << "the dotted edge of the focus rectangle";
+}
+
+}  // namespace

@@ -690,3 +690,82 @@ TEST(Widgets_, ObjectsAndWindowsMayEndInEitherOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A flow of buttons on a list as wide as its view: narrower, the buttons go
+// on in more rows and the content grows taller, so the view can scroll to
+// them; wider again, they come back into fewer rows.
+TEST_F(Widgets, AFlowWrapsToTheWidthItIsGivenAndItsParentMakesRoomForTheRows) {
+    Canvas canvas(*frame);
+    canvas.pack({.fill = Fill::both, .expand = true});
+    Frame content(static_cast<Container&>(canvas));
+    canvas.set_content(content);
+    canvas.set_fit_width(true);
+    canvas.on_content_resized = [&](Size) { canvas.refresh_scroll_region(); };
+    FlowFrame flow(content);
+    flow.pack({.fill = Fill::x});
+    std::vector<std::unique_ptr<Button>> buttons;
+    for (int i = 0; i < 6; ++i) {
+        buttons.push_back(std::make_unique<Button>(flow, "按钮 " + std::to_string(i)));
+        buttons.back()->set_width_px(90);
+        buttons.back()->pack({.pad = Pad::all(5)});
+    }
+    const auto rows = [&] {
+        std::vector<int> tops;
+        for (auto& b : buttons)
+            if (std::find(tops.begin(), tops.end(), b->geometry().y) == tops.end()) tops.push_back(b->geometry().y);
+        return static_cast<int>(tops.size());
+    };
+    for (const int client_w : {600, 330, 230, 150, 700}) {
+        SCOPED_TRACE(client_w);
+        RECT want{0, 0, top->scale(client_w), top->scale(400)};
+        AdjustWindowRectEx(&want, static_cast<DWORD>(GetWindowLongW(top->hwnd(), GWL_STYLE)), FALSE, 0);
+        SetWindowPos(top->hwnd(), nullptr, 0, 0, want.right - want.left, want.bottom - want.top,
+                     SWP_NOMOVE | SWP_NOZORDER);
+        settle();
+        RECT view;
+        GetClientRect(canvas.hwnd(), &view);
+        const int per_row = std::max(1, static_cast<int>(view.right) / top->scale(100));
+        const int expected = (6 + per_row - 1) / per_row;
+        EXPECT_EQ(flow.geometry().w, view.right) << "as wide as the view";
+        EXPECT_EQ(rows(), expected);
+        for (auto& b : buttons) EXPECT_LE(b->geometry().right(), flow.geometry().w);
+        const int row_h = buttons[0]->geometry().h + top->scale(10);
+        EXPECT_EQ(content.geometry().h, expected * row_h) << "the content is as tall as its rows";
+        EXPECT_EQ(canvas.scroll_region().h, content.geometry().h);
+    }
+}
+
+// A long label in a flow breaks at its blanks instead of being cut.
+TEST_F(Widgets, AWrappingLabelInAFlowGetsTheLinesItNeeds) {
+    FlowFrame flow(*frame);
+    flow.pack({.fill = Fill::x});
+    const std::string line_text = "服务器状态：运行中 · PID 123456 · 已运行 27:59:59 · 在线玩家 70 · 下次计划：2026-12-22 04:00";
+    Label l(flow, line_text + " · " + line_text);
+    l.set_wraps(true);
+    l.pack();
+    settle();
+    const int line = l.natural_size().h;
+    ASSERT_GT(l.natural_size().w, top->scale(600)) << "longer than the window is wide";
+    EXPECT_LE(l.geometry().w, flow.geometry().w);
+    EXPECT_GE(l.geometry().h, 2 * line - top->scale(8)) << "two lines or more";
+    EXPECT_EQ(l.height_for_width(l.geometry().w), l.geometry().h);
+    EXPECT_EQ(flow.geometry().h, l.geometry().h);
+}
+
+// "?" for the eye, its name for a screen reader; a click runs it as any button.
+TEST_F(Widgets, ASymbolButtonIsNamedByItsWindowText) {
+    SymbolButton b(*frame, "证书说明", "?");
+    int clicks = 0;
+    b.on_click = [&] { ++clicks; };
+    b.pack();
+    settle();
+    EXPECT_EQ(quorvane_test::window_text(b.hwnd()), "证书说明");
+    EXPECT_EQ(GetWindowLongW(b.hwnd(), GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
+    EXPECT_LT(b.geometry().w, top->scale(60)) << "as narrow as its symbol";
+    SendMessageW(b.hwnd(), BM_CLICK, 0, 0);
+    EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace

@@ -89,8 +89,8 @@ TEST_F(HostingRow, OffByDefaultAndNothingWrittenOrLogged) {
     EXPECT_EQ(window_text(r.restart_time->hwnd()), "关闭");
     EXPECT_FALSE(r.auto_update->checked());
     EXPECT_EQ(window_text(r.auto_update->hwnd()), "有更新时自动更新");
-    EXPECT_EQ(window_text(r.backup_btn->hwnd()), "备份存档");
-    EXPECT_EQ(window_text(r.check_btn->hwnd()), "检查更新");
+    EXPECT_EQ(window_text(r.backup_btn->hwnd()), "备份存档(&B)");
+    EXPECT_EQ(window_text(r.check_btn->hwnd()), "检查更新(&K)");
     EXPECT_EQ(r.status->text(), "下次计划：无");
     EXPECT_FALSE(platform::path_exists(json_path()));
     EXPECT_TRUE(log.empty());

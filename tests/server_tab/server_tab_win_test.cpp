@@ -100,7 +100,8 @@ void click(HWND h) {
     SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
 }
 
-const COLORREF grey = RGB(0xBE, 0xBE, 0xBE);
+// The hint is drawn in the system's grey-text colour, not as a value.
+const COLORREF grey = GetSysColor(COLOR_GRAYTEXT);
 const COLORREF black = RGB(0, 0, 0);
 
 class ServerTab : public ::testing::Test {
@@ -490,9 +491,10 @@ TEST_F(ServerTab, ButtonsHaveTheirCaptions) {
     with_utils();
     open();
     auto& f = server_tab::server_form();
-    EXPECT_EQ(window_text(f.cert_btn->hwnd()), "安装证书");
-    EXPECT_EQ(window_text(f.help_btn->hwnd()), "?");
-    const std::vector<std::string> captions{"保存配置", "下载/更新", "启动", "停止", "重启"};
+    // Each with its access key (Alt and the letter); "?" is named for what it explains.
+    EXPECT_EQ(window_text(f.cert_btn->hwnd()), "安装证书(&I)");
+    EXPECT_EQ(window_text(f.help_btn->hwnd()), "证书说明");
+    const std::vector<std::string> captions{"保存配置(&C)", "下载/更新(&U)", "启动(&S)", "停止(&T)", "重启(&R)"};
     ASSERT_EQ(f.action_buttons.size(), captions.size());
     for (std::size_t i = 0; i < captions.size(); ++i)
         EXPECT_EQ(window_text(action(static_cast<int>(i))), captions[i]);
@@ -584,8 +586,8 @@ TEST_F(ServerTab, GridLayout) {
     EXPECT_LE(std::abs((dir.top + dir.bottom) - (pick.top + pick.bottom)), 2);
     EXPECT_EQ(pick.left, window_rect(f.cert_btn->hwnd()).left);
 
-    // Row 12: the action bar spans the label and field columns with no space at
-    // its sides; its buttons stand in one row, of one width, 5 px around each.
+    // The action bar spans the page from its left edge; at this width
+    // its buttons stand in one row, of one width, 5 px around each.
     const RECT bar = window_rect(f.btn_frame->hwnd());
     const RECT m = window_rect(mods());
     EXPECT_EQ(bar.left, page.left);
@@ -600,19 +602,19 @@ TEST_F(ServerTab, GridLayout) {
         }
     }
     EXPECT_EQ(window_rect(action(0)).left - bar.left, px(5));
-    EXPECT_EQ(bar.right - window_rect(action(4)).right, px(5));
+    EXPECT_LE(window_rect(action(4)).right + px(5), bar.right);
 
-    // The bar is wider than the two columns, so the field column widens to
-    // the bar's right edge and each field sits centred in it, unstretched.
-    const int column1_left = labels[0].right + px(6);
-    for (std::size_t i = 0; i < fields.size(); ++i) {
+    // The fields keep their own width in their column, whatever the bar
+    // below them needs; the entries share one left edge.
+    for (std::size_t i = 1; i < fields.size(); ++i) {
         const RECT e = window_rect(fields[i]);
-        EXPECT_LE(std::abs((e.left + e.right) - (column1_left + bar.right)), 2) << i;
+        EXPECT_EQ(e.left, window_rect(fields[1]).left) << i;
     }
 
     // Row 8: the two buttons in the next columns, 1 px spacing each side.
     const RECT cert = window_rect(f.cert_btn->hwnd()), help = window_rect(f.help_btn->hwnd());
-    EXPECT_EQ(cert.left - bar.right, px(1));
+    EXPECT_GE(cert.left - m.right, px(6) + px(1));
+    EXPECT_LE(cert.left - m.right, px(6) + px(1) + px(12));
     EXPECT_EQ(help.left - cert.right, px(1) + px(1));
     EXPECT_LT(help.right - help.left, cert.right - cert.left);
     EXPECT_LE(std::abs((m.top + m.bottom) - (cert.top + cert.bottom)), 2);
@@ -808,8 +810,12 @@ TEST_F(ServerTab, AnUnusableFileIsKeptBeforeItIsReplacedAndStartingAsks) {
         open();
         ASSERT_TRUE(server_tab::server_form().config_warning);
         EXPECT_TRUE(server_tab::server_form().config_warning->is_visible_on_screen());
-        EXPECT_GE(server_tab::server_form().config_warning->geometry().y,
-                  server_tab::server_form().btn_frame->geometry().bottom());
+        // A row of its own, above the form, clear of the status line.
+        const RECT warning = window_rect(server_tab::server_form().config_warning_row->hwnd());
+        EXPECT_LE(warning.bottom, window_rect(combo()).top);
+        const RECT status = window_rect(server_tab::server_form().status_frame->hwnd());
+        RECT both;
+        EXPECT_FALSE(IntersectRect(&both, &warning, &status));
 
         // "启动" with the defaults: asked, and No starts nothing.
         dialogs.clear();
