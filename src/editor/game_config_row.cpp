@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "ini/number_text.h"
+#include "platform/caught.h"
 #include "platform/unicode_case.h"
 
 namespace editor {
@@ -117,6 +118,7 @@ void GameConfigRow::on_scale_change(double v) {
         edited_by_user();
     } catch (...) {
         // The row stays as it was and usable.
+        platform::log_caught("调整 " + key + " 的滑块");
     }
 }
 
@@ -128,6 +130,7 @@ void GameConfigRow::sync_from_entry() {
         place_slider(*x);
         set_value_label(ini::short_form(*x));
     } catch (...) {
+        platform::log_caught("按输入框更新 " + key + " 的滑块");
     }
 }
 
@@ -138,6 +141,7 @@ void GameConfigRow::set_var(std::string text) {
         try {
             view_->set_entry_text(var_);
         } catch (...) {
+            platform::log_caught("显示 " + key + " 的值");
         }
         showing_text_ = false;
     }
@@ -211,6 +215,7 @@ void GameConfigRow::edited_by_user() {
                 t->set_value_label(value_label_);
             }
         } catch (...) {
+            platform::log_caught("同步 " + key + " 的另一行");
         }
         t->mirroring_ = false;
     }

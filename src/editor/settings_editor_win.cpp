@@ -10,6 +10,7 @@
 #include "core/backups.h"
 #include "ini/save.h"
 #include "ini/writer.h"
+#include "platform/caught.h"
 #include "platform/dialogs.h"
 #include "platform/event_loop.h"
 #include "platform/files.h"
@@ -60,6 +61,7 @@ bool server_is_running() {
     try {
         return server_running() && server_running()();
     } catch (...) {
+        platform::log_caught("检查服务器是否在运行");
         return false;
     }
 }
@@ -130,6 +132,7 @@ void show_values(SettingsTab& tab, const ini::IniValues& values) {
             if (auto it = values.find(row->key); it != values.end()) row->show_loaded(it->second);
             else row->reset_to_default();
         } catch (...) {
+            platform::log_caught("显示 " + std::string(tab.texts.file_name) + " 的 " + row->key + " 的值");
         }
     }
 }
@@ -149,6 +152,7 @@ void save_tab(SettingsTab& tab) {
         report = files_of(tab).save(gather_values(tab.config_rows),
                                     [question] { return platform::ask_yes_no("文件已在工具外被修改", question); });
     } catch (...) {
+        platform::log_caught("保存 " + file);
         report = {};  // reported as a failed save
     }
     if (report.stopped == ini::SaveReport::Stopped::cancelled) return;
@@ -223,6 +227,7 @@ void reset_tab(SettingsTab& tab) {
         try {
             row->reset_to_default();
         } catch (...) {
+            platform::log_caught("重置 " + std::string(tab.texts.file_name) + " 的 " + row->key);
         }
     }
     core::log(tab.texts.reset_log);
@@ -321,6 +326,7 @@ void update_layout(SettingsTab& tab) {
         tab.canvas->pack({.side = platform::Side::left, .fill = platform::Fill::both, .expand = true, .pad = {}});
     } catch (...) {
         // The tab stays as it was.
+        platform::log_caught("布置 " + std::string(tab.texts.file_name) + " 页");
     }
 }
 
@@ -388,6 +394,7 @@ void note_start_up_read(SettingsTab& tab, const ini::WorkingCopyRead& r) {
         set_notice(tab, current_notice(tab, r.ok() && r.value().present ? std::optional<std::string>(r.value().bytes)
                                                                          : std::nullopt));
     } catch (...) {
+        platform::log_caught("比较 " + std::string(tab.texts.file_name) + " 与服务器目录中的副本");
     }
 }
 
@@ -418,6 +425,7 @@ void create_scroll_containers(platform::Notebook& notebook, platform::Frame& gam
             if (selected == state().game->index) on_mousewheel(delta);
             else if (selected == state().usersettings->index) on_mousewheel_usersettings(delta);
         } catch (...) {
+            platform::log_caught("滚动设置列表");
         }
     });
 }
@@ -452,6 +460,7 @@ void reload_from_file(SettingsTab& tab) {
     try {
         reload_tab(tab);
     } catch (...) {
+        platform::log_caught("重新读取 " + std::string(tab.texts.file_name));
     }
 }
 
@@ -459,6 +468,7 @@ void import_from_server(SettingsTab& tab) {
     try {
         import_tab(tab);
     } catch (...) {
+        platform::log_caught("从服务器目录导入 " + std::string(tab.texts.file_name));
     }
 }
 
@@ -474,6 +484,7 @@ void restore_backup(SettingsTab& tab) {
     try {
         restore_tab(tab);
     } catch (...) {
+        platform::log_caught("恢复 " + std::string(tab.texts.file_name) + " 的备份");
     }
 }
 
