@@ -134,7 +134,7 @@ function(quorvane_subsystem_tests name)
     # The resource compiler does not report the manifest it embeds.
     set_source_files_properties(${CMAKE_SOURCE_DIR}/res/test_manifest.rc ${CMAKE_SOURCE_DIR}/res/quorvane.rc
       DIRECTORY ${CMAKE_SOURCE_DIR}/src/app ${CMAKE_CURRENT_SOURCE_DIR}
-      PROPERTIES OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/res/quorvane.manifest)
+      PROPERTIES OBJECT_DEPENDS ${CMAKE_BINARY_DIR}/generated/quorvane.manifest)
     if(T_NO_SHOWN_WINDOWS)
       set(serial "")
     else()
