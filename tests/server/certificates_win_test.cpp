@@ -226,6 +226,19 @@ TEST_F(Certificates, AUtilityThatCannotBeRunEndsTheSequenceWithTheErrorDialog) {
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(Certificates, APressWhileAnInstallRunsIsRefusedWithALine) {
+    place_both();
+    bool first = false, second = false;
+    server::install_certs_then([&] { first = true; });
+    // The first runs on its worker until the loop turns: this one comes meanwhile.
+    server::install_certs_then([&] { second = true; });
+    EXPECT_TRUE(second);
+    EXPECT_EQ(log, std::vector<std::string>{"正在安装证书，请稍候"});
+    ASSERT_TRUE(platform::pump_until([&] { return first; }, std::chrono::seconds(60)));
+    EXPECT_EQ(runs(), both_runs()) << "certutil ran once for each file";
+    EXPECT_EQ(dialogs, std::vector<Dialog>{DONE});
+}
+
 TEST_F(Certificates, TheWindowAnswersWhileCertutilAndTheElevatedCertutilRun) {
     struct Case {
         const char* what;
