@@ -131,10 +131,12 @@ function(quorvane_subsystem_tests name)
     quorvane_test(${name}_tests SOURCES ${core} LIBS quorvane_${name}_core ${T_LIBS})
   endif()
   if(WIN32 AND win)
-    # The resource compiler does not report the manifest it embeds.
+    # The resource compiler does not report what it reads: the manifest it
+    # embeds and the version header.
     set_source_files_properties(${CMAKE_SOURCE_DIR}/res/test_manifest.rc ${CMAKE_SOURCE_DIR}/res/quorvane.rc
       DIRECTORY ${CMAKE_SOURCE_DIR}/src/app ${CMAKE_CURRENT_SOURCE_DIR}
-      PROPERTIES OBJECT_DEPENDS ${CMAKE_SOURCE_DIR}/res/quorvane.manifest)
+      PROPERTIES OBJECT_DEPENDS
+        "${CMAKE_BINARY_DIR}/generated/quorvane.manifest;${CMAKE_BINARY_DIR}/generated/quorvane_version.h")
     if(T_NO_SHOWN_WINDOWS)
       set(serial "")
     else()

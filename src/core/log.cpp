@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/caught.h"
+
 namespace core {
 namespace {
 LogSink& sink() {
@@ -18,6 +20,10 @@ void log(std::string_view message) {
     }
 }
 
-LogSink set_log_sink(LogSink s) { return std::exchange(sink(), std::move(s)); }
+LogSink set_log_sink(LogSink s) {
+    // Exceptions the layer below catches reach the same log.
+    platform::set_caught_sink([](std::string_view line) { log(line); });
+    return std::exchange(sink(), std::move(s));
+}
 
 }  // namespace core

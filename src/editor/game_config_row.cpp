@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "ini/number_text.h"
+#include "platform/caught.h"
 #include "platform/unicode_case.h"
 
 namespace editor {
@@ -126,6 +127,7 @@ void GameConfigRow::on_scale_change(double v) {
         edited_by_user();
     } catch (...) {
         // The row stays as it was and usable.
+        platform::log_caught("调整 " + key + " 的滑块");
     }
 }
 
@@ -137,6 +139,7 @@ void GameConfigRow::sync_from_entry() {
         place_slider(*x);
         set_value_label(ini::short_form(*x));
     } catch (...) {
+        platform::log_caught("按输入框更新 " + key + " 的滑块");
     }
 }
 
@@ -147,6 +150,7 @@ void GameConfigRow::set_var(std::string text) {
         try {
             view_->set_entry_text(var_);
         } catch (...) {
+            platform::log_caught("显示 " + key + " 的值");
         }
         showing_text_ = false;
     }
@@ -220,6 +224,7 @@ void GameConfigRow::edited_by_user() {
                 t->set_value_label(value_label_);
             }
         } catch (...) {
+            platform::log_caught("同步 " + key + " 的另一行");
         }
         t->mirroring_ = false;
     }

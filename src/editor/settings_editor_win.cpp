@@ -10,6 +10,7 @@
 #include "core/backups.h"
 #include "ini/save.h"
 #include "ini/writer.h"
+#include "platform/caught.h"
 #include "platform/dialogs.h"
 #include "platform/event_loop.h"
 #include "platform/files.h"
@@ -65,6 +66,7 @@ bool server_is_running() {
     try {
         return server_running() && server_running()();
     } catch (...) {
+        platform::log_caught("检查服务器是否在运行");
         return false;
     }
 }
@@ -141,6 +143,7 @@ void show_values(SettingsTab& tab, const ini::IniValues& values, const ini::IniT
                 row->show_loaded(as_ini_value(row->default_val));
             }
         } catch (...) {
+            platform::log_caught("显示 " + std::string(tab.texts.file_name) + " 的 " + row->key + " 的值");
         }
     }
 }
@@ -161,6 +164,7 @@ void save_tab(SettingsTab& tab) {
                                     [question] { return platform::ask_yes_no("文件已在工具外被修改", question); },
                                     changed_keys(tab.config_rows));
     } catch (...) {
+        platform::log_caught("保存 " + file);
         report = {};  // reported as a failed save
     }
     if (report.stopped == ini::SaveReport::Stopped::cancelled) return;
@@ -236,6 +240,7 @@ void reset_tab(SettingsTab& tab) {
         try {
             row->reset_to_default();
         } catch (...) {
+            platform::log_caught("重置 " + std::string(tab.texts.file_name) + " 的 " + row->key);
         }
     }
     core::log(tab.texts.reset_log);
@@ -339,6 +344,7 @@ void update_layout(SettingsTab& tab) {
         tab.canvas->pack({.side = platform::Side::left, .fill = platform::Fill::both, .expand = true, .pad = {}});
     } catch (...) {
         // The tab stays as it was.
+        platform::log_caught("布置 " + std::string(tab.texts.file_name) + " 页");
     }
 }
 
@@ -438,6 +444,7 @@ void note_start_up_read(SettingsTab& tab, const ini::WorkingCopyRead& r) {
         set_notice(tab, current_notice(tab, r.ok() && r.value().present ? std::optional<std::string>(r.value().bytes)
                                                                          : std::nullopt));
     } catch (...) {
+        platform::log_caught("比较 " + std::string(tab.texts.file_name) + " 与服务器目录中的副本");
     }
 }
 
@@ -468,6 +475,7 @@ void create_scroll_containers(platform::Notebook& notebook, platform::Frame& gam
             if (selected == state().game->index) on_mousewheel(delta);
             else if (selected == state().usersettings->index) on_mousewheel_usersettings(delta);
         } catch (...) {
+            platform::log_caught("滚动设置列表");
         }
     });
 }
@@ -500,6 +508,7 @@ void reload_from_file(SettingsTab& tab) {
     try {
         reload_tab(tab);
     } catch (...) {
+        platform::log_caught("重新读取 " + std::string(tab.texts.file_name));
     }
 }
 
@@ -507,6 +516,7 @@ void import_from_server(SettingsTab& tab) {
     try {
         import_tab(tab);
     } catch (...) {
+        platform::log_caught("从服务器目录导入 " + std::string(tab.texts.file_name));
     }
 }
 
@@ -522,6 +532,7 @@ void restore_backup(SettingsTab& tab) {
     try {
         restore_tab(tab);
     } catch (...) {
+        platform::log_caught("恢复 " + std::string(tab.texts.file_name) + " 的备份");
     }
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/paths.h"
+#include "platform/caught.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -18,6 +19,7 @@ IniValues read_working_copy(const std::string& path, Catalogue catalogue) {
         if (bytes.failed() || !platform::is_valid_utf8(bytes.value())) return {};
         return read_values(bytes.value(), catalogue);
     } catch (...) {
+        platform::log_caught("读取 " + path);
         return {};
     }
 }

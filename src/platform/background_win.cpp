@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -68,15 +69,20 @@ void post_to_ui_thread(std::function<void()> fn) {
     if (p.window) PostMessageW(p.window, WM_QUORVANE_POSTED, 0, 0);
 }
 
-void run_in_background(std::function<void()> work, std::function<void()> done) {
-    enable_posts_to_ui_thread();
-    std::thread([work = std::move(work), done = std::move(done)]() mutable {
-        try {
-            if (work) work();
-        } catch (...) {
-        }
-        post_to_ui_thread(std::move(done));
-    }).detach();
+namespace detail {
+
+Result<void> start_worker(std::function<void()> job) {
+    try {
+        std::thread(std::move(job)).detach();
+        return {};
+    } catch (const std::system_error&) {
+        // Its code is errno-like; for the system the resources ran out.
+        return system_error(ERROR_NOT_ENOUGH_MEMORY);
+    } catch (...) {
+        return caught_error();
+    }
 }
+
+}  // namespace detail
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/caught.h"
 #include "platform/handles.h"
 #include "platform/text.h"
 #include "platform/widget_impl.h"
@@ -192,6 +193,7 @@ bool TopLevel::on_message(Message& m) {
                 close = on_close_request();
             } catch (...) {
                 // A failing question never traps the user in the window.
+                log_caught("关闭窗口前询问");
             }
             if (!close) {
                 m.result = 0;

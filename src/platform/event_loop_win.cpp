@@ -8,6 +8,7 @@
 #include <chrono>
 #include <vector>
 
+#include "platform/caught.h"
 #include "platform/event_loop.h"
 #include "platform/timer.h"
 #include "platform/widget_impl.h"
@@ -41,6 +42,7 @@ bool run_shortcut(const MSG& msg) {
             auto copy = s.handler;
             copy();
         } catch (...) {
+            log_caught(std::string("执行快捷键 Ctrl+") + static_cast<char>(s.key));
         }
         return true;
     }
@@ -120,6 +122,7 @@ void handle(MSG& msg) {
                 auto copy = h;
                 copy(GET_WHEEL_DELTA_WPARAM(msg.wParam));
             } catch (...) {
+                log_caught("滚动鼠标滚轮");
             }
             // The wheel scrolled the list: no slider, drop-down list or entry
             // in it takes the same turn as a change of its value.

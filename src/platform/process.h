@@ -84,7 +84,8 @@ void set_elevated_for_test(std::optional<bool> elevated);
 
 // Starts program with administrator rights through the system's elevation
 // prompt (ShellExecuteExW "runas"), without a window, and waits until it has
-// ended; gives its exit code. Its outputs cannot be captured. Declining the
+// ended (for as long as the user takes: call it off the interface thread);
+// gives its exit code. Its outputs cannot be captured. Declining the
 // prompt fails with ERROR_CANCELLED.
 Result<unsigned long> run_elevated(const std::string& program, const std::vector<std::string>& args);
 

@@ -35,8 +35,20 @@ struct TcpConnection::Impl {
     ~Impl() {
         if (s != INVALID_SOCKET) closesocket(s);
     }
-    // 1 ready, 0 time-out, -1 error (WSAGetLastError)
-    int wait(bool for_write, unsigned ms) {
+    // The socket's own pending error; 0 when it has none.
+    int pending_error() const {
+        int code = 0;
+        int len = sizeof code;
+        if (getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&code), &len) == SOCKET_ERROR)
+            return WSAGetLastError();
+        return code;
+    }
+    // True when ready, false when the time ran out; the error is the one
+    // select or the socket gave, captured at once, never a code of ours.
+    // Only a connection attempt watches the exception set, where Windows
+    // reports one that failed; on a connected socket it means out-of-band
+    // data, and a failure shows as readiness, which the call then reports.
+    Result<bool> wait(bool for_write, unsigned ms, bool connecting = false) {
         fd_set set;
         FD_ZERO(&set);
         FD_SET(s, &set);
@@ -44,11 +56,15 @@ struct TcpConnection::Impl {
         FD_ZERO(&fail);
         FD_SET(s, &fail);
         timeval tv = to_timeval(ms);
-        const int n = select(0, for_write ? nullptr : &set, for_write ? &set : nullptr, &fail, &tv);
-        if (n == SOCKET_ERROR) return -1;
-        if (n == 0) return 0;
-        if (FD_ISSET(s, &fail)) return -2;
-        return 1;
+        const int n = select(0, for_write ? nullptr : &set, for_write ? &set : nullptr, connecting ? &fail : nullptr,
+                             &tv);
+        if (n == SOCKET_ERROR) return net_error(WSAGetLastError());
+        if (n == 0) return false;
+        if (connecting && FD_ISSET(s, &fail)) {
+            const int pending = pending_error();
+            return net_error(pending != 0 ? pending : WSAECONNREFUSED);
+        }
+        return true;
     }
 };
 
@@ -69,22 +85,18 @@ Result<void> TcpConnection::connect(const std::string& host, unsigned short port
     if (::connect(impl_->s, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) return {};
     const int code = WSAGetLastError();
     if (code != WSAEWOULDBLOCK) return net_error(code);
-    const int r = impl_->wait(true, timeout_ms);
-    if (r == 0) return timed_out();
-    if (r == -1) return net_error(WSAGetLastError());
-    int so_error = 0;
-    int len = sizeof so_error;
-    getsockopt(impl_->s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&so_error), &len);
-    if (so_error != 0) return net_error(so_error);
-    if (r == -2) return net_error(WSAECONNREFUSED);
+    const auto ready = impl_->wait(true, timeout_ms, true);
+    if (ready.failed()) return ready.error();
+    if (!ready.value()) return timed_out();
+    if (const int pending = impl_->pending_error(); pending != 0) return net_error(pending);
     return {};
 }
 
 Result<void> TcpConnection::send_all(std::string_view bytes, unsigned timeout_ms) {
     while (!bytes.empty()) {
-        const int r = impl_->wait(true, timeout_ms);
-        if (r == 0) return timed_out();
-        if (r < 0) return net_error(WSAGetLastError());
+        const auto ready = impl_->wait(true, timeout_ms);
+        if (ready.failed()) return ready.error();
+        if (!ready.value()) return timed_out();
         const int n = send(impl_->s, bytes.data(), static_cast<int>(bytes.size()), 0);
         if (n == SOCKET_ERROR) {
             const int code = WSAGetLastError();
@@ -98,9 +110,9 @@ Result<void> TcpConnection::send_all(std::string_view bytes, unsigned timeout_ms
 
 Result<std::string> TcpConnection::receive(unsigned timeout_ms) {
     for (;;) {
-        const int r = impl_->wait(false, timeout_ms);
-        if (r == 0) return timed_out();
-        if (r == -1) return net_error(WSAGetLastError());
+        const auto ready = impl_->wait(false, timeout_ms);
+        if (ready.failed()) return ready.error();
+        if (!ready.value()) return timed_out();
         char buf[4096];
         const int n = recv(impl_->s, buf, sizeof buf, 0);
         if (n == 0) return net_error(WSAEDISCON);

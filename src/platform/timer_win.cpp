@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/caught.h"
 #include "platform/timer.h"
 #include "platform/widget_impl.h"
 
@@ -69,6 +70,7 @@ void run_due() {
             if (fn) fn();
         } catch (...) {
             // A failing callback does not stop the others.
+            log_caught("运行定时任务");
         }
     }
     rearm();

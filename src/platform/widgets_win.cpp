@@ -13,6 +13,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "platform/caught.h"
 #include "platform/handles.h"
 #include "platform/text.h"
 #include "platform/widget_impl.h"
@@ -406,6 +407,7 @@ LRESULT Widget::Impl::dispatch(Widget* w, Message& m) {
         return call_default(m);
     } catch (...) {
         // Nothing unwinds through user32.
+        log_caught("处理窗口消息");
         return 0;
     }
 }

@@ -1,12 +1,16 @@
 #include "server/certificates.h"
 
 #include <charconv>
-#include <exception>
+#include <functional>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "core/log.h"
 #include "core/paths.h"
+#include "platform/background.h"
+#include "platform/caught.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -19,7 +23,7 @@ constexpr const char* AMAZON_ROOT_CA_URL = "https://www.amazontrust.com/reposito
 constexpr const char* R2M02_URL = "http://crt.r2m02.amazontrust.com/r2m02.cer";
 
 struct Cert {
-    const std::string& path;
+    std::string path;
     const char* name;
     bool installed = false;
 };
@@ -48,31 +52,126 @@ bool all_installed(const std::vector<Cert>& certs) {
 // writes one, comes first.
 const std::string& reason(const platform::RunResult& r) { return r.err.empty() ? r.out : r.err; }
 
+// What one pass of certutil over the files did: the certificates as they
+// stand and the lines for the log, in order. The passes run on a worker: the
+// window answers while certutil or the elevation prompt takes its time.
+struct Pass {
+    std::vector<Cert> certs;
+    std::vector<std::string> lines;
+};
+
+// Each file in turn; a certutil that cannot be run ends the pass as its error.
+platform::Result<Pass> install_plain(const std::string& certutil, Pass pass) {
+    for (Cert& cert : pass.certs) {
+        const std::vector<std::string> args{"certutil", "-addstore", "-f", "Root", cert.path};
+        auto result = platform::run_to_completion(certutil, args, platform::OutputCodePage::oem);
+        if (result.failed()) return result.error();
+        cert.installed = result.value().exit_code == 0;
+        pass.lines.push_back(cert.installed ? std::string(cert.name) + " 证书安装成功"
+                                            : std::string(cert.name) + " 安装失败: " + reason(result.value()));
+    }
+    return pass;
+}
+
 // The failed ones again, each through the system's elevation prompt. The
 // output of an elevated program cannot be captured: its exit code is logged.
-void install_elevated(const std::string& certutil, std::vector<Cert>& certs) {
-    for (Cert& cert : certs) {
+Pass install_elevated(const std::string& certutil, Pass pass) {
+    for (Cert& cert : pass.certs) {
         if (cert.installed) continue;
         const std::vector<std::string> args{"certutil", "-addstore", "-f", "Root", cert.path};
         const auto code = platform::run_elevated(certutil, args);
         if (code.failed()) {
             // Declined or not started: asking again for the next file would
             // only repeat the prompt the user just answered.
-            core::log(std::string(cert.name) + " 安装失败: " + code.error().text);
-            return;
+            pass.lines.push_back(std::string(cert.name) + " 安装失败: " + code.error().text);
+            break;
         }
         cert.installed = code.value() == 0;
-        if (cert.installed)
-            core::log(std::string(cert.name) + " 证书安装成功");
-        else
-            core::log(std::string(cert.name) + " 安装失败: 以管理员身份运行的 certutil 退出代码 " +
-                     hex_code(code.value()));
+        pass.lines.push_back(cert.installed ? std::string(cert.name) + " 证书安装成功"
+                                            : std::string(cert.name) + " 安装失败: 以管理员身份运行的 certutil 退出代码 " +
+                                                  hex_code(code.value()));
     }
+    return pass;
+}
+
+bool& installing() {
+    static bool i = false;
+    return i;
+}
+
+void log_lines(const Pass& pass) {
+    for (const auto& line : pass.lines) core::log(line);
+}
+
+void show_outcome(const std::vector<Cert>& certs) {
+    if (all_installed(certs))
+        platform::show_info("成功", "证书安装完成！\n现在可以启动服务器了。");
+    else
+        platform::show_warning("警告", failed_list(certs));
+}
+
+void after_elevated(platform::Result<Pass> pass, const std::function<void()>& finish) {
+    if (pass.failed()) {
+        platform::show_error("错误", "安装证书时出错: " + pass.error().text);
+    } else {
+        log_lines(pass.value());
+        show_outcome(pass.value().certs);
+    }
+    finish();
+}
+
+void after_plain(const std::string& certutil, platform::Result<Pass> pass, const std::function<void()>& finish) {
+    if (pass.failed()) {
+        platform::show_error("错误", "安装证书时出错: " + pass.error().text);
+        finish();
+        return;
+    }
+    log_lines(pass.value());
+    std::vector<Cert> certs = pass.value().certs;
+    if (all_installed(certs)) {
+        show_outcome(certs);
+        finish();
+        return;
+    }
+    if (platform::is_elevated()) {
+        platform::show_warning("警告", failed_list(certs));
+        finish();
+        return;
+    }
+    if (!platform::ask_yes_no("警告", failed_list(certs) +
+                                          "\n\n写入系统的根证书需要管理员权限。"
+                                          "是否以管理员身份再次安装失败的证书？")) {
+        finish();
+        return;
+    }
+    platform::run_in_background<Pass>(
+        [certutil, certs] { return platform::Result<Pass>(install_elevated(certutil, Pass{certs, {}})); },
+        [finish](platform::Result<Pass> r) {
+            try {
+                after_elevated(std::move(r), finish);
+            } catch (...) {
+                platform::log_caught("安装证书");
+                finish();
+            }
+        });
 }
 
 }  // namespace
 
-void install_certs() {
+void install_certs() { install_certs_then({}); }
+
+void install_certs_then(std::function<void()> done) {
+    // Once, whichever way the sequence ends.
+    auto finish = [done, once = std::make_shared<bool>(false)] {
+        if (std::exchange(*once, true)) return;
+        installing() = false;
+        if (done) done();
+    };
+    if (installing()) {
+        core::log("正在安装证书，请稍候");
+        if (done) done();
+        return;
+    }
     const core::AppPaths& paths = core::paths();
     if (!platform::path_exists(paths.amazon_root_ca) || !platform::path_exists(paths.r2m02)) {
         platform::show_error("错误",
@@ -86,46 +185,23 @@ void install_certs() {
                                  "- r2m02.cer\n"
                                  "  下载地址：" +
                                  R2M02_URL);
+        if (done) done();
         return;
     }
-    std::vector<Cert> certs{{paths.amazon_root_ca, "Amazon Root CA 1"},
-                            {paths.r2m02, "Amazon RSA 2048 M02"}};
-    std::string certutil;
-    try {
-        // certutil runs with administrator rights: the system folder's own,
-        // never one that a search by name would find in the tool's folder.
-        certutil = platform::system_program("certutil.exe");
-        for (Cert& cert : certs) {
-            const std::vector<std::string> args{"certutil", "-addstore", "-f", "Root", cert.path};
-            const auto result = platform::run_to_completion(certutil, args, platform::OutputCodePage::oem);
-            if (result.failed()) {
-                platform::show_error("错误", "安装证书时出错: " + result.error().text);
-                return;
-            }
-            cert.installed = result.value().exit_code == 0;
-            if (cert.installed)
-                core::log(std::string(cert.name) + " 证书安装成功");
-            else
-                core::log(std::string(cert.name) + " 安装失败: " + reason(result.value()));
-        }
-        if (!all_installed(certs) && !platform::is_elevated()) {
-            if (!platform::ask_yes_no("警告", failed_list(certs) +
-                                                  "\n\n写入系统的根证书需要管理员权限。"
-                                                  "是否以管理员身份再次安装失败的证书？"))
-                return;
-            install_elevated(certutil, certs);
-        } else if (!all_installed(certs)) {
-            platform::show_warning("警告", failed_list(certs));
-            return;
-        }
-    } catch (const std::exception& e) {
-        platform::show_error("错误", std::string("安装证书时出错: ") + e.what());
-        return;
-    }
-    if (all_installed(certs))
-        platform::show_info("成功", "证书安装完成！\n现在可以启动服务器了。");
-    else
-        platform::show_warning("警告", failed_list(certs));
+    // certutil runs with administrator rights: the system folder's own,
+    // never one that a search by name would find in the tool's folder.
+    const std::string certutil = platform::system_program("certutil.exe");
+    const std::vector<Cert> certs{{paths.amazon_root_ca, "Amazon Root CA 1"}, {paths.r2m02, "Amazon RSA 2048 M02"}};
+    installing() = true;
+    platform::run_in_background<Pass>([certutil, certs] { return install_plain(certutil, Pass{certs, {}}); },
+                                      [certutil, finish](platform::Result<Pass> r) {
+                                          try {
+                                              after_plain(certutil, std::move(r), finish);
+                                          } catch (...) {
+                                              platform::log_caught("安装证书");
+                                              finish();
+                                          }
+                                      });
 }
 
 void show_cert_help() {

@@ -21,10 +21,6 @@ bool& checking() {
     return c;
 }
 
-struct Run {
-    std::optional<platform::Result<platform::RunResult>> result;
-};
-
 // The installed build; a failure's text says in words why there is none.
 platform::Result<std::string> read_installed() {
     std::string path = app_manifest_path();
@@ -85,12 +81,10 @@ static void check(bool user, std::function<void(std::optional<UpdateCheck>)> don
     }
     const std::string installed = read.value();
     checking() = true;
-    auto run = std::make_shared<Run>();
-    platform::run_in_background(
-        [run, exe] { run->result = platform::run_to_completion(exe, app_info_args(exe)); },
-        [run, installed, done, fail] {
+    platform::run_in_background<platform::RunResult>(
+        [exe] { return platform::run_to_completion(exe, app_info_args(exe)); },
+        [installed, done, fail](platform::Result<platform::RunResult> result) {
             checking() = false;
-            const auto& result = *run->result;
             if (result.failed()) {
                 fail("无法运行 SteamCMD：" + result.error().text);
                 return;
@@ -121,11 +115,9 @@ void run_update_to_end(std::function<void(bool ok)> done) {
                                         "+force_install_dir", paths.server_dir, "+app_update",
                                         std::string(SERVER_APP_ID), "validate", "+quit"};
     core::log("执行命令：" + log_form(args));
-    auto run = std::make_shared<Run>();
-    platform::run_in_background(
-        [run, args] { run->result = platform::run_to_completion(args.front(), args); },
-        [run, done] {
-            const auto& result = *run->result;
+    platform::run_in_background<platform::RunResult>(
+        [args] { return platform::run_to_completion(args.front(), args); },
+        [done](platform::Result<platform::RunResult> result) {
             if (result.failed()) {
                 core::log("服务器更新失败：" + result.error().text);
                 if (done) done(false);

@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/paths.h"
 #include "platform/background.h"
+#include "platform/caught.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -33,8 +34,7 @@ void show_progress(const std::string& text) {
     if (state().progress) state().progress(text);
 }
 
-// One copy, shared by the worker and the interface thread; the worker writes
-// every member before it posts done, and only the percentage meanwhile.
+// What the worker is given; it writes only the percentage while it runs.
 struct Job {
     std::string source;
     std::string root;
@@ -42,24 +42,25 @@ struct Job {
     int keep = 20;
     std::uint64_t total = 0;
     std::atomic<int> percent{-1};
-    platform::Result<void> copied;
-    platform::Result<void> cleaned_up;
+};
+
+// What a finished copy did: its size and the rotation of the older backups.
+struct Copied {
+    std::uint64_t total = 0;
     std::vector<std::string> removed;
     std::vector<std::string> not_removed;
 };
 
-// The worker's part: measure, copy, and on success rotate; on failure take
-// the half-made folder away again.
-void copy_world(Job& job) {
+// The worker's part: measure and copy.
+platform::Result<std::uint64_t> copy_world(Job& job) {
     const auto total = platform::folder_size(job.source);
     if (total.failed()) {
         platform::Error e = total.error();
         e.path = job.source;
-        job.copied = e;
-        return;
+        return e;
     }
     job.total = total.value();
-    job.copied = platform::copy_folder(job.source, job.folder, [&job](std::uint64_t done) {
+    const auto copied = platform::copy_folder(job.source, job.folder, [&job](std::uint64_t done) {
         const int p = percent_of(done, job.total);
         if (job.percent.exchange(p) == p) return;
         const std::string text =
@@ -68,17 +69,22 @@ void copy_world(Job& job) {
             if (state().running) show_progress(text);
         });
     });
-    if (job.copied.failed()) {
-        job.cleaned_up = platform::remove_folder(job.folder);
+    if (copied.failed()) return copied.error();
+    return job.total;
+}
+
+// Then, with the new backup in place, the oldest beyond the number to keep go.
+void rotate(const Job& job, Copied& done) {
+    const auto names = platform::list_folders(job.root);
+    if (names.failed()) {
+        done.not_removed.push_back(job.root + "：" + names.error().text);
         return;
     }
-    const auto names = platform::list_folders(job.root);
-    if (names.failed()) return;
     for (const auto& old : backups_to_remove(names.value(), job.keep)) {
         if (const auto removed = platform::remove_folder(core::join_path(job.root, old)); removed.failed()) {
-            job.not_removed.push_back(old + "：" + removed.error().text);
+            done.not_removed.push_back(old + "：" + removed.error().text);
         } else {
-            job.removed.push_back(old);
+            done.removed.push_back(old);
         }
     }
 }
@@ -109,26 +115,51 @@ void start_copy(BackupReason reason, std::function<void(bool)> finish) {
     for (int n = 2; platform::path_exists(job->folder); ++n)
         job->folder = core::join_path(job->root, name + "_" + platform::decimal(n));
     show_progress("正在备份存档… 0%");
-    platform::run_in_background([job] { copy_world(*job); },
-                                [job, reason, finish] {
-                                    if (job->copied.failed()) {
-                                        std::string text = "备份存档失败：" + job->copied.error().path + "：" +
-                                                           job->copied.error().text;
-                                        if (job->cleaned_up.failed()) {
-                                            text += "\n未完成的备份文件夹未能删除：" + job->folder + "：" +
-                                                    job->cleaned_up.error().text;
-                                        } else {
-                                            text += "\n已删除未完成的备份文件夹 " + job->folder;
-                                        }
-                                        report_failure(reason, text);
-                                        finish(false);
-                                        return;
-                                    }
-                                    core::log("存档已备份到 " + job->folder + "（" + size_text(job->total) + "）");
-                                    for (const auto& r : job->removed) core::log("已删除旧备份 " + r);
-                                    for (const auto& r : job->not_removed) core::log("未能删除旧备份 " + r);
-                                    finish(true);
-                                });
+    // A failed copy's folder is removed on the worker; what that gave is kept
+    // for the message.
+    auto cleanup = std::make_shared<std::optional<platform::Result<void>>>();
+    platform::run_in_background<Copied>(
+        [job, cleanup]() -> platform::Result<Copied> {
+            std::optional<platform::Result<std::uint64_t>> copied;
+            try {
+                copied.emplace(copy_world(*job));
+            } catch (...) {
+                copied.emplace(platform::caught_error());
+            }
+            if (copied->failed()) {
+                cleanup->emplace(platform::remove_folder(job->folder));
+                return copied->error();
+            }
+            Copied done;
+            done.total = copied->value();
+            try {
+                rotate(*job, done);
+            } catch (...) {
+                // The backup is made; only the rotation stopped.
+                done.not_removed.push_back(platform::caught_text());
+            }
+            return done;
+        },
+        [job, cleanup, reason, finish](platform::Result<Copied> result) {
+            if (result.failed()) {
+                const platform::Error& e = result.error();
+                std::string text = "备份存档失败：" + (e.path.empty() ? std::string() : e.path + "：") + e.text;
+                if (!*cleanup) {
+                    // The work ended before it reached the copy's end.
+                } else if (cleanup->value().failed()) {
+                    text += "\n未完成的备份文件夹未能删除：" + job->folder + "：" + cleanup->value().error().text;
+                } else {
+                    text += "\n已删除未完成的备份文件夹 " + job->folder;
+                }
+                report_failure(reason, text);
+                finish(false);
+                return;
+            }
+            core::log("存档已备份到 " + job->folder + "（" + size_text(result.value().total) + "）");
+            for (const auto& r : result.value().removed) core::log("已删除旧备份 " + r);
+            for (const auto& r : result.value().not_removed) core::log("未能删除旧备份 " + r);
+            finish(true);
+        });
 }
 
 }  // namespace

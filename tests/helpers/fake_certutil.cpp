@@ -8,7 +8,9 @@
 // QUORVANE_CERTUTIL_FAIL_CODE when its last argument contains
 // QUORVANE_CERTUTIL_FAIL_FOR; with QUORVANE_CERTUTIL_FAIL_RUNS=n only the first
 // n runs (counted by the records already there) fail so, later ones end with
-// QUORVANE_CERTUTIL_LATER_CODE (0 when not set).
+// QUORVANE_CERTUTIL_LATER_CODE (0 when not set). With
+// QUORVANE_CERTUTIL_STARTED_EVENT and QUORVANE_CERTUTIL_HOLD_EVENT it first
+// sets the one event and waits for the other.
 #include "helper_common.h"
 
 #include <algorithm>
@@ -87,6 +89,20 @@ long earlier_runs() {
 int wmain(int argc, wchar_t** argv) {
     const long before = earlier_runs();
     helper::write_record(L"certutil", argc, argv);
+    // Held while the test looks: it signals that it runs, then waits for the
+    // test's word (both named events the test made).
+    if (const std::wstring started = helper::env(L"QUORVANE_CERTUTIL_STARTED_EVENT"); !started.empty()) {
+        if (HANDLE e = OpenEventW(EVENT_MODIFY_STATE, FALSE, started.c_str())) {
+            SetEvent(e);
+            CloseHandle(e);
+        }
+    }
+    if (const std::wstring hold = helper::env(L"QUORVANE_CERTUTIL_HOLD_EVENT"); !hold.empty()) {
+        if (HANDLE e = OpenEventW(SYNCHRONIZE, FALSE, hold.c_str())) {
+            WaitForSingleObject(e, INFINITE);
+            CloseHandle(e);
+        }
+    }
     const long fail_runs = helper::env_number(L"QUORVANE_CERTUTIL_FAIL_RUNS", -1);
     if (fail_runs >= 0 && before >= fail_runs)
         return static_cast<int>(helper::env_number(L"QUORVANE_CERTUTIL_LATER_CODE", 0));

@@ -453,14 +453,16 @@ inline std::vector<std::string> names_in(const std::string& dir) {
     return names;
 }
 
-// The console window Wine shows for a server stand-in of a test program
-// running beside this one can take the activation, and with it the focus; as
-// a user would, a test brings its window back first (which gives the focus
-// back to the control that had it).
+// A console window of a stand-in or a dialog can take the activation, and
+// with it the focus; as a user would, a test brings its window back first
+// (which gives the focus back to the control that had it). Under Wine each
+// window test program has a desktop of its own (scripts/wine-test), so no
+// other program's window can take it; the wait is for the activation, not
+// for a time, and its limit only keeps a broken run from hanging.
 inline void activate(HWND root) {
     if (GetActiveWindow() == root) return;
     if (!SetForegroundWindow(root)) SetActiveWindow(root);
-    platform::pump_until([&] { return GetActiveWindow() == root; }, std::chrono::milliseconds(2000));
+    platform::pump_until([&] { return GetActiveWindow() == root; }, std::chrono::seconds(30));
 }
 
 // This thread's front-most shown top-level window, or nothing.

@@ -7,10 +7,12 @@
 
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "../helpers/test_support.h"
+#include "platform/caught.h"
 #include "platform/dialogs.h"
 #include "platform/event_loop.h"
 #include "platform/text.h"
@@ -295,6 +297,50 @@ TEST_F(Widgets, LabelIsAStaticControlWithItsClicksHandCursorAndColours) {
     settle();
     EXPECT_FALSE(l.is_visible_on_screen());
     EXPECT_EQ(pixel_at(mid_x, g.y + 1), face);
+}
+
+TEST_F(Widgets, AnExceptionInAHandlerIsLoggedOnceWithWhatWasBeingDone) {
+    Button button(*frame, "按钮");
+    button.pack();
+    settle();
+    button.on_click = [] { throw std::runtime_error("click"); };
+    set_ctrl_shortcut('S', [] { throw std::runtime_error("save"); });
+    auto old_wheel = set_wheel_handler([](int) { throw std::runtime_error("wheel"); });
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::string line;
+    };
+    const HWND b = button.hwnd();
+    const Case cases[] = {
+        {"a click", [b] { SendMessageW(b, BM_CLICK, 0, 0); }, "处理窗口消息时出错：click"},
+        {"Ctrl+S",
+         [b] {
+             BYTE keys[256];
+             GetKeyboardState(keys);
+             keys[VK_CONTROL] = 0x80;
+             SetKeyboardState(keys);
+             PostMessageW(b, WM_KEYDOWN, 'S', 0);
+             quorvane_test::pump_until_idle();
+             keys[VK_CONTROL] = 0;
+             SetKeyboardState(keys);
+         },
+         "执行快捷键 Ctrl+S 时出错：save"},
+        {"the wheel", [b] { PostMessageW(b, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0); },
+         "滚动鼠标滚轮时出错：wheel"},
+        {"a timer", [] { after(0, [] { throw std::runtime_error("timer"); }); }, "运行定时任务时出错：timer"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> lines;
+        auto old = set_caught_sink([&](std::string_view l) { lines.emplace_back(l); });
+        c.act();
+        platform::pump_until([&] { return !lines.empty(); }, 10s);
+        quorvane_test::pump_until_idle();
+        set_caught_sink(old);
+        EXPECT_EQ(lines, std::vector<std::string>{c.line}) << c.what;
+    }
+    set_ctrl_shortcut('S', {});
+    set_wheel_handler(old_wheel);
 }
 
 TEST_F(Widgets, LinkTakesTheFocusAndOpensOnClickEnterAndSpace) {

@@ -1,5 +1,9 @@
 #include "server/certificates.h"
 
+#include <atomic>
+#include <optional>
+#include <thread>
+
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -51,6 +55,12 @@ protected:
         for (const auto& r : read_records(records.path(), "certutil")) out.push_back(r.argv);
         return out;
     }
+    // The handler, and the event loop until its last dialog is closed.
+    void install() {
+        bool finished = false;
+        server::install_certs_then([&] { finished = true; });
+        ASSERT_TRUE(platform::pump_until([&] { return finished; }, std::chrono::seconds(60)));
+    }
     std::vector<std::vector<std::string>> both_runs() const {
         return {{"certutil", "-addstore", "-f", "Root", paths().amazon_root_ca},
                 {"certutil", "-addstore", "-f", "Root", paths().r2m02}};
@@ -61,10 +71,10 @@ protected:
 };
 
 TEST_F(Certificates, AMissingFileGivesTheFiveLineErrorAndRunsNothing) {
-    server::install_certs();
+    install();
     EXPECT_EQ(dialogs, std::vector<Dialog>{MISSING});
     place(paths().amazon_root_ca);
-    server::install_certs();
+    install();
     EXPECT_EQ(dialogs, (std::vector<Dialog>{MISSING, MISSING}));
     EXPECT_TRUE(log.empty());
     EXPECT_TRUE(runs().empty());
@@ -75,7 +85,7 @@ TEST_F(Certificates, WithoutRightsBothFailWithTheUtilitysErrorTextAndAdministrat
     ScopedEnv code("QUORVANE_CERTUTIL_EXIT_CODE", "-2147024891");
     ScopedEnv err("QUORVANE_CERTUTIL_STDERR", certutil_denied_text());
     ScopedEnv out("QUORVANE_CERTUTIL_STDOUT", "Root \"Trusted Root Certification Authorities\"\n");
-    server::install_certs();
+    install();
     EXPECT_EQ(log, (std::vector<std::string>{"Amazon Root CA 1 安装失败: " + certutil_denied_text(),
                                              "Amazon RSA 2048 M02 安装失败: " + certutil_denied_text()}))
         << "ACP " << GetACP();
@@ -90,7 +100,7 @@ TEST_F(Certificates, TheReasonOnStandardOutputIsLoggedInTheOemCodePage) {
     platform::set_elevated_for_test(true);
     ScopedEnv code("QUORVANE_CERTUTIL_EXIT_CODE", "-2147024891");
     ScopedEnv out("QUORVANE_CERTUTIL_STDOUT", certutil_denied_text());
-    server::install_certs();
+    install();
     EXPECT_EQ(log, (std::vector<std::string>{"Amazon Root CA 1 安装失败: " + certutil_denied_text(),
                                              "Amazon RSA 2048 M02 安装失败: " + certutil_denied_text()}))
         << "ACP " << GetACP() << " OEM " << GetOEMCP();
@@ -104,7 +114,7 @@ TEST_F(Certificates, BytesTheCodePageDoesNotHoldAndNulsLeaveAUsableLine) {
     ScopedEnv code("QUORVANE_CERTUTIL_EXIT_CODE", "1");
     // "CertUtil:", NUL, a lead byte with a trail it cannot take, a lone lead byte at the end.
     ScopedEnv out("QUORVANE_CERTUTIL_STDOUT_HEX", "436572745574696c3a00e9ff2081");
-    server::install_certs();
+    install();
     ASSERT_EQ(log.size(), 2u);
     const std::string prefix = "Amazon Root CA 1 安装失败: CertUtil:";
     EXPECT_EQ(log[0].rfind(prefix, 0), 0u) << log[0];
@@ -136,7 +146,7 @@ TEST_F(Certificates, AcceptedAdministratorRightsRunTheFailedOnesAgainAndLogTheir
         ScopedEnv code("QUORVANE_CERTUTIL_EXIT_CODE", "-2147024891");
         ScopedEnv fail_runs("QUORVANE_CERTUTIL_FAIL_RUNS", std::to_string(earlier + 2));
         ScopedEnv later("QUORVANE_CERTUTIL_LATER_CODE", c.elevated_code);
-        server::install_certs();
+        install();
         std::vector<std::string> expected{"Amazon Root CA 1 安装失败: ", "Amazon RSA 2048 M02 安装失败: "};
         expected.insert(expected.end(), c.elevated_lines.begin(), c.elevated_lines.end());
         EXPECT_EQ(log, expected) << c.what;
@@ -158,8 +168,8 @@ TEST_F(Certificates, AcceptedAdministratorRightsRunTheFailedOnesAgainAndLogTheir
 
 TEST_F(Certificates, BothSucceedAndAgainOnTheNextPress) {
     place_both();
-    server::install_certs();
-    server::install_certs();
+    install();
+    install();
     const std::vector<std::string> once{"Amazon Root CA 1 证书安装成功", "Amazon RSA 2048 M02 证书安装成功"};
     EXPECT_EQ(log, (std::vector<std::string>{once[0], once[1], once[0], once[1]}));
     EXPECT_EQ(dialogs, (std::vector<Dialog>{DONE, DONE}));
@@ -170,7 +180,7 @@ TEST_F(Certificates, OneFailsWithEmptyErrorOutputAndTheOtherIsStillInstalled) {
     place_both();
     ScopedEnv fail_for("QUORVANE_CERTUTIL_FAIL_FOR", "AmazonRootCA1");
     ScopedEnv fail_code("QUORVANE_CERTUTIL_FAIL_CODE", "2");
-    server::install_certs();
+    install();
     EXPECT_EQ(log, (std::vector<std::string>{"Amazon Root CA 1 安装失败: ",
                                              "Amazon RSA 2048 M02 证书安装成功"}));
     EXPECT_EQ(dialogs, (std::vector<Dialog>{{DialogKind::yes_no, "警告",
@@ -182,7 +192,7 @@ TEST_F(Certificates, MegabytesOnBothOutputsAreReadToTheEnd) {
     const std::size_t bytes = 4 * 1024 * 1024;
     ScopedEnv flood("QUORVANE_CERTUTIL_FLOOD_BYTES", std::to_string(bytes));
     ScopedEnv code("QUORVANE_CERTUTIL_EXIT_CODE", "1");
-    server::install_certs();
+    install();
     ASSERT_EQ(log.size(), 2u);
     const std::string prefix = "Amazon Root CA 1 安装失败: ";
     ASSERT_EQ(log[0].rfind(prefix, 0), 0u);
@@ -199,7 +209,7 @@ TEST_F(Certificates, TheSystemFoldersUtilityRunsNotOneInTheCurrentFolder) {
     std::wstring old(n, L'\0');
     old.resize(GetCurrentDirectoryW(n, old.data()));
     ASSERT_TRUE(SetCurrentDirectoryW(w(cwd.path()).c_str()));
-    server::install_certs();
+    install();
     SetCurrentDirectoryW(old.c_str());
     EXPECT_TRUE(read_records(records.path(), "argv_echo").empty());
     EXPECT_EQ(runs(), both_runs());
@@ -208,12 +218,85 @@ TEST_F(Certificates, TheSystemFoldersUtilityRunsNotOneInTheCurrentFolder) {
 TEST_F(Certificates, AUtilityThatCannotBeRunEndsTheSequenceWithTheErrorDialog) {
     place_both();
     ASSERT_TRUE(certutil.remove());
-    server::install_certs();
+    install();
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].kind, DialogKind::error);
     EXPECT_EQ(dialogs[0].title, "错误");
     EXPECT_EQ(dialogs[0].text, "安装证书时出错: " + platform::error_text(2));
     EXPECT_TRUE(log.empty());
+}
+
+TEST_F(Certificates, APressWhileAnInstallRunsIsRefusedWithALine) {
+    place_both();
+    bool first = false, second = false;
+    server::install_certs_then([&] { first = true; });
+    // The first runs on its worker until the loop turns: this one comes meanwhile.
+    server::install_certs_then([&] { second = true; });
+    EXPECT_TRUE(second);
+    EXPECT_EQ(log, std::vector<std::string>{"正在安装证书，请稍候"});
+    ASSERT_TRUE(platform::pump_until([&] { return first; }, std::chrono::seconds(60)));
+    EXPECT_EQ(runs(), both_runs()) << "certutil ran once for each file";
+    EXPECT_EQ(dialogs, std::vector<Dialog>{DONE});
+}
+
+TEST_F(Certificates, TheWindowAnswersWhileCertutilAndTheElevatedCertutilRun) {
+    struct Case {
+        const char* what;
+        bool elevated;  // held is the run through the elevation prompt
+    };
+    const Case cases[] = {{"certutil", false}, {"certutil through the elevation prompt", true}};
+    place_both();
+    HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(window);
+    for (const auto& c : cases) {
+        const std::wstring tag = std::to_wstring(GetCurrentProcessId()) + (c.elevated ? L"-elevated" : L"-plain");
+        const std::wstring started_name = L"quorvane-certutil-started-" + tag;
+        const std::wstring hold_name = L"quorvane-certutil-hold-" + tag;
+        HANDLE started = CreateEventW(nullptr, TRUE, FALSE, started_name.c_str());
+        HANDLE hold = CreateEventW(nullptr, TRUE, FALSE, hold_name.c_str());
+        ASSERT_TRUE(started && hold);
+        std::optional<ScopedEnv> started_env, hold_env, code, fail_runs;
+        const auto held_from_here = [&] {
+            started_env.emplace("QUORVANE_CERTUTIL_STARTED_EVENT", u(started_name));
+            hold_env.emplace("QUORVANE_CERTUTIL_HOLD_EVENT", u(hold_name));
+        };
+        if (c.elevated) {
+            // Both plain runs fail at once; the elevated ones are held.
+            code.emplace("QUORVANE_CERTUTIL_EXIT_CODE", "-2147024891");
+            fail_runs.emplace("QUORVANE_CERTUTIL_FAIL_RUNS", std::to_string(runs().size() + 2));
+        } else {
+            held_from_here();
+        }
+        platform::set_dialog_handler([&](platform::DialogKind kind, const std::string&, const std::string&) {
+            if (kind == DialogKind::yes_no) held_from_here();
+            return true;
+        });
+
+        // From another thread, as another program would: a message the
+        // window must answer while the stand-in is still held.
+        std::atomic<bool> answered{false};
+        bool answered_while_held = false;
+        std::thread other([&] {
+            if (WaitForSingleObject(started, 60000) == WAIT_OBJECT_0) {
+                DWORD_PTR result = 0;
+                const bool answer =
+                    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result) != 0;
+                answered_while_held = answer && WaitForSingleObject(hold, 0) == WAIT_TIMEOUT;
+            }
+            // Without an answer, let the stand-in go so the test ends.
+            SetEvent(hold);
+            answered = true;
+        });
+        bool finished = false;
+        server::install_certs_then([&] { finished = true; });
+        EXPECT_TRUE(platform::pump_until([&] { return answered.load(); }, std::chrono::seconds(120))) << c.what;
+        other.join();
+        EXPECT_TRUE(answered_while_held) << c.what;
+        EXPECT_TRUE(platform::pump_until([&] { return finished; }, std::chrono::seconds(60))) << c.what;
+        CloseHandle(started);
+        CloseHandle(hold);
+    }
+    DestroyWindow(window);
 }
 
 TEST(CertificateHelp, ShowsTheHelpWithWhereToGetTheFiles) {
