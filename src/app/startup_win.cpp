@@ -42,7 +42,7 @@ server::HostingHooks hosting_hooks() {
         });
     };
     h.stop_safely = [](std::function<void()> after_end) { server::stop_safely(std::move(after_end)); };
-    h.start = [] { server::start_server(); };
+    h.start = [] { server::start_server_unattended(); };
     h.running = [] { return server::server_running(); };
     return h;
 }

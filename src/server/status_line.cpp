@@ -24,6 +24,7 @@ std::string status_text(const std::optional<ServerStatus>& status) {
     if (status->seconds_running) line += " · 已运行 " + uptime_text(*status->seconds_running);
     if (status->players) line += " · 在线玩家 " + platform::decimal(*status->players);
     if (status->stopping) line += " · 正在停止...";
+    else if (status->starting) line += " · 正在启动...";
     return line;
 }
 

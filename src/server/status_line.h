@@ -11,11 +11,12 @@ struct ServerStatus {
     std::optional<long long> seconds_running;  // unknown: not shown
     std::optional<int> players;                // while the console answers
     bool stopping = false;
+    bool starting = false;  // a restart's server, until its console answers
 };
 
 // "服务器状态：未运行" without a running server, otherwise
 // "服务器状态：运行中 · PID N · 已运行 H:MM:SS" with " · 在线玩家 N" and
-// " · 正在停止..." when known.
+// " · 正在停止..." or " · 正在启动..." when known.
 std::string status_text(const std::optional<ServerStatus>& status);
 
 }  // namespace server

@@ -279,9 +279,9 @@ TEST_F(Hosting, ARestartSetOneMinuteAheadRunsEveryStepInOrder) {
     EXPECT_EQ(shown, "下次计划：2026-12-21 04:00 重启服务器");
     ASSERT_TRUE(pump_until_logged("计划任务完成", 1, 30s));
 
-    EXPECT_EQ(steps, (std::vector<std::string>{"console Broadcast 服务器将在 1 分钟后重启", "stop", "start"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"console ServerChat Server restarts in 1 min / 服务器将在 1 分钟后重启", "stop", "start"}));
     const std::vector<std::string> in_order{"下次计划任务：2026-12-21 04:00 重启服务器",
-                                            "向玩家广播：服务器将在 1 分钟后重启",
+                                            "向玩家广播：Server restarts in 1 min / 服务器将在 1 分钟后重启",
                                             "开始计划重启",
                                             "正在停止服务器...",
                                             "正在备份存档...",
