@@ -175,6 +175,47 @@ TEST_F(ServerControl, AConsoleThatRefusesEndsInTheForcedStop) {
     EXPECT_TRUE(dialogs.empty());
 }
 
+TEST_F(ServerControl, QuickPressesOfRestartGiveOneRestartAndLeaveTheNewServerAlone) {
+    open();
+    press(START);
+    ASSERT_TRUE(pump_until_logged("服务器进程已启动 (PID: "));
+    ASSERT_TRUE(platform::pump_until([&] { return read_records(records.path(), "server").size() == 1; }, 20000ms));
+    const unsigned long first = server::process_handle->id();
+    // The new server's console stays shut, as a real server's is for the
+    // minutes its start-up takes: a restart of it would be a forced stop.
+    ScopedEnv mode("QUORVANE_SERVER_RCON", "refuse");
+    int presses = 0;
+    // Twenty presses, spread over the stop of the first server and the start
+    // of the second, the event loop running between them.
+    const bool second_up = platform::pump_until(
+        [&] {
+            if (presses < 20) {
+                press(RESTART);
+                ++presses;
+            }
+            return presses == 20 && read_records(records.path(), "server").size() >= 2;
+        },
+        30000ms);
+    ASSERT_TRUE(second_up) << log_text();
+    ASSERT_TRUE(server::process_handle);
+    const unsigned long second = server::process_handle->id();
+    EXPECT_NE(second, first);
+    // More presses while it comes up, with its watcher and status line running.
+    for (int i = 0; i < 5; ++i) {
+        press(RESTART);
+        platform::pump_for(50ms);
+    }
+    EXPECT_EQ(read_records(records.path(), "server").size(), 2u) << log_text();
+    EXPECT_TRUE(process_alive(second));
+    const std::string text = log_text();
+    std::size_t restarts = 0;
+    for (std::size_t at = 0; (at = text.find("正在重启服务器...", at)) != std::string::npos; ++at) ++restarts;
+    EXPECT_EQ(restarts, 1u) << text;
+    EXPECT_EQ(text.find("将强制停止服务器"), std::string::npos) << "the new server was not stopped by force";
+    EXPECT_NE(form().status_label->text().find("正在启动..."), std::string::npos) << form().status_label->text();
+    EXPECT_TRUE(dialogs.empty());
+}
+
 TEST_F(ServerControl, ClosingTheWindowWhileTheServerRunsAsksWhatToDo) {
     struct Case {
         platform::Answer answer;
