@@ -23,6 +23,10 @@ TEST(StatusLine, ShowsWhatIsKnownOfTheServer) {
         {"a clock set back", ServerStatus{7, -5, std::nullopt, false}, "服务器状态：运行中 · PID 7 · 已运行 0:00:00"},
         {"while it stops", ServerStatus{7, 61, std::nullopt, true},
          "服务器状态：运行中 · PID 7 · 已运行 0:01:01 · 正在停止..."},
+        {"a restart's server until its console answers", ServerStatus{7, 2, std::nullopt, false, true},
+         "服务器状态：运行中 · PID 7 · 已运行 0:00:02 · 正在启动..."},
+        {"a stop has the last word", ServerStatus{7, 2, std::nullopt, true, true},
+         "服务器状态：运行中 · PID 7 · 已运行 0:00:02 · 正在停止..."},
     };
     for (const auto& c : cases) EXPECT_EQ(server::status_text(c.status), c.text) << c.what;
 }
