@@ -18,6 +18,7 @@
 #include "platform/process.h"
 #include "platform/text.h"
 #include "platform/timer.h"
+#include "server/hosting_hooks.h"
 #include "server/launch_command.h"
 #include "server/supervision.h"
 #include "settings/config_file.h"
@@ -214,6 +215,21 @@ TEST_F(ServerControl, QuickPressesOfRestartGiveOneRestartAndLeaveTheNewServerAlo
     EXPECT_EQ(text.find("将强制停止服务器"), std::string::npos) << "the new server was not stopped by force";
     EXPECT_NE(form().status_label->text().find("正在启动..."), std::string::npos) << form().status_label->text();
     EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(ServerControl, AScheduledStartNeverOpensADialogButSaysWhyInTheLogAndTheStatusLine) {
+    start_outside();
+    open();
+    ASSERT_TRUE(server::server_running());
+    // What a scheduled restart does when its stop left the server running.
+    server::hosting_hooks().start();
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_TRUE(logged("服务器已在运行中！")) << log_text();
+    EXPECT_NE(form().status_label->text().find(" · 服务器已在运行中！"), std::string::npos)
+        << form().status_label->text();
+    // "启动" by hand still asks for a click.
+    press(START);
+    EXPECT_EQ(dialogs, std::vector<std::string>{"警告：服务器已在运行中！"});
 }
 
 TEST_F(ServerControl, ClosingTheWindowWhileTheServerRunsAsksWhatToDo) {
