@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <chrono>
-#include <memory>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -324,6 +324,14 @@ void force_stop() {
     }
 }
 
+// Another program holds the RCON port: it never got the password, and is
+// never asked to save or exit; our server is stopped by force.
+void stranger_on_the_port(const std::string& reason) {
+    core::log(reason);
+    core::log("将强制停止服务器");
+    force_stop();
+}
+
 void fall_back(const std::string& step, const std::string& reason) {
     core::log("无法通过 RCON " + step + "（" + reason + "），将强制停止服务器");
     force_stop();
@@ -351,9 +359,7 @@ void ask_exit(unsigned long token) {
         State& s = st();
         if (token != s.stop_token) return;
         if (r.failure == ConsoleReply::Failure::not_our_server) {
-            core::log(r.reason);
-            core::log("将强制停止服务器");
-            force_stop();
+            stranger_on_the_port(r.reason);
             return;
         }
         // A server that ends before its answer is on the way has done as told.
@@ -368,6 +374,44 @@ void ask_exit(unsigned long token) {
         wait_tick(token, steady::now() + std::chrono::milliseconds(s.times.exit_wait_ms));
     });
 }
+
+}  // namespace
+
+bool server_running() { return process_handle && !process_handle->has_exited(); }
+
+StopWait set_stop_wait(StopWait wait) { return std::exchange(stop_wait_seam(), std::move(wait)); }
+
+SupervisionTimes set_supervision_times(const SupervisionTimes& times) { return std::exchange(st().times, times); }
+
+StatusListener set_status_listener(StatusListener listener) {
+    st().last_status.clear();
+    return std::exchange(st().listener, std::move(listener));
+}
+
+void set_crash_restart_source(std::function<bool()> source) { st().crash_restart_source = std::move(source); }
+
+void reset_supervision() {
+    State& s = st();
+    ++s.generation;
+    ++s.stop_token;
+    ++s.restart_token;
+    s.exit_reported = true;
+    s.stop = Stop::none;
+    s.after_end.clear();
+    s.restart = Restart::none;
+    ++s.crash_token;
+    s.crash_restart_pending = false;
+    s.poll_error_logged = false;
+    s.port_taken_logged = false;
+    s.alert.clear();
+    s.note.clear();
+    s.crash_restarts.clear();
+    s.players.reset();
+    s.asking_players = false;
+    s.last_status.clear();
+}
+
+namespace {
 
 // "启动" when another program listens on the RCON port already: our server
 // could not have its console there, and the stop would end it unsaved.
@@ -434,40 +478,6 @@ void start(Who who) {
 
 }  // namespace
 
-bool server_running() { return process_handle && !process_handle->has_exited(); }
-
-StopWait set_stop_wait(StopWait wait) { return std::exchange(stop_wait_seam(), std::move(wait)); }
-
-SupervisionTimes set_supervision_times(const SupervisionTimes& times) { return std::exchange(st().times, times); }
-
-StatusListener set_status_listener(StatusListener listener) {
-    st().last_status.clear();
-    return std::exchange(st().listener, std::move(listener));
-}
-
-void set_crash_restart_source(std::function<bool()> source) { st().crash_restart_source = std::move(source); }
-
-void reset_supervision() {
-    State& s = st();
-    ++s.generation;
-    ++s.stop_token;
-    ++s.restart_token;
-    s.exit_reported = true;
-    s.stop = Stop::none;
-    s.after_end.clear();
-    s.restart = Restart::none;
-    ++s.crash_token;
-    s.crash_restart_pending = false;
-    s.poll_error_logged = false;
-    s.port_taken_logged = false;
-    s.alert.clear();
-    s.note.clear();
-    s.crash_restarts.clear();
-    s.players.reset();
-    s.asking_players = false;
-    s.last_status.clear();
-}
-
 void start_server() { start(Who::user); }
 
 void start_server_unattended() { start(Who::unattended); }
@@ -528,11 +538,7 @@ void stop_safely(std::function<void()> after_end) {
         [token](const ConsoleReply& r) {
             if (token != st().stop_token) return;
             if (r.failure == ConsoleReply::Failure::not_our_server) {
-                // Another program holds the port: it never got the password,
-                // and must not be asked to exit.
-                core::log(r.reason);
-                core::log("将强制停止服务器");
-                force_stop();
+                stranger_on_the_port(r.reason);
                 return;
             }
             if (!r.ok()) {
