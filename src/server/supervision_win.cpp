@@ -424,6 +424,10 @@ bool rcon_port_taken(Who who, const core::LauncherConfig& config) {
     if (parsed.ec != std::errc() || parsed.ptr != last || port == 0 || port > 65535) return false;
     const auto owner = platform::loopback_listener_pid(static_cast<unsigned short>(port));
     if (owner.failed() || !owner.value()) return false;
+    // The listener of our own server that has just ended may linger a moment
+    // (under Wine without a PID); that one is no stranger.
+    const unsigned long pid = *owner.value();
+    if (pid == 0 || (process_handle && pid == process_handle->id())) return false;
     tell(who, platform::DialogKind::error, "错误", port_taken_text(port, owner.value()));
     return true;
 }
