@@ -36,17 +36,28 @@ void start_again_after_update() {
     start_server();
 }
 
+bool& stopping_for_update() {
+    static bool stopping = false;
+    return stopping;
+}
 
 }  // namespace
 
 bool stop_before_update(std::function<void()> then) {
+    // Also once the process has gone but its stop has not yet come to an end.
+    if (stopping_for_update()) {
+        core::log("正在停止服务器以便更新，请稍候");
+        return true;
+    }
     if (!server_running()) return false;
     if (!platform::ask_yes_no("下载/更新", UPDATE_WHILE_RUNNING_QUESTION)) {
         core::log("已取消下载/更新：服务器正在运行");
         return true;
     }
     core::log("下载/更新前先停止服务器");
+    stopping_for_update() = true;
     stop_safely([then = std::move(then)] {
+        stopping_for_update() = false;
         if (server_running()) {
             const std::string text = "服务器未能停止，已取消下载/更新";
             core::log(text);

@@ -136,7 +136,9 @@ TEST_F(SteamCmdUpdate, AnUpdateWhileTheServerRunsAsksStopsItUpdatesAndStartsItAg
     log.clear();
     ScopedEnv life("QUORVANE_STEAMCMD_LIFETIME_MS", "300");
     server::update_server();
+    server::update_server();  // pressed again while it stops: no second question, no second run
     EXPECT_EQ(dialogs, std::vector<Dialog>{question});
+    EXPECT_EQ(count("正在停止服务器以便更新，请稍候"), 1u);
     // The forced stop's wait ends on the event loop.
     ASSERT_TRUE(pump_until_logged("开始下载/更新服务器..."));
     const auto rec = wait_for_records(records.path(), "steamcmd", 1);
