@@ -14,6 +14,7 @@
 #include "platform/dialogs.h"
 #include "platform/event_loop.h"
 #include "platform/files.h"
+#include "platform/instance_lock.h"
 #include "platform/process.h"
 #include "quorvane_version.h"
 #include "server/console.h"
@@ -43,7 +44,7 @@ server::HostingHooks hosting_hooks() {
         });
     };
     h.stop_safely = [](std::function<void()> after_end) { server::stop_safely(std::move(after_end)); };
-    h.start = [] { server::start_server(); };
+    h.start = [] { server::start_server_unattended(); };
     h.running = [] { return server::server_running(); };
     return h;
 }
@@ -249,7 +250,16 @@ void close_main_window() {
 }
 
 int run() {
-    Shell& s = build(core::make_paths(core::get_app_dir()));
+    const std::string app_dir = core::get_app_dir();
+    // One tool per installation: two windows would each supervise the same
+    // server. A second start shows the first window and ends.
+    platform::InstanceLock lock(app_dir);
+    if (!lock.first()) {
+        lock.bring_first_to_front();
+        return 0;
+    }
+    Shell& s = build(core::make_paths(app_dir));
+    lock.publish(s.root.hwnd());
     // 15. The event loop until the window is closed; then the tool ends.
     int code = platform::run_event_loop(s.root);
     close_main_window();

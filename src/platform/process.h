@@ -20,9 +20,14 @@ public:
     unsigned long id() const;
     bool valid() const;
 
-    // Without waiting: true once the process has exited. A failed poll
-    // counts as exited.
+    // Without waiting: true once the process has exited (an empty Process
+    // has). A poll that failed is no exit: see poll_exit.
     bool has_exited() const;
+    // Without waiting: whether it has exited, or why the system could not tell.
+    Result<bool> poll_exit() const;
+    // A second owner of the same process (its own handle), for a wait on
+    // another thread while this one may be replaced.
+    Result<Process> share() const;
     // The system's forced termination.
     Result<void> terminate();
     // The same forced termination issued again, not awaited, nothing reported.
@@ -89,9 +94,20 @@ void set_elevated_for_test(std::optional<bool> elevated);
 // prompt fails with ERROR_CANCELLED.
 Result<unsigned long> run_elevated(const std::string& program, const std::vector<std::string>& args);
 
-// A running process whose executable is this full path (compared without
-// regard to case), opened to be polled, waited for and ended; empty when none.
+// A running process whose executable is the file at this path, opened to be
+// polled, waited for and ended; empty when none. The file counts, not its
+// spelling: a path in other letter case, an 8.3 name, a junction, a subst
+// drive or a symbolic link that leads to the same file is found too.
 std::optional<Process> find_process_by_path(const std::string& exe_path);
+
+// Whether the two paths name the same existing file (volume serial number and
+// file index); false when either cannot be opened.
+bool same_file(const std::string& a, const std::string& b);
+
+// For tests: a running process opened with fewer rights, so that a poll or
+// the exit code fails as the system makes it fail.
+enum class ProcessRights { full, no_synchronize, no_query };
+Result<Process> open_process(unsigned long pid, ProcessRights rights);
 
 // Full path of a program in the system folder (GetSystemDirectoryW), so a
 // program of the same name in the tool's folder or the current folder is

@@ -66,7 +66,28 @@ bool Process::valid() const { return impl_ && impl_->process; }
 
 bool Process::has_exited() const {
     if (!valid()) return true;
-    return WaitForSingleObject(impl_->process.get(), 0) != WAIT_TIMEOUT;
+    return WaitForSingleObject(impl_->process.get(), 0) == WAIT_OBJECT_0;
+}
+
+Result<bool> Process::poll_exit() const {
+    if (!valid()) return true;
+    switch (WaitForSingleObject(impl_->process.get(), 0)) {
+    case WAIT_OBJECT_0:
+        return true;
+    case WAIT_TIMEOUT:
+        return false;
+    default:
+        return last_error();
+    }
+}
+
+Result<Process> Process::share() const {
+    if (!valid()) return system_error(ERROR_INVALID_HANDLE);
+    HANDLE copy = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), impl_->process.get(), GetCurrentProcess(), &copy, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS))
+        return last_error();
+    return ProcessStarter::make(copy, impl_->pid);
 }
 
 Result<void> Process::terminate() {
@@ -102,37 +123,72 @@ std::optional<long long> Process::seconds_running() const {
     return seconds < 0 ? 0 : seconds;
 }
 
+namespace {
+
+struct FileIdentity {
+    DWORD volume = 0;
+    DWORD index_high = 0;
+    DWORD index_low = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// Opened for its attributes only, sharing everything: a running executable
+// can always be looked at this way.
+std::optional<FileIdentity> identity_of(const std::wstring& path) {
+    unique_file f(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!f) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(f.get(), &info)) return std::nullopt;
+    return FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+}  // namespace
+
+bool same_file(const std::string& a, const std::string& b) {
+    const auto x = identity_of(to_wide(a));
+    return x && x == identity_of(to_wide(b));
+}
+
 std::optional<Process> find_process_by_path(const std::string& exe_path) {
     const std::wstring wanted = to_wide(exe_path);
-    const std::size_t slash = wanted.find_last_of(L"\\/");
-    const std::wstring_view wanted_name =
-        slash == std::wstring::npos ? std::wstring_view(wanted) : std::wstring_view(wanted).substr(slash + 1);
+    const std::optional<FileIdentity> wanted_id = identity_of(wanted);
     unique_file snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot) return std::nullopt;
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
+    std::wstring image;
     for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
-        if (entry.th32ProcessID == GetCurrentProcessId()) continue;
-        // Only a process of the same file name can have that path: the others
-        // are not opened at all.
-        if (CompareStringOrdinal(entry.szExeFile, -1, wanted_name.data(), static_cast<int>(wanted_name.size()),
-                                 TRUE) != CSTR_EQUAL)
-            continue;
+        if (entry.th32ProcessID == GetCurrentProcessId() || entry.th32ProcessID == 0) continue;
         HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
                                entry.th32ProcessID);
         if (!h) continue;
         unique_handle owned(h);
-        std::wstring image(32768, L'\0');
+        image.assign(32768, L'\0');
         DWORD size = static_cast<DWORD>(image.size());
         if (!QueryFullProcessImageNameW(h, 0, image.data(), &size)) continue;
         image.resize(size);
-        if (CompareStringOrdinal(image.c_str(), static_cast<int>(image.size()), wanted.c_str(),
-                                 static_cast<int>(wanted.size()), TRUE) != CSTR_EQUAL)
-            continue;
+        // The same spelling needs no file opened; any other spelling is
+        // compared by the file it leads to.
+        const bool same =
+            CompareStringOrdinal(image.c_str(), static_cast<int>(image.size()), wanted.c_str(),
+                                 static_cast<int>(wanted.size()), TRUE) == CSTR_EQUAL ||
+            (wanted_id && identity_of(image) == wanted_id);
+        if (!same) continue;
         if (WaitForSingleObject(h, 0) != WAIT_TIMEOUT) continue;
         return ProcessStarter::make(owned.release(), entry.th32ProcessID);
     }
     return std::nullopt;
+}
+
+Result<Process> open_process(unsigned long pid, ProcessRights rights) {
+    DWORD access = PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE;
+    if (rights == ProcessRights::no_synchronize) access &= ~static_cast<DWORD>(SYNCHRONIZE);
+    if (rights == ProcessRights::no_query) access &= ~static_cast<DWORD>(PROCESS_QUERY_LIMITED_INFORMATION);
+    HANDLE h = OpenProcess(access, FALSE, pid);
+    if (!h) return last_error();
+    return ProcessStarter::make(h, pid);
 }
 
 Result<Process::WaitResult> Process::wait(unsigned long timeout_ms) {

@@ -5,12 +5,23 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace server {
 
 struct ConsoleReply {
-    enum class Failure { none, no_password, bad_port, refused, wrong_password, timed_out, malformed, other };
+    enum class Failure {
+        none,
+        no_password,
+        bad_port,
+        refused,
+        wrong_password,
+        timed_out,
+        malformed,
+        not_our_server,  // another program listens on the port: no password was sent
+        other
+    };
     Failure failure = Failure::none;
     std::string body;    // the reply's text when failure is none
     std::string reason;  // why not, in the user's words ("连接被拒绝"), otherwise
@@ -26,7 +37,14 @@ struct ConsoleTimeouts {
 
 // Runs the command off the interface thread with the RCON port and admin
 // password the settings source gives now; `done` runs later on the interface
-// thread, exactly once, also for every failure.
+// thread, exactly once, also for every failure. The password goes out only
+// when the process listening on 127.0.0.1 at the port is the watched server
+// (see server::process_handle); otherwise the failure is not_our_server,
+// whose reason is "RCON 端口 N 被另一个程序占用（PID M），未发送管理员密码".
+// "RCON 端口 N 被另一个程序占用（PID M），未发送管理员密码"; an empty pid is
+// one the system did not name.
+std::string port_taken_text(unsigned port, std::optional<unsigned long> pid);
+
 void console_command(const std::string& command, std::function<void(const ConsoleReply&)> done,
                      const ConsoleTimeouts& timeouts = {});
 

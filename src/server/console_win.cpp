@@ -9,8 +9,10 @@
 
 #include "platform/background.h"
 #include "platform/tcp.h"
-#include "server/supervision.h"
+#include "platform/tcp_listeners.h"
+#include "platform/text.h"
 #include "server/rcon_packet.h"
+#include "server/supervision.h"
 
 namespace server {
 namespace {
@@ -40,9 +42,16 @@ class Exchange {
 public:
     explicit Exchange(const ConsoleTimeouts& t) : t_(t), deadline_(clock::now() + std::chrono::milliseconds(t.total_ms)) {}
 
-    ConsoleReply run(unsigned short port, const std::string& password, const std::string& command) {
+    ConsoleReply run(unsigned short port, std::optional<unsigned long> server_pid, const std::string& password,
+                     const std::string& command) {
         const unsigned connect_ms = left(t_.connect_ms);
         if (auto c = conn_.connect("127.0.0.1", port, connect_ms); c.failed()) return from_net(c.error(), true);
+        // Connected: whoever listens now is who answers. The password goes to
+        // our server only.
+        const auto owner = platform::loopback_listener_pid(port);
+        if (owner.failed()) return failed(Failure::other, "无法确认 RCON 端口的监听程序：" + owner.error().text);
+        if (!server_pid || owner.value() != server_pid)
+            return failed(Failure::not_our_server, port_taken_text(port, owner.value()));
 
         if (auto s = conn_.send_all(rcon::encode({LOGIN_ID, rcon::SERVERDATA_AUTH, password}), left(t_.reply_ms));
             s.failed())
@@ -106,6 +115,11 @@ private:
 
 }  // namespace
 
+std::string port_taken_text(unsigned port, std::optional<unsigned long> pid) {
+    return "RCON 端口 " + platform::decimal(static_cast<long long>(port)) + " 被另一个程序占用（PID " +
+           (pid ? platform::decimal(static_cast<long long>(*pid)) : std::string("未知")) + "），未发送管理员密码";
+}
+
 void console_command(const std::string& command, std::function<void(const ConsoleReply&)> done,
                      const ConsoleTimeouts& timeouts) {
     platform::enable_posts_to_ui_thread();
@@ -128,10 +142,12 @@ void console_command(const std::string& command, std::function<void(const Consol
         deliver(failed(Failure::bad_port, "RCON 端口无效"));
         return;
     }
-    std::thread([deliver, timeouts, port, password = config.admin_password, command] {
+    std::optional<unsigned long> server_pid;
+    if (server_running()) server_pid = process_handle->id();
+    std::thread([deliver, timeouts, port, server_pid, password = config.admin_password, command] {
         ConsoleReply reply;
         try {
-            reply = Exchange(timeouts).run(static_cast<unsigned short>(port), password, command);
+            reply = Exchange(timeouts).run(static_cast<unsigned short>(port), server_pid, password, command);
         } catch (const std::exception& e) {
             reply = failed(Failure::other, e.what());
         }

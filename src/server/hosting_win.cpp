@@ -19,8 +19,9 @@ struct Hosting {
     std::function<void(const std::string&)> show_next;
     std::function<WallClock()> now;
     std::function<void(unsigned, std::function<void()>)> after;
-    // Never destroyed: timers already queued may still call into it.
-    Scheduler* scheduler = nullptr;
+    // Replaced by the next start_hosting; what the old one still had queued
+    // comes to nothing then.
+    std::unique_ptr<Scheduler> scheduler;
 };
 
 Hosting& hosting() {
@@ -39,7 +40,8 @@ SchedulerHooks real_hooks() {
     };
     s.running = [] { return hosting_hooks().running(); };
     s.broadcast = [](const std::string& text) {
-        hosting_hooks().console_command("Broadcast " + text, [](bool ok, const std::string& why) {
+        // Broadcast over the console is reported to show players nothing; chat does.
+        hosting_hooks().console_command("ServerChat " + text, [](bool ok, const std::string& why) {
             if (!ok) core::log("无法通过 RCON 向玩家广播（" + why + "）");
         });
     };
@@ -66,8 +68,8 @@ void start_hosting(const settings::HostingSettings& s, std::function<void(const 
     h.show_next = std::move(show_next);
     h.settings = s;
     set_backups_to_keep(s.keep_backups);
-    if (h.scheduler) h.scheduler->retire();
-    h.scheduler = new Scheduler(real_hooks());
+    h.scheduler.reset();
+    h.scheduler = std::make_unique<Scheduler>(real_hooks());
     h.scheduler->configure(s);
 }
 

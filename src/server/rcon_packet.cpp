@@ -79,3 +79,15 @@ int players_in_list(std::string_view reply) {
 }
 
 }  // namespace server::rcon
+
+namespace server::rcon {
+
+bool confirms_save(std::string_view reply) {
+    constexpr std::string_view blanks = " \t\r\n";
+    const auto first = reply.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return false;
+    const auto last = reply.find_last_not_of(blanks);
+    return reply.substr(first, last - first + 1) == "World Saved";
+}
+
+}  // namespace server::rcon

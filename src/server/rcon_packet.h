@@ -57,3 +57,11 @@ namespace server::rcon {
 int players_in_list(std::string_view reply);
 
 }  // namespace server::rcon
+
+namespace server::rcon {
+
+// Whether the answer to SaveWorld says the save is done: "World Saved", with
+// nothing but blanks and line breaks around it. Any other answer is no save.
+bool confirms_save(std::string_view reply);
+
+}  // namespace server::rcon

@@ -50,7 +50,15 @@ WallClock next_daily(WallClock now, int minutes_after_midnight) {
 }
 
 std::string warning_text(ActionKind kind, int minutes) {
-    return "服务器将在 " + number(minutes, 1) + (kind == ActionKind::restart ? " 分钟后重启" : " 分钟后更新并重启");
+    const std::string n = number(minutes, 1);
+    return kind == ActionKind::restart
+               ? "Server restarts in " + n + " min / 服务器将在 " + n + " 分钟后重启"
+               : "Server updates and restarts in " + n + " min / 服务器将在 " + n + " 分钟后更新并重启";
+}
+
+int minutes_left(WallClock now, WallClock at) {
+    if (at <= now) return 0;
+    return static_cast<int>(ceil<minutes>(at - now).count());
 }
 
 const std::vector<int>& warning_minutes() {
@@ -69,6 +77,14 @@ std::optional<int> due_warning(WallClock now, WallClock at, int given_min) {
 }
 
 Scheduler::Scheduler(SchedulerHooks hooks) : hooks_(std::move(hooks)) {}
+
+template <class Fn>
+auto Scheduler::guarded(Fn fn) {
+    return [life = std::weak_ptr<int>(life_), fn = std::move(fn)](auto&&... args) {
+        if (life.expired()) return;
+        fn(std::forward<decltype(args)>(args)...);
+    };
+}
 
 void Scheduler::configure(const settings::HostingSettings& s) {
     if (retired_) return;
@@ -131,11 +147,11 @@ void Scheduler::arm() {
     }
     if (next_check_ && *next_check_ > now) wait = std::min(wait, duration_cast<seconds>(*next_check_ - now));
     if (wait < seconds{1}) wait = seconds{1};
-    hooks_.after(static_cast<unsigned>(duration_cast<milliseconds>(wait).count()), [this, gen] {
+    hooks_.after(static_cast<unsigned>(duration_cast<milliseconds>(wait).count()), guarded([this, gen] {
         if (gen != generation_) return;  // planned afresh meanwhile
         tick();
         arm();
-    });
+    }));
 }
 
 void Scheduler::tick() {
@@ -150,7 +166,7 @@ void Scheduler::tick() {
             next_check_ = now + CHECK_INTERVAL;
             checking_ = true;
             hooks_.log("定时检查更新...");
-            hooks_.check_update([this](std::optional<bool> found) {
+            hooks_.check_update(guarded([this](std::optional<bool> found) {
                 checking_ = false;
                 if (!found || !*found || !settings_.auto_update || busy_) return;
                 if (!update_at_) {
@@ -159,7 +175,7 @@ void Scheduler::tick() {
                     arm();
                     tick();
                 }
-            });
+            }));
         }
     } else if (!running) {
         next_check_.reset();
@@ -175,7 +191,8 @@ void Scheduler::tick() {
         if (const auto m = due_warning(now, p->at, warned_min_)) {
             warned_min_ = *m;
             if (running) {
-                const std::string text = warning_text(p->kind, *m);
+                // The time that really remains: a restart set 8 minutes ahead says 8.
+                const std::string text = warning_text(p->kind, minutes_left(now, p->at));
                 hooks_.log("向玩家广播：" + text);
                 hooks_.broadcast(text);
             }
@@ -196,18 +213,18 @@ void Scheduler::run(ActionKind kind) {
     busy_ = true;
     hooks_.log(kind == ActionKind::restart ? "开始计划重启" : "开始计划更新并重启");
     hooks_.log("正在停止服务器...");
-    hooks_.stop_safely([this, kind] {
+    hooks_.stop_safely(guarded([this, kind] {
         hooks_.log("正在备份存档...");
-        hooks_.back_up([this, kind](bool backed_up) {
-            auto start = [this] {
+        hooks_.back_up(guarded([this, kind](bool backed_up) {
+            auto start = guarded([this] {
                 hooks_.log("正在启动服务器...");
                 hooks_.start();
                 finish();
-            };
-            auto update = [this, start] {
+            });
+            auto update = guarded([this, start] {
                 hooks_.log("正在更新服务器...");
                 hooks_.update([start](bool) { start(); });
-            };
+            });
             if (!backed_up) {
                 hooks_.log("存档备份失败，本次不更新");
                 start();
@@ -224,8 +241,8 @@ void Scheduler::run(ActionKind kind) {
             } else {
                 start();
             }
-        });
-    });
+        }));
+    }));
 }
 
 void Scheduler::finish() {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,8 +33,12 @@ inline constexpr std::chrono::minutes CHECK_INTERVAL{30};
 // How far ahead an update found by the check is done: time for every warning.
 inline constexpr std::chrono::minutes UPDATE_NOTICE{15};
 
-// "服务器将在 15 分钟后重启" / "服务器将在 15 分钟后更新并重启".
+// What players read, English first (the console has carried only basic Latin
+// characters), then Chinese: "Server restarts in 15 min / 服务器将在 15 分钟后重启",
+// "Server updates and restarts in 15 min / 服务器将在 15 分钟后更新并重启".
 std::string warning_text(ActionKind kind, int minutes);
+// The whole minutes until at, a started minute counted: what a warning says.
+int minutes_left(WallClock now, WallClock at);
 // The warnings, earliest first: 15, 5 and 1 minute before.
 const std::vector<int>& warning_minutes();
 // Of the warnings, the one due at now for an action at `at` that has not been
@@ -48,7 +53,7 @@ struct SchedulerHooks {
     // Shows the next scheduled action beside the buttons.
     std::function<void(const std::string&)> show_next;
     std::function<bool()> running;
-    // Sends a message to every player; its outcome only reaches the log.
+    // Sends a message to every player's chat; its outcome only reaches the log.
     std::function<void(const std::string& text)> broadcast;
     // done(true/false) when the check found a new build or not; none when it failed.
     std::function<void(std::function<void(std::optional<bool>)> done)> check_update;
@@ -58,9 +63,13 @@ struct SchedulerHooks {
     std::function<void()> start;
 };
 
+// Owned by whoever makes it: once destroyed, its queued timers and the steps
+// still under way come back to nothing.
 class Scheduler {
 public:
     explicit Scheduler(SchedulerHooks hooks);
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
     // Takes new settings and plans afresh.
     void configure(const settings::HostingSettings& s);
     // "下次计划：2026-12-22 04:00 重启服务器", or "下次计划：无".
@@ -83,7 +92,11 @@ private:
     void announce();
     void run(ActionKind kind);
     void finish();
+    // fn, as long as this scheduler exists.
+    template <class Fn>
+    auto guarded(Fn fn);
 
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
     SchedulerHooks hooks_;
     settings::HostingSettings settings_;
     std::optional<WallClock> daily_at_;

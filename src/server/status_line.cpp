@@ -25,6 +25,7 @@ std::string status_text(const std::optional<ServerStatus>& status) {
     if (status->players) line += " · 在线玩家 " + platform::decimal(*status->players);
     if (status->no_console) line += " · RCON 未启用";
     if (status->stopping) line += " · 正在停止...";
+    else if (status->starting) line += " · 正在启动...";
     return line;
 }
 

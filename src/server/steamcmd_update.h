@@ -1,6 +1,7 @@
 // Downloading or updating the dedicated server through SteamCMD.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,10 +19,27 @@ inline std::string steamcmd_missing_text(std::string_view steamcmd_exe) {
 }
 
 // Handler of "下载/更新": starts SteamCMD in a console of its own and watches it.
+// SteamCMD never rewrites the files of a running server: while one runs, it
+// asks first (see stop_before_update).
 void update_server();
 
+// "下载/更新" while the server runs: asks whether to stop it; on 是 stops it
+// safely, then runs `then` (the update, which sees no server running), and
+// the server is started again once SteamCMD has ended. True when the server
+// ran (whatever the answer), false when nothing ran and `then` may go ahead.
+bool stop_before_update(std::function<void()> then);
+// The update after stop_before_update was called off before SteamCMD ran
+// (a failed backup): the server stopped for it is started again.
+void update_called_off();
+
 // The update watcher of one run: reports completion once its SteamCMD process
-// has exited, or polls again 2000 ms later.
-void check_update(std::shared_ptr<platform::Process> process);
+// has exited, or polls again 2000 ms later; with start_after, starts the
+// server again after a run that worked.
+void check_update(std::shared_ptr<platform::Process> process, bool start_after = false);
+
+// The question "下载/更新" asks while the server runs.
+inline constexpr const char* UPDATE_WHILE_RUNNING_QUESTION =
+    "服务器正在运行。SteamCMD 不能更新正在运行的服务器的文件。\n\n"
+    "是：先保存世界并停止服务器，更新完成后再重新启动\n否：不更新";
 
 }  // namespace server

@@ -1,6 +1,7 @@
 #include "server/steamcmd_update.h"
 
 #include <exception>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/text.h"
 #include "platform/timer.h"
 #include "server/launch_command.h"
+#include "server/supervision.h"
 
 namespace server {
 namespace {
@@ -23,14 +25,64 @@ void report_failure(const std::string& description) {
     platform::show_error("错误", text);
 }
 
+// Set while a server stopped for the update waits to be started again.
+bool& start_after_update() {
+    static bool pending = false;
+    return pending;
+}
+
+void start_again_after_update() {
+    core::log("正在重新启动服务器...");
+    start_server();
+}
+
+bool& stopping_for_update() {
+    static bool stopping = false;
+    return stopping;
+}
 
 }  // namespace
 
+bool stop_before_update(std::function<void()> then) {
+    // Also once the process has gone but its stop has not yet come to an end.
+    if (stopping_for_update()) {
+        core::log("正在停止服务器以便更新，请稍候");
+        return true;
+    }
+    if (!server_running()) return false;
+    if (!platform::ask_yes_no("下载/更新", UPDATE_WHILE_RUNNING_QUESTION)) {
+        core::log("已取消下载/更新：服务器正在运行");
+        return true;
+    }
+    core::log("下载/更新前先停止服务器");
+    stopping_for_update() = true;
+    stop_safely([then = std::move(then)] {
+        stopping_for_update() = false;
+        if (server_running()) {
+            const std::string text = "服务器未能停止，已取消下载/更新";
+            core::log(text);
+            platform::show_error("错误", text);
+            return;
+        }
+        start_after_update() = true;
+        if (then) then();
+    });
+    return true;
+}
+
+void update_called_off() {
+    if (!std::exchange(start_after_update(), false)) return;
+    start_again_after_update();
+}
+
 void update_server() {
+    if (stop_before_update(update_server)) return;
+    const bool start_after = std::exchange(start_after_update(), false);
     core::log("开始下载/更新服务器...");
     const core::AppPaths& paths = core::paths();
     if (!platform::path_exists(paths.steamcmd_exe)) {
         platform::show_error("错误", steamcmd_missing_text(paths.steamcmd_exe));
+        if (start_after) start_again_after_update();
         return;
     }
     try {
@@ -44,30 +96,46 @@ void update_server() {
         auto started = platform::start_process(paths.steamcmd_exe, args, options);
         if (started.failed()) {
             report_failure(started.error().text);
+            if (start_after) start_again_after_update();
             return;
         }
-        check_update(std::make_shared<platform::Process>(std::move(started).value()));
+        check_update(std::make_shared<platform::Process>(std::move(started).value()), start_after);
     } catch (const std::exception& e) {
         report_failure(e.what());
+        if (start_after) start_again_after_update();
     }
 }
 
-void check_update(std::shared_ptr<platform::Process> process) {
-    if (process->has_exited()) {
-        // SteamCMD says by its exit code whether the download worked.
+void check_update(std::shared_ptr<platform::Process> process, bool start_after) {
+    const auto exited = process->poll_exit();
+    if (exited.failed()) {
+        // It may still be writing: no completion, and no server started on top of it.
+        const std::string text = "服务器下载/更新失败：无法查询 SteamCMD 的状态：" + exited.error().text;
+        core::log(text);
+        platform::show_error("错误", text);
+        return;
+    }
+    if (exited.value()) {
+        // SteamCMD says by its exit code whether the download worked; a code
+        // nobody can read says nothing.
         const auto code = process->exit_code();
-        if (code && *code != 0) {
-            const std::string text = "服务器下载/更新失败（退出代码 " + platform::decimal(static_cast<long long>(*code)) + "）";
-            core::log(text);
-            platform::show_error("错误", text);
+        std::string failure;
+        if (!code) failure = "服务器下载/更新失败：无法读取 SteamCMD 的退出代码";
+        else if (*code != 0) failure = "服务器下载/更新失败（退出代码 " + platform::decimal(static_cast<long long>(*code)) + "）";
+        if (!failure.empty()) {
+            core::log(failure);
+            if (start_after) start_again_after_update();
+            platform::show_error("错误", failure);
             return;
         }
         core::log("服务器下载/更新完成");
+        // The server first, so it comes up while the box waits for a click.
+        if (start_after) start_again_after_update();
         platform::show_info("完成", "服务器下载/更新完成！");
         return;
     }
     // A failing check ends this run's watcher (the timer drops it).
-    platform::after(POLL_MS, [process] { check_update(process); });
+    platform::after(POLL_MS, [process, start_after] { check_update(process, start_after); });
 }
 
 }  // namespace server

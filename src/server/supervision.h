@@ -31,9 +31,16 @@ ConsoleLogin console_login();
 // Handlers of the buttons "启动", "停止" and "重启". "停止" saves the world
 // through the remote console and asks the server to exit, falling back to the
 // forced stop; pressed again while it waits, it forces the stop at once.
+// "停止" during the countdown of a crash restart cancels it. "重启" ignores
+// further presses until the new server's console has answered (or, without
+// an admin password, until it has started).
 void start_server();
 void stop_server();
 void restart_server();
+
+// The start of work nobody watches (a scheduled restart): never a dialog;
+// what one would say goes to the log and the status line.
+void start_server_unattended();
 
 // The stop of "停止"; after_end runs on the interface thread once the server
 // has ended (at once when nothing runs, also after a failed forced stop).
@@ -81,6 +88,9 @@ struct SupervisionTimes {
     unsigned players_ms = 5000;
 };
 SupervisionTimes set_supervision_times(const SupervisionTimes& times);
+
+// For tests: watches this process as if it had been taken over.
+void watch_for_test(platform::Process process);
 
 // For tests: forgets every stop, restart and crash restart in progress, as a
 // fresh run of the tool would start.

@@ -1,17 +1,21 @@
 #include "server/supervision.h"
 
+#include <charconv>
 #include <chrono>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/log.h"
 #include "core/paths.h"
+#include "platform/background.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/process_command_line.h"
+#include "platform/tcp_listeners.h"
 #include "platform/text.h"
 #include "platform/timer.h"
 #include "server/console.h"
@@ -33,7 +37,10 @@ constexpr unsigned POLL_MS = 2000;
 constexpr unsigned long STOP_WAIT_MS = 10000;
 constexpr unsigned RESTART_DELAY_MS = 1000;
 
-enum class Stop { none, saving, exiting, waiting };
+enum class Stop { none, saving, exiting, waiting, forcing };
+// A restart from its press until the new server is up: stopping the old
+// one, then starting until its console has answered once.
+enum class Restart { none, stopping, starting };
 
 // Everything the supervision remembers between events. Callbacks that come
 // later carry the token of their moment and drop out when it has changed.
@@ -45,9 +52,14 @@ struct State {
     Stop stop = Stop::none;
     unsigned long stop_token = 0;
     std::vector<std::function<void()>> after_end;
-    bool restart_pending = false;
+    Restart restart = Restart::none;
     unsigned long restart_token = 0;
+    bool crash_restart_pending = false;
+    unsigned long crash_token = 0;
     std::deque<steady::time_point> crash_restarts;
+    bool poll_error_logged = false;           // for the watched process
+    bool port_taken_logged = false;           // for the watched process
+    std::string alert;  // what unattended work could not show in a dialog
     std::optional<int> players;
     bool asking_players = false;
     steady::time_point players_due{};
@@ -69,16 +81,40 @@ StopWait& stop_wait_seam() {
     return seam;
 }
 
-platform::Result<platform::Process::WaitResult> wait_for_end(platform::Process& p) {
-    if (const auto& seam = stop_wait_seam()) return seam(p, STOP_WAIT_MS);
-    return p.wait(STOP_WAIT_MS);
+// Who a start is for: a person at the window, or work nobody watches (a
+// scheduled or crash restart), which never waits on a dialog.
+enum class Who { user, unattended };
+
+void notify_status();
+
+// What a dialog would say: in a box for the user, in the log and the status
+// line for unattended work.
+void tell(Who who, platform::DialogKind kind, const std::string& title, const std::string& text,
+          bool log_it = true) {
+    if (log_it) core::log(text);
+    if (who == Who::user) {
+        platform::show_dialog(kind, title, text);
+        return;
+    }
+    std::string line = text;
+    for (char& c : line)
+        if (c == '\n') c = ' ';
+    st().alert = std::move(line);
+    notify_status();
 }
 
-void report_start_failure(const std::string& description) {
-    const std::string text = "启动服务器失败：" + description;
-    core::log(text);
-    platform::show_error("错误", text);
+void report_start_failure(Who who, const std::string& description) {
+    tell(who, platform::DialogKind::error, "错误", "启动服务器失败：" + description);
 }
+
+// "10 分钟", "10 秒", "200 毫秒".
+std::string duration_text(unsigned ms) {
+    if (ms != 0 && ms % 60000 == 0) return platform::decimal(ms / 60000) + " 分钟";
+    if (ms % 1000 == 0) return platform::decimal(ms / 1000) + " 秒";
+    return platform::decimal(ms) + " 毫秒";
+}
+
+void start(Who who);
 
 void notify_status() {
     State& s = st();
@@ -108,17 +144,23 @@ void crash_restart() {
            now - s.crash_restarts.front() >= std::chrono::milliseconds(s.times.crash_window_ms))
         s.crash_restarts.pop_front();
     if (s.crash_restarts.size() >= s.times.crash_limit) {
-        core::log("服务器在 10 分钟内已意外退出 3 次，不再自动重启");
+        core::log("服务器在 " + duration_text(s.times.crash_window_ms) + "内已意外退出 " +
+                  platform::decimal(s.times.crash_limit) + " 次，不再自动重启");
         return;
     }
     s.crash_restarts.push_back(now);
-    core::log("将在 10 秒后自动重启服务器");
+    core::log("将在 " + duration_text(s.times.crash_restart_ms) + "后自动重启服务器");
+    s.crash_restart_pending = true;
+    const unsigned long token = ++s.crash_token;
     const unsigned long gen = s.generation;
-    platform::after(s.times.crash_restart_ms, [gen] {
+    platform::after(s.times.crash_restart_ms, [gen, token] {
+        State& s = st();
+        if (token != s.crash_token) return;  // cancelled by "停止"
+        s.crash_restart_pending = false;
         // A start or stop by hand in between has the last word.
-        if (st().generation != gen || server_running() || st().stop != Stop::none) return;
+        if (s.generation != gen || server_running() || s.stop != Stop::none) return;
         core::log("正在自动重启服务器...");
-        start_server();
+        start(Who::unattended);
     });
 }
 
@@ -129,6 +171,8 @@ void report_exit(bool asked) {
     if (s.exit_reported) return;
     s.exit_reported = true;
     s.players.reset();
+    // A restart waiting for this server to come up waits no more.
+    if (s.restart == Restart::starting) s.restart = Restart::none;
     core::log("服务器进程已退出");
     notify_status();
     if (asked || !process_handle) return;
@@ -140,10 +184,17 @@ void report_exit(bool asked) {
 void watch_tick(unsigned long gen) {
     State& s = st();
     if (gen != s.generation) return;  // a newer process has a watcher of its own
-    if (process_handle && process_handle->has_exited()) {
-        // A stop in progress sees the end itself and reports it.
-        if (s.stop == Stop::none) report_exit(false);
-        return;
+    if (process_handle) {
+        const auto exited = process_handle->poll_exit();
+        if (exited.failed()) {
+            // The system cannot tell: that is no exit. Said once; the polls go on.
+            if (!s.poll_error_logged) core::log("无法查询服务器进程的状态：" + exited.error().text);
+            s.poll_error_logged = true;
+        } else if (exited.value()) {
+            // A stop in progress sees the end itself and reports it.
+            if (s.stop == Stop::none) report_exit(false);
+            return;
+        }
     }
     platform::after(POLL_MS, [gen] { watch_tick(gen); });
 }
@@ -161,6 +212,12 @@ void ask_players(unsigned long gen) {
             State& s = st();
             s.asking_players = false;
             if (gen != s.generation) return;
+            if (r.failure == ConsoleReply::Failure::not_our_server && !s.port_taken_logged) {
+                s.port_taken_logged = true;
+                core::log(r.reason);
+            }
+            // The console answers: the server is up, a restart is done.
+            if (r.ok() && s.restart == Restart::starting) s.restart = Restart::none;
             const int n = r.ok() ? rcon::players_in_list(r.body) : -1;
             if (n >= 0) s.players = n;
             else s.players.reset();
@@ -191,6 +248,8 @@ void begin_watching(platform::Process process, const std::string& line, ConsoleL
     core::log(line);
     ++s.generation;
     s.exit_reported = false;
+    s.poll_error_logged = false;
+    s.port_taken_logged = false;
     s.players.reset();
     s.players_due = steady::now();
     check_process();
@@ -209,31 +268,72 @@ void finish_stop(bool ended) {
     run_after_end();
 }
 
-// The forced stop: terminate, wait up to 10 s on this thread, kill.
+// The end of a forced stop once its wait has an outcome.
+void forced_stop_waited(const std::optional<platform::Result<platform::Process::WaitResult>>& waited) {
+    bool ended = false;
+    if (!waited) {
+        core::log("停止服务器失败：等待服务器进程结束时出错");
+    } else if (waited->failed()) {
+        core::log("停止服务器失败：" + waited->error().text);
+    } else if (waited->value() == platform::Process::WaitResult::ended) {
+        core::log("服务器已停止");
+        ended = true;
+    } else {
+        if (process_handle) process_handle->kill();
+        core::log("服务器已被强制终止");
+        ended = true;
+    }
+    finish_stop(ended);
+}
+
+// The forced stop: terminate, wait up to 10 s off the interface thread, kill.
 void force_stop() {
     State& s = st();
-    ++s.stop_token;  // whatever the safe stop still waits for is void now
-    bool ended = false;
+    const unsigned long token = ++s.stop_token;  // whatever the safe stop still waits for is void now
     try {
         if (!server_running()) {
             core::log("服务器已停止");
-            ended = true;
-        } else if (const auto terminated = process_handle->terminate(); terminated.failed()) {
-            core::log("停止服务器失败：" + terminated.error().text);
-        } else if (const auto waited = wait_for_end(*process_handle); waited.failed()) {
-            core::log("停止服务器失败：" + waited.error().text);
-        } else if (waited.value() == platform::Process::WaitResult::ended) {
-            core::log("服务器已停止");
-            ended = true;
-        } else {
-            process_handle->kill();
-            core::log("服务器已被强制终止");
-            ended = true;
+            finish_stop(true);
+            return;
         }
+        if (const auto terminated = process_handle->terminate(); terminated.failed()) {
+            core::log("停止服务器失败：" + terminated.error().text);
+            finish_stop(false);
+            return;
+        }
+        // The wait holds a handle of its own: the watched process may be
+        // replaced while it waits.
+        auto shared = process_handle->share();
+        if (shared.failed()) {
+            core::log("停止服务器失败：" + shared.error().text);
+            finish_stop(false);
+            return;
+        }
+        s.stop = Stop::forcing;
+        notify_status();
+        auto process = std::make_shared<platform::Process>(std::move(shared).value());
+        using Waited = std::optional<platform::Result<platform::Process::WaitResult>>;
+        auto waited = std::make_shared<Waited>();
+        platform::run_in_background(
+            [process, waited, seam = stop_wait_seam()] {
+                *waited = seam ? seam(*process, STOP_WAIT_MS) : process->wait(STOP_WAIT_MS);
+            },
+            [token, waited] {
+                if (token != st().stop_token) return;  // forgotten meanwhile
+                forced_stop_waited(*waited);
+            });
     } catch (const std::exception& e) {
         core::log(std::string("停止服务器失败：") + e.what());
+        finish_stop(false);
     }
-    finish_stop(ended);
+}
+
+// Another program holds the RCON port: it never got the password, and is
+// never asked to save or exit; our server is stopped by force.
+void stranger_on_the_port(const std::string& reason) {
+    core::log(reason);
+    core::log("将强制停止服务器");
+    force_stop();
 }
 
 void fall_back(const std::string& step, const std::string& reason) {
@@ -262,6 +362,10 @@ void ask_exit(unsigned long token) {
     console_command("DoExit", [token](const ConsoleReply& r) {
         State& s = st();
         if (token != s.stop_token) return;
+        if (r.failure == ConsoleReply::Failure::not_our_server) {
+            stranger_on_the_port(r.reason);
+            return;
+        }
         // A server that ends before its answer is on the way has done as told.
         if (!r.ok() && server_running()) {
             fall_back("请求服务器退出", r.reason);
@@ -318,7 +422,12 @@ void reset_supervision() {
     s.exit_reported = true;
     s.stop = Stop::none;
     s.after_end.clear();
-    s.restart_pending = false;
+    s.restart = Restart::none;
+    ++s.crash_token;
+    s.crash_restart_pending = false;
+    s.poll_error_logged = false;
+    s.port_taken_logged = false;
+    s.alert.clear();
     s.note.clear();
     s.crash_restarts.clear();
     s.players.reset();
@@ -333,9 +442,35 @@ ConsoleLogin console_login() {
     return {form.rcon_port, form.admin_password};
 }
 
-void start_server() {
+namespace {
+
+// "启动" when another program listens on the RCON port already: our server
+// could not have its console there, and the stop would end it unsaved.
+bool rcon_port_taken(Who who, const core::LauncherConfig& config) {
+    if (config.admin_password.empty()) return false;
+    unsigned port = 0;
+    const char* first = config.rcon_port.data();
+    const char* last = first + config.rcon_port.size();
+    const auto parsed = std::from_chars(first, last, port);
+    if (parsed.ec != std::errc() || parsed.ptr != last || port == 0 || port > 65535) return false;
+    const auto owner = platform::loopback_listener_pid(static_cast<unsigned short>(port));
+    if (owner.failed() || !owner.value()) return false;
+    // The listener of our own server that has just ended may linger a moment
+    // (under Wine without a PID); that one is no stranger.
+    const unsigned long pid = *owner.value();
+    if (pid == 0 || (process_handle && pid == process_handle->id())) return false;
+    tell(who, platform::DialogKind::error, "错误", port_taken_text(port, owner.value()));
+    return true;
+}
+
+void start(Who who) {
+    State& s = st();
+    if (who == Who::user) {
+        s.alert.clear();
+        notify_status();
+    }
     if (server_running()) {
-        platform::show_warning("警告", "服务器已在运行中！");
+        tell(who, platform::DialogKind::warning, "警告", "服务器已在运行中！", who == Who::unattended);
         return;
     }
     try {
@@ -344,7 +479,7 @@ void start_server() {
         // (or the user) started it.
         if (auto other = platform::find_process_by_path(exe)) {
             take_over(std::move(*other));
-            platform::show_warning("警告", "服务器已在运行中！");
+            tell(who, platform::DialogKind::warning, "警告", "服务器已在运行中！", who == Who::unattended);
             return;
         }
         // The settings are read once, for the command, its log line and the
@@ -353,16 +488,15 @@ void start_server() {
         const core::LaunchExtras extras = launch_extras();
         // What the server would misread starts nothing.
         if (const auto refusal = start_refusal(config, extras)) {
-            core::log(*refusal);
-            platform::show_error("错误", *refusal);
+            tell(who, platform::DialogKind::error, "错误", *refusal);
             return;
         }
         if (!platform::path_exists(exe)) {
-            const std::string text = "未找到服务器程序：" + exe + "\n请先点击“下载/更新”下载服务器。";
-            core::log(text);
-            platform::show_error("错误", text);
+            tell(who, platform::DialogKind::error, "错误",
+                 "未找到服务器程序：" + exe + "\n请先点击“下载/更新”下载服务器。");
             return;
         }
+        if (rcon_port_taken(who, config)) return;
         core::log("启动命令：" + start_command_log_line(config, extras, exe));
         platform::StartOptions options;
         options.working_dir = core::paths().server_work_dir;
@@ -371,14 +505,29 @@ void start_server() {
         options.command_line = start_command_line(config, extras, exe);
         auto started = platform::start_process(exe, {exe}, options);
         if (started.failed()) {
-            report_start_failure(started.error().text);
+            report_start_failure(who, started.error().text);
             return;
         }
         const std::string line = "服务器进程已启动 (PID: " + platform::decimal(started.value().id()) + ")";
+        s.alert.clear();
         begin_watching(std::move(started).value(), line, {config.rcon_port, config.admin_password});
+        // Without a console nothing will answer: the start is all there is.
+        if (s.restart == Restart::starting && config.admin_password.empty()) s.restart = Restart::none;
     } catch (const std::exception& e) {
-        report_start_failure(e.what());
+        report_start_failure(who, e.what());
     }
+}
+
+}  // namespace
+
+void start_server() { start(Who::user); }
+
+void start_server_unattended() { start(Who::unattended); }
+
+void watch_for_test(platform::Process process) {
+    const std::string line = "检测到正在运行的服务器 (PID: " + platform::decimal(process.id()) + ")";
+    const core::LauncherConfig form = launch_settings();
+    begin_watching(std::move(process), line, {form.rcon_port, form.admin_password});
 }
 
 void take_over_running_server() {
@@ -428,8 +577,17 @@ void stop_safely(std::function<void()> after_end) {
         "SaveWorld",
         [token](const ConsoleReply& r) {
             if (token != st().stop_token) return;
+            if (r.failure == ConsoleReply::Failure::not_our_server) {
+                stranger_on_the_port(r.reason);
+                return;
+            }
             if (!r.ok()) {
                 fall_back("保存世界", r.reason);
+                return;
+            }
+            // Only the server's own words make it a save.
+            if (!rcon::confirms_save(r.body)) {
+                fall_back("保存世界", "服务器回复：" + r.body);
                 return;
             }
             core::log("世界已保存");
@@ -439,7 +597,23 @@ void stop_safely(std::function<void()> after_end) {
 }
 
 void stop_server() {
-    if (st().stop != Stop::none) {
+    State& s = st();
+    s.alert.clear();
+    if (s.crash_restart_pending) {
+        // The countdown of a crash restart: "停止" means no restart.
+        ++s.crash_token;
+        s.crash_restart_pending = false;
+        core::log("已取消自动重启服务器");
+        notify_status();
+        if (!server_running()) return;
+    }
+    // A restart waiting for its server to come up is over: this stop has the last word.
+    if (s.restart == Restart::starting) s.restart = Restart::none;
+    if (s.stop == Stop::forcing) {
+        core::log("正在强制停止服务器，请稍候");
+        return;
+    }
+    if (s.stop != Stop::none) {
         core::log("再次点击“停止”，立即强制停止服务器");
         force_stop();
         return;
@@ -453,14 +627,23 @@ void stop_server() {
 
 void restart_server() {
     State& s = st();
-    // One restart at a time; further presses wait with it.
-    if (s.restart_pending) return;
-    s.restart_pending = true;
+    // One restart at a time, until its server is up; further presses are ignored.
+    if (s.restart != Restart::none) return;
+    s.alert.clear();
+    s.restart = Restart::stopping;
+    // A crash restart counting down gives way to this one.
+    ++s.crash_token;
+    s.crash_restart_pending = false;
+    notify_status();
     const unsigned long token = s.restart_token;
     auto start_again = [token] {
-        if (token != st().restart_token) return;
-        st().restart_pending = false;
-        start_server();
+        State& s = st();
+        if (token != s.restart_token) return;
+        s.restart = Restart::starting;
+        start(Who::user);
+        // No new server came up: nothing to wait for.
+        if (!server_running()) s.restart = Restart::none;
+        notify_status();
     };
     try {
         if (!server_running() && s.stop == Stop::none) {
@@ -472,8 +655,8 @@ void restart_server() {
         core::log("正在重启服务器...");
         stop_safely(start_again);
     } catch (const std::exception& e) {
-        s.restart_pending = false;
-        report_start_failure(e.what());
+        s.restart = Restart::none;
+        report_start_failure(Who::user, e.what());
     }
 }
 
@@ -482,8 +665,11 @@ std::string status_line() {
     std::string line = server_running() ? status_text(ServerStatus{process_handle->id(),
                                                                    process_handle->seconds_running(), s.players,
                                                                    s.stop != Stop::none,
-                                                                   console_login().admin_password.empty()})
+                                                                   console_login().admin_password.empty(),
+                                                                   s.restart == Restart::starting})
                                         : status_text(std::nullopt);
+    if (s.crash_restart_pending) line += " · 即将自动重启";
+    if (!s.alert.empty()) line += " · " + s.alert;
     if (!s.note.empty()) line += " · " + s.note;
     return line;
 }

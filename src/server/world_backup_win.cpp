@@ -14,6 +14,7 @@
 #include "platform/folders.h"
 #include "platform/text.h"
 #include "server/hosting_hooks.h"
+#include "server/rcon_packet.h"
 #include "server/steamcmd_update.h"
 
 namespace server {
@@ -196,10 +197,11 @@ void back_up_world(BackupReason reason, std::function<void(bool ok)> done) {
     // takes what its last autosave left.
     core::log("正在保存世界...");
     hooks.console_command("SaveWorld", [reason, finish](bool ok, const std::string& why) {
-        if (ok) {
+        // Only the server's own "World Saved" is a save.
+        if (ok && rcon::confirms_save(why)) {
             core::log("世界已保存");
         } else {
-            core::log("无法通过 RCON 保存世界（" + why + "），将备份上次自动保存的存档");
+            core::log("无法通过 RCON 保存世界（" + (ok ? "服务器回复：" + why : why) + "），将备份上次自动保存的存档");
         }
         start_copy(reason, finish);
     });
@@ -208,6 +210,8 @@ void back_up_world(BackupReason reason, std::function<void(bool ok)> done) {
 void backup_world_clicked() { back_up_world(BackupReason::user); }
 
 void back_up_then_update_server() {
+    // Never under a running server: asked first, stopped, then this again.
+    if (stop_before_update(back_up_then_update_server)) return;
     // A first download has no world to keep.
     if (!platform::is_directory(saved_arks_dir())) {
         update_server();
@@ -218,6 +222,7 @@ void back_up_then_update_server() {
             update_server();
         } else {
             core::log("存档备份失败，已取消下载/更新");
+            update_called_off();
         }
     });
 }

@@ -22,6 +22,7 @@
 #include "platform/text.h"
 #include "platform/timer.h"
 #include "server/hosting.h"
+#include "server/hosting_hooks.h"
 #include "server/launch_command.h"
 #include "server/supervision.h"
 #include "settings/config_file.h"
@@ -191,6 +192,62 @@ TEST_F(ServerControl, AConsoleThatRefusesEndsInTheForcedStop) {
               std::string::npos)
         << log_text();
     EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(ServerControl, QuickPressesOfRestartGiveOneRestartAndLeaveTheNewServerAlone) {
+    open();
+    press(START);
+    ASSERT_TRUE(pump_until_logged("服务器进程已启动 (PID: "));
+    ASSERT_TRUE(platform::pump_until([&] { return read_records(records.path(), "server").size() == 1; }, 20000ms));
+    const unsigned long first = server::process_handle->id();
+    // The new server's console stays shut, as a real server's is for the
+    // minutes its start-up takes: a restart of it would be a forced stop.
+    ScopedEnv mode("QUORVANE_SERVER_RCON", "refuse");
+    int presses = 0;
+    // Twenty presses, spread over the stop of the first server and the start
+    // of the second, the event loop running between them.
+    const bool second_up = platform::pump_until(
+        [&] {
+            if (presses < 20) {
+                press(RESTART);
+                ++presses;
+            }
+            return presses == 20 && read_records(records.path(), "server").size() >= 2;
+        },
+        30000ms);
+    ASSERT_TRUE(second_up) << log_text();
+    ASSERT_TRUE(server::process_handle);
+    const unsigned long second = server::process_handle->id();
+    EXPECT_NE(second, first);
+    // More presses while it comes up, with its watcher and status line running.
+    for (int i = 0; i < 5; ++i) {
+        press(RESTART);
+        platform::pump_for(50ms);
+    }
+    EXPECT_EQ(read_records(records.path(), "server").size(), 2u) << log_text();
+    EXPECT_TRUE(process_alive(second));
+    const std::string text = log_text();
+    std::size_t restarts = 0;
+    for (std::size_t at = 0; (at = text.find("正在重启服务器...", at)) != std::string::npos; ++at) ++restarts;
+    EXPECT_EQ(restarts, 1u) << text;
+    EXPECT_EQ(text.find("将强制停止服务器"), std::string::npos) << "the new server was not stopped by force";
+    EXPECT_NE(form().status_label->text().find("正在启动..."), std::string::npos) << form().status_label->text();
+    EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(ServerControl, AScheduledStartNeverOpensADialogButSaysWhyInTheLogAndTheStatusLine) {
+    start_outside();
+    open();
+    ASSERT_TRUE(server::server_running());
+    // What a scheduled restart does when its stop left the server running.
+    server::hosting_hooks().start();
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_TRUE(logged("服务器已在运行中！")) << log_text();
+    EXPECT_NE(form().status_label->text().find(" · 服务器已在运行中！"), std::string::npos)
+        << form().status_label->text();
+    // "启动" by hand still asks for a click.
+    press(START);
+    EXPECT_EQ(dialogs, std::vector<std::string>{"警告：服务器已在运行中！"});
 }
 
 TEST_F(ServerControl, ClosingTheWindowWhileTheServerRunsAsksWhatToDo) {

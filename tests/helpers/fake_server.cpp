@@ -17,6 +17,7 @@
 //   garbage         answers the login with bytes that are no packet
 //   no_save         logs in, never answers SaveWorld
 //   no_exit         answers DoExit but goes on running
+//   save_fails      answers SaveWorld with "Failed to save world: disk full"
 // QUORVANE_SERVER_PLAYERS is the number of players ListPlayers names. Every
 // command received is appended to QUORVANE_RECORD_DIR\console-<pid>.log.
 // With QUORVANE_SERVER_WRITES_ON_EXIT it writes that text (UTF-8) over its
@@ -134,7 +135,7 @@ void serve(SOCKET s) {
         note(body);
         if (body == "SaveWorld") {
             if (mode == L"no_save") continue;
-            send_all(s, packet(id, 0, "World Saved"));
+            send_all(s, packet(id, 0, mode == L"save_fails" ? "Failed to save world: disk full" : "World Saved"));
         } else if (body == "ListPlayers") {
             const long n = helper::env_number(L"QUORVANE_SERVER_PLAYERS", 0);
             std::string list;
@@ -163,6 +164,10 @@ void listen_on(unsigned short port) {
     addr.sin_port = htons(port);
     inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
     if (bind(l, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(l, 8) != 0) return;
+    // Wine 8 names a listening socket's owner (GetExtendedTcpTable) only once
+    // the program has used the socket itself; Windows always does.
+    u_long pending = 0;
+    ioctlsocket(l, FIONREAD, &pending);
     std::thread([l] {
         for (;;) {
             SOCKET s = accept(l, nullptr, nullptr);

@@ -114,6 +114,55 @@ TEST_F(ProcessWin, FindsARunningProgramByItsWholePathInAnyCaseAndNoOtherOfTheSam
     EXPECT_FALSE(platform::find_process_by_path(there)) << "an ended process is not found";
 }
 
+TEST_F(ProcessWin, FindsTheProgramByItsFileWhenItsPathIsSpeltAnotherWay) {
+    const std::string path = dir / "丙 long folder name\\ArkAscendedServer.exe";
+    ASSERT_TRUE(install_helper("ArkAscendedServer.exe", path));
+    std::wstring short_name(32768, L'\0');
+    short_name.resize(GetShortPathNameW(w(path).c_str(), short_name.data(), static_cast<DWORD>(short_name.size())));
+    const std::string spelt = platform::to_utf8(short_name);
+    ASSERT_NE(spelt, path) << "an 8.3 name of its own";
+    EXPECT_TRUE(platform::same_file(spelt, path));
+    EXPECT_FALSE(platform::same_file(path, helper_path("ArkAscendedServer.exe"))) << "a copy is another file";
+    EXPECT_FALSE(platform::same_file(dir / "none.exe", dir / "none.exe")) << "no file, no identity";
+
+    // Started by one spelling, found by the other, both ways round.
+    std::size_t runs = 0;
+    for (const auto& [started_as, looked_for] : {std::pair{path, spelt}, std::pair{spelt, path}}) {
+        SCOPED_TRACE(started_as);
+        auto started = platform::start_process(started_as, {"x"}, {"", true});
+        ASSERT_TRUE(started.ok()) << started.error().text;
+        ASSERT_EQ(wait_for_records(dir.path(), "server", ++runs).size(), runs);
+        auto found = platform::find_process_by_path(looked_for);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->id(), started.value().id());
+        EXPECT_TRUE(started.value().terminate().ok());
+        EXPECT_EQ(started.value().wait(10000), Process::WaitResult::ended);
+    }
+}
+
+TEST_F(ProcessWin, APollThatFailsIsNoExitAndASharedHandleWaitsOnItsOwn) {
+    auto started = platform::start_process(helper_path("ArkAscendedServer.exe"), {"x"}, {"", true});
+    ASSERT_TRUE(started.ok());
+    Process& p = started.value();
+    ASSERT_EQ(wait_for_records(dir.path(), "server", 1).size(), 1u);
+    auto limited = platform::open_process(p.id(), platform::ProcessRights::no_synchronize);
+    ASSERT_TRUE(limited.ok()) << limited.error().text;
+    const auto polled = limited.value().poll_exit();
+    ASSERT_TRUE(polled.failed());
+    EXPECT_EQ(polled.error().code, 5u) << polled.error().text;
+    EXPECT_FALSE(limited.value().has_exited()) << "the system could not tell: not an exit";
+    EXPECT_EQ(p.poll_exit(), false);
+
+    auto shared = p.share();
+    ASSERT_TRUE(shared.ok());
+    EXPECT_EQ(shared.value().id(), p.id());
+    p = Process();  // the first owner goes; the second still waits on the process
+    EXPECT_EQ(shared.value().wait(0), Process::WaitResult::timed_out);
+    EXPECT_TRUE(shared.value().terminate().ok());
+    EXPECT_EQ(shared.value().wait(10000), Process::WaitResult::ended);
+    EXPECT_EQ(shared.value().poll_exit(), true);
+}
+
 TEST(ProcessEmpty, AnEmptyProcessHasExitedAndItsWaitFails) {
     Process p;
     EXPECT_FALSE(p.valid());

@@ -26,7 +26,8 @@ protected:
         h.console_command = [this](const std::string& cmd, server::HostingHooks::ConsoleDone done) {
             steps.push_back("console " + cmd);
             if (console_answers) {
-                done(true, "");
+                // As the server answers: SaveWorld once it is done, the rest with nothing to say.
+                done(true, cmd == "SaveWorld" ? save_reply : "Server received, But no response!!");
             } else {
                 done(false, "连接被拒绝");
             }
@@ -86,6 +87,7 @@ protected:
 
     std::vector<std::string> steps;
     bool console_answers = true;
+    std::string save_reply = "World Saved";
     bool server_running = false;
     bool result = false;
 };
@@ -107,6 +109,16 @@ TEST_F(Hosting, BackupOfARunningServerSavesFirstAndCopiesTheWholeWorld) {
     EXPECT_EQ(log, (std::vector<std::string>{"开始备份存档...", "正在保存世界...", "世界已保存",
                                              "存档已备份到 " + copy + "（293.0 KB）"}));
     EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(Hosting, ABackupCountsTheSaveOnlyWhenTheServerSaysWorldSaved) {
+    make_world();
+    server_running = true;
+    save_reply = "Failed to save world: disk full";
+    ASSERT_TRUE(back_up());
+    EXPECT_TRUE(result) << "the copy of the last autosave is made all the same";
+    EXPECT_EQ(count("世界已保存"), 0u);
+    EXPECT_EQ(count("无法通过 RCON 保存世界（服务器回复：Failed to save world: disk full），将备份上次自动保存的存档"), 1u);
 }
 
 TEST_F(Hosting, ProgressRisesToTheWholeSizeAndClearsAtTheEnd) {
@@ -281,9 +293,9 @@ TEST_F(Hosting, ARestartSetOneMinuteAheadRunsEveryStepInOrder) {
     EXPECT_EQ(shown, "下次计划：2026-12-21 04:00 重启服务器");
     ASSERT_TRUE(pump_until_logged("计划任务完成", 1, 30s));
 
-    EXPECT_EQ(steps, (std::vector<std::string>{"console Broadcast 服务器将在 1 分钟后重启", "stop", "start"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"console ServerChat Server restarts in 1 min / 服务器将在 1 分钟后重启", "stop", "start"}));
     const std::vector<std::string> in_order{"下次计划任务：2026-12-21 04:00 重启服务器",
-                                            "向玩家广播：服务器将在 1 分钟后重启",
+                                            "向玩家广播：Server restarts in 1 min / 服务器将在 1 分钟后重启",
                                             "开始计划重启",
                                             "正在停止服务器...",
                                             "正在备份存档...",

@@ -85,3 +85,26 @@ TEST(RconPlayers, CountsPlayerLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RconPacket, OnlyWorldSavedConfirmsASave) {
+    struct Case {
+        const char* reply;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"World Saved", true},
+        {"World Saved\n", true},
+        {"  World Saved \r\n", true},
+        {"Failed to save world: disk full", false},
+        {"Server received, But no response!!", false},
+        {"", false},
+        {"world saved", false},
+        {"World Saved but not really", false},
+        {"Not World Saved", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(server::rcon::confirms_save(c.reply), c.saved) << c.reply;
+}
+
+}  // namespace

@@ -17,7 +17,7 @@ using server::WallClock;
 WallClock at(int y, int mo, int d, int h, int mi, int s = 0) { return server::wall_clock({y, mo, d, h, mi, s}); }
 
 // Planned a second ahead, only the last warning is still to come.
-const std::string WARN_1 = "broadcast 服务器将在 1 分钟后重启";
+const std::string WARN_1 = "broadcast Server restarts in 1 min / 服务器将在 1 分钟后重启";
 
 TEST(ScheduleTime, WallClockTextAndTheNextDailyTime) {
     EXPECT_EQ(server::wall_clock_text(at(2026, 12, 21, 4, 5, 59)), "2026-12-21 04:05");
@@ -44,8 +44,9 @@ TEST(ScheduleTime, WallClockTextAndTheNextDailyTime) {
 }
 
 TEST(ScheduleWarnings, TextsAndWhichIsDue) {
-    EXPECT_EQ(server::warning_text(ActionKind::restart, 15), "服务器将在 15 分钟后重启");
-    EXPECT_EQ(server::warning_text(ActionKind::update_restart, 1), "服务器将在 1 分钟后更新并重启");
+    EXPECT_EQ(server::warning_text(ActionKind::restart, 15), "Server restarts in 15 min / 服务器将在 15 分钟后重启");
+    EXPECT_EQ(server::warning_text(ActionKind::update_restart, 1),
+              "Server updates and restarts in 1 min / 服务器将在 1 分钟后更新并重启");
 
     const WallClock t = at(2026, 12, 21, 4, 0);
     struct Case {
@@ -62,8 +63,24 @@ TEST(ScheduleWarnings, TextsAndWhichIsDue) {
         {"late start skips to the latest due", t - seconds{50}, 0, 1},
         {"1 already given", t - seconds{30}, 1, std::nullopt},
         {"at the time no warning", t, 0, std::nullopt},
+        {"set 8 minutes before: the first warning at once", t - minutes{8}, 0, 15},
     };
     for (const auto& c : cases) EXPECT_EQ(server::due_warning(c.now, t, c.given), c.due) << c.what;
+
+    // What a warning says is the time that remains, not the warning's mark.
+    struct Left {
+        const char* what;
+        WallClock now;
+        int minutes;
+    };
+    const std::vector<Left> left{
+        {"15 minutes before", t - minutes{15}, 15},
+        {"8 minutes before", t - minutes{8}, 8},
+        {"7 minutes 40 seconds before: the started minute counts", t - minutes{7} - seconds{40}, 8},
+        {"50 seconds before", t - seconds{50}, 1},
+        {"at the time", t, 0},
+    };
+    for (const auto& c : left) EXPECT_EQ(server::minutes_left(c.now, t), c.minutes) << c.what;
 }
 
 // A clock and a timer queue the test moves by hand; every step of the
@@ -134,11 +151,11 @@ TEST_F(SchedulerRun, RestartSetOneMinuteAheadWarnsStopsBacksUpAndStarts) {
     EXPECT_EQ(shown, "下次计划：2026-12-21 04:00 重启服务器");
     EXPECT_EQ(log.front(), "下次计划任务：2026-12-21 04:00 重启服务器");
     advance(minutes{2});
-    EXPECT_EQ(steps, (std::vector<std::string>{"broadcast 服务器将在 1 分钟后重启", "stop", "backup", "start"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"broadcast Server restarts in 1 min / 服务器将在 1 分钟后重启", "stop", "backup", "start"}));
     EXPECT_EQ(shown, "下次计划：2026-12-22 04:00 重启服务器") << "the next day's is shown after the run";
     const std::vector<std::string> expected_log{
         "下次计划任务：2026-12-21 04:00 重启服务器",
-        "向玩家广播：服务器将在 1 分钟后重启",
+        "向玩家广播：Server restarts in 1 min / 服务器将在 1 分钟后重启",
         "开始计划重启",
         "正在停止服务器...",
         "正在备份存档...",
@@ -159,14 +176,57 @@ TEST_F(SchedulerRun, AllThreeWarningsComeAtTheirMinutes) {
         for (std::size_t k = before; k < steps.size(); ++k) seen.emplace_back(server::wall_clock_text(now), steps[k]);
     }
     const std::vector<std::pair<std::string, std::string>> expected{
-        {"2026-12-21 03:45", "broadcast 服务器将在 15 分钟后重启"},
-        {"2026-12-21 03:55", "broadcast 服务器将在 5 分钟后重启"},
-        {"2026-12-21 03:59", "broadcast 服务器将在 1 分钟后重启"},
+        {"2026-12-21 03:45", "broadcast Server restarts in 15 min / 服务器将在 15 分钟后重启"},
+        {"2026-12-21 03:55", "broadcast Server restarts in 5 min / 服务器将在 5 分钟后重启"},
+        {"2026-12-21 03:59", "broadcast Server restarts in 1 min / 服务器将在 1 分钟后重启"},
         {"2026-12-21 04:00", "stop"},
         {"2026-12-21 04:00", "backup"},
         {"2026-12-21 04:00", "start"},
     };
     EXPECT_EQ(seen, expected);
+}
+
+TEST_F(SchedulerRun, ARestartSetEightMinutesAheadWarnsWithTheTimeThatRemains) {
+    now = at(2026, 12, 21, 3, 52);
+    scheduler->configure({.daily_restart = 4 * 60});
+    advance(minutes{9});
+    ASSERT_GE(steps.size(), 3u);
+    EXPECT_EQ(steps[0], "broadcast Server restarts in 8 min / 服务器将在 8 分钟后重启");
+    EXPECT_EQ(steps[1], "broadcast Server restarts in 5 min / 服务器将在 5 分钟后重启");
+    EXPECT_EQ(steps[2], "broadcast Server restarts in 1 min / 服务器将在 1 分钟后重启");
+    EXPECT_NE(std::find(log.begin(), log.end(), "向玩家广播：Server restarts in 8 min / 服务器将在 8 分钟后重启"),
+              log.end());
+}
+
+TEST_F(SchedulerRun, ADestroyedSchedulerLeavesItsTimersAndItsRunUnderWayHarmless) {
+    // The stop hands its end back only when the test says so.
+    std::function<void()> pending_end;
+    server::SchedulerHooks h;
+    h.now = [this] { return now; };
+    h.after = [this](unsigned ms, std::function<void()> fn) {
+        timers.emplace(std::make_pair(now + ceil<seconds>(milliseconds{ms}), seq++), std::move(fn));
+    };
+    h.log = [this](const std::string& l) { log.push_back(l); };
+    h.running = [] { return true; };
+    h.broadcast = [](const std::string&) {};
+    h.stop_safely = [&](std::function<void()> after_end) { pending_end = std::move(after_end); };
+    h.back_up = [this](std::function<void(bool)> done) {
+        steps.push_back("backup");
+        done(true);
+    };
+    h.start = [this] { steps.push_back("start"); };
+    auto owned = std::make_unique<server::Scheduler>(std::move(h));
+    now = at(2026, 12, 21, 3, 59, 59);
+    owned->configure({.daily_restart = 4 * 60});
+    advance(seconds{2});
+    ASSERT_TRUE(pending_end) << "the stop is under way";
+    ASSERT_FALSE(timers.empty());
+    owned.reset();
+    // What it left behind runs into nothing (AddressSanitizer would see a
+    // use of the freed scheduler).
+    pending_end();
+    advance(hours{48});
+    EXPECT_TRUE(steps.empty());
 }
 
 TEST_F(SchedulerRun, DailyRestartWithAutoUpdateUpdatesOnlyWhenTheCheckFindsABuild) {
@@ -211,13 +271,13 @@ TEST_F(SchedulerRun, PeriodicCheckFindsABuildThenWarnsAndUpdates) {
     EXPECT_EQ(steps, std::vector<std::string>{"check"});
     update_out = true;
     advance(minutes{30});
-    EXPECT_EQ(steps, (std::vector<std::string>{"check", "check", "broadcast 服务器将在 15 分钟后更新并重启"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"check", "check", "broadcast Server updates and restarts in 15 min / 服务器将在 15 分钟后更新并重启"}));
     const std::string found_at = server::wall_clock_text(now + minutes{15});
     EXPECT_EQ(shown, "下次计划：" + found_at + " 更新并重启服务器");
     steps.clear();
     advance(minutes{16});
-    EXPECT_EQ(steps, (std::vector<std::string>{"broadcast 服务器将在 5 分钟后更新并重启",
-                                               "broadcast 服务器将在 1 分钟后更新并重启", "stop", "backup",
+    EXPECT_EQ(steps, (std::vector<std::string>{"broadcast Server updates and restarts in 5 min / 服务器将在 5 分钟后更新并重启",
+                                               "broadcast Server updates and restarts in 1 min / 服务器将在 1 分钟后更新并重启", "stop", "backup",
                                                "update", "start"}))
         << "no second check while an update is planned";
     EXPECT_EQ(shown, "下次计划：无");

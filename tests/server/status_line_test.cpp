@@ -25,6 +25,10 @@ TEST(StatusLine, ShowsWhatIsKnownOfTheServer) {
          "服务器状态：运行中 · PID 7 · 已运行 0:01:01 · 正在停止..."},
         {"started without an admin password", ServerStatus{7, 61, std::nullopt, false, true},
          "服务器状态：运行中 · PID 7 · 已运行 0:01:01 · RCON 未启用"},
+        {"a restart's server until its console answers", ServerStatus{7, 2, std::nullopt, false, false, true},
+         "服务器状态：运行中 · PID 7 · 已运行 0:00:02 · 正在启动..."},
+        {"a stop has the last word", ServerStatus{7, 2, std::nullopt, true, false, true},
+         "服务器状态：运行中 · PID 7 · 已运行 0:00:02 · 正在停止..."},
     };
     for (const auto& c : cases) EXPECT_EQ(server::status_text(c.status), c.text) << c.what;
 }

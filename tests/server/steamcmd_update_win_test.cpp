@@ -1,6 +1,9 @@
 #include "server/steamcmd_update.h"
 
+#include <algorithm>
 #include <optional>
+
+#include "platform/files.h"
 
 #include "platform/command_line.h"
 #include "server/supervision.h"
@@ -106,74 +109,140 @@ TEST_F(SteamCmdUpdate, ANonZeroExitCodeIsReportedAsAFailureWithItsCode) {
     EXPECT_EQ(count(failed), 1u);
 }
 
-TEST_F(SteamCmdUpdate, TwoRunsWhileTheServerRunsGiveTwoProcessesAndTwoCompletions) {
+// The stand-in server without an admin password: its stop is the forced one.
+TEST_F(SteamCmdUpdate, AnUpdateWhileTheServerRunsAsksStopsItUpdatesAndStartsItAgain) {
     ASSERT_TRUE(install_steamcmd());
     ASSERT_TRUE(install_helper("ArkAscendedServer.exe", paths().server_exe));
     server::process_handle.reset();
     server::reset_supervision();
     server::start_server();
     ASSERT_TRUE(server::process_handle && !server::process_handle->has_exited());
+    const unsigned long first = server::process_handle->id();
     const auto up = wait_for_records(records.path(), "server", 1);
     ASSERT_EQ(up.size(), 1u);
     EXPECT_EQ(read_understood(records.path(), up[0].pid).lines(), understanding_of(core::DEFAULT_CONFIG));
-    log.clear();
+    const Dialog question{DialogKind::yes_no, "下载/更新", server::UPDATE_WHILE_RUNNING_QUESTION};
 
+    // 否: nothing happens.
+    auto previous = platform::set_dialog_handler([&](DialogKind kind, const std::string& title, const std::string& text) {
+        dialogs.push_back({kind, title, text});
+        return false;
+    });
+    log.clear();
+    server::update_server();
+    platform::set_dialog_handler(previous);
+    EXPECT_EQ(dialogs, std::vector<Dialog>{question});
+    EXPECT_EQ(log, std::vector<std::string>{"已取消下载/更新：服务器正在运行"});
+    EXPECT_TRUE(server::server_running());
+    EXPECT_TRUE(read_records(records.path(), "steamcmd").empty());
+
+    // 是: stopped first, SteamCMD while nothing runs, then started again.
+    dialogs.clear();
+    log.clear();
     ScopedEnv life("QUORVANE_STEAMCMD_LIFETIME_MS", "300");
     server::update_server();
-    server::update_server();
-    EXPECT_EQ(count("开始下载/更新服务器..."), 2u);
-    const auto rec = wait_for_records(records.path(), "steamcmd", 2);
-    ASSERT_EQ(rec.size(), 2u);
-    EXPECT_NE(rec[0].pid, rec[1].pid);
-    started_and_ended(2);
-    EXPECT_EQ(count(DONE), 0u);
+    server::update_server();  // pressed again while it stops: no second question, no second run
+    EXPECT_EQ(dialogs, std::vector<Dialog>{question});
+    EXPECT_EQ(count("正在停止服务器以便更新，请稍候"), 1u);
+    // The forced stop's wait ends on the event loop.
+    ASSERT_TRUE(pump_until_logged("开始下载/更新服务器..."));
+    const auto rec = wait_for_records(records.path(), "steamcmd", 1);
+    ASSERT_EQ(rec.size(), 1u);
+    EXPECT_FALSE(process_alive(first)) << "SteamCMD runs only once the server has ended";
+    EXPECT_LT(std::find(log.begin(), log.end(), "服务器进程已退出"),
+              std::find(log.begin(), log.end(), "开始下载/更新服务器..."));
+    started_and_ended();
     clock->advance(2000ms);
-    EXPECT_EQ(count(DONE), 2u);
-    clock->advance(10s);
-    EXPECT_EQ(count(DONE), 2u);
-    EXPECT_EQ(dialogs, (std::vector<Dialog>{DONE_DIALOG, DONE_DIALOG}));
-    EXPECT_EQ(count("服务器进程已退出"), 0u) << "the server still runs";
+    EXPECT_EQ(count(DONE), 1u);
+    EXPECT_EQ(count("正在重新启动服务器..."), 1u);
+    ASSERT_TRUE(server::server_running());
+    EXPECT_NE(server::process_handle->id(), first);
+    EXPECT_EQ(dialogs, (std::vector<Dialog>{question, DONE_DIALOG}));
 
+    // Two presses while nothing runs: two runs, two completions, no start.
     (void)server::process_handle->terminate();
     (void)server::process_handle->wait(5000);
-    clock->advance(2000ms);  // the server watcher ends too
-    EXPECT_EQ(count("服务器进程已退出"), 1u);
+    clock->advance(2000ms);
+    log.clear();
+    dialogs.clear();
+    server::update_server();
+    server::update_server();
+    started_and_ended(3);
+    clock->advance(2000ms);
+    EXPECT_EQ(count(DONE), 2u);
+    EXPECT_EQ(count("正在重新启动服务器..."), 0u);
+    EXPECT_EQ(dialogs, (std::vector<Dialog>{DONE_DIALOG, DONE_DIALOG}));
     server::process_handle.reset();
+}
+
+TEST_F(SteamCmdUpdate, AnExitCodeNobodyCanReadAndAPollThatFailsAreNoCompletion) {
+    ASSERT_TRUE(install_steamcmd());
+    struct Case {
+        platform::ProcessRights rights;
+        std::string line;
+    };
+    const Case cases[] = {
+        {platform::ProcessRights::no_query, "服务器下载/更新失败：无法读取 SteamCMD 的退出代码"},
+        {platform::ProcessRights::no_synchronize,
+         "服务器下载/更新失败：无法查询 SteamCMD 的状态：" + platform::error_text(5)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ScopedEnv life("QUORVANE_STEAMCMD_LIFETIME_MS", "600000");
+        auto started = platform::start_process(paths().steamcmd_exe, {paths().steamcmd_exe}, {"", true});
+        ASSERT_TRUE(started.ok());
+        ASSERT_FALSE(wait_for_records(records.path(), "steamcmd", &c - cases + 1).empty());
+        auto limited = platform::open_process(started.value().id(), c.rights);
+        ASSERT_TRUE(limited.ok()) << limited.error().text;
+        (void)started.value().terminate();
+        ASSERT_EQ(started.value().wait(10000), platform::Process::WaitResult::ended);
+        log.clear();
+        dialogs.clear();
+        server::check_update(std::make_shared<platform::Process>(std::move(limited).value()));
+        clock->advance(2000ms);
+        EXPECT_EQ(log, std::vector<std::string>{c.line});
+        EXPECT_EQ(dialogs, (std::vector<Dialog>{{DialogKind::error, "错误", c.line}}));
+        EXPECT_EQ(count(DONE), 0u);
+    }
 }
 
 TEST_F(SteamCmdUpdate, TheServerWatcherKeepsPollingWhileTheCompletionBoxIsOpen) {
     ASSERT_TRUE(install_steamcmd());
     ASSERT_TRUE(install_helper("ArkAscendedServer.exe", paths().server_exe));
     server::process_handle.reset();
+    server::reset_supervision();
     server::start_server();
     ASSERT_TRUE(server::process_handle && !server::process_handle->has_exited());
     const unsigned long server_pid = server::process_handle->id();
     const auto up = wait_for_records(records.path(), "server", 1);
     ASSERT_EQ(up.size(), 1u);
     EXPECT_EQ(read_understood(records.path(), server_pid).lines(), understanding_of(core::DEFAULT_CONFIG));
-    // SteamCMD's watcher looks half-way between the server watcher's polls.
-    clock->advance(1000ms);
+    // The update stops the server, and starts it again before the box shows.
+    ScopedEnv life("QUORVANE_STEAMCMD_LIFETIME_MS", "300");
     server::update_server();
+    ASSERT_TRUE(pump_until_logged("开始下载/更新服务器..."));
     started_and_ended();
-
-    // The box stays open for 2.5 s, running its own message loop, and the
-    // server exits meanwhile.
+    // SteamCMD's watcher looks half-way between the new server watcher's polls.
     bool noticed_while_open = false;
     auto previous = platform::set_dialog_handler(
         [&](DialogKind kind, const std::string& title, const std::string& text) {
             dialogs.push_back({kind, title, text});
-            if (title == "完成") {
-                end_process(server_pid);
+            if (title == "完成" && server::process_handle) {
+                // The box stays open for 2.5 s, running its own message loop,
+                // and the server started again exits meanwhile.
+                const unsigned long pid = server::process_handle->id();
+                EXPECT_FALSE(wait_for_records(records.path(), "server", 2).size() < 2);
+                end_process(pid);
                 clock->advance(2500ms);
-                noticed_while_open = count("服务器进程已退出") == 1;
+                noticed_while_open = count("服务器进程已退出") == 2;
             }
             return true;
         });
     clock->advance(2000ms);  // SteamCMD's watcher sees it ended
     platform::set_dialog_handler(previous);
-    EXPECT_EQ(dialogs, std::vector<Dialog>{DONE_DIALOG});
+    EXPECT_EQ(dialogs.back(), DONE_DIALOG);
     EXPECT_TRUE(noticed_while_open) << "the server watcher stalled under the box";
-    EXPECT_EQ(count("服务器进程已退出"), 1u);
+    EXPECT_EQ(count("服务器进程已退出"), 2u);
     server::process_handle.reset();
 }
 

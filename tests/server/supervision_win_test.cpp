@@ -4,8 +4,12 @@
 #include <memory>
 #include <optional>
 #include <regex>
+#include <thread>
 
 #include "../helpers/understood.h"
+#include "platform/command_line.h"
+#include "platform/files.h"
+#include "platform/text.h"
 #include "platform/widgets.h"
 #include "server/console.h"
 #include "server/launch_command.h"
@@ -190,6 +194,16 @@ protected:
         clock->advance(std::chrono::milliseconds(times.stop_poll_ms));
         ASSERT_EQ(count("服务器进程已退出"), exits);
     }
+    // The status line's players poll (on the test clock) until the console
+    // has answered, which ends a restart's wait for its server.
+    bool console_answered() {
+        return platform::pump_until(
+            [&] {
+                clock->advance(std::chrono::milliseconds(times.status_ms));
+                return server::status_line().find("正在启动...") == std::string::npos;
+            },
+            8000ms);
+    }
     // The watcher's next poll after the process has ended.
     void watcher_sees_exit(unsigned long pid) {
         ASSERT_TRUE(wait_for_exit(pid));
@@ -346,6 +360,8 @@ TEST_F(Supervision, EveryConsoleFailureFallsBackToTheForcedStopWithItsReason) {
         {"hang_up", true, forced("连接被服务器关闭"), ""},
         {"garbage", true, forced("回复格式错误"), ""},
         {"no_save", true, forced("等待回复超时"), "SaveWorld\n"},
+        // Only "World Saved" is a save; any other answer is logged as it came.
+        {"save_fails", true, forced("服务器回复：Failed to save world: disk full"), "SaveWorld\n"},
         {"no_exit", true,
          {"正在保存世界...", "世界已保存", "已请求服务器退出", "正在等待服务器退出...",
           "服务器没有按时退出，将强制停止服务器", "服务器已停止", "服务器进程已退出"},
@@ -384,6 +400,7 @@ TEST_F(Supervision, ASecondStopWhileItWaitsForcesTheStopAtOnce) {
     server::stop_server();
     clock->advance(300ms);
     server::stop_server();
+    ASSERT_TRUE(pump_until_logged("服务器进程已退出"));
     EXPECT_EQ(log, (std::vector<std::string>{"正在保存世界...", "再次点击“停止”，立即强制停止服务器", "服务器已停止",
                                              "服务器进程已退出"}));
     EXPECT_FALSE(process_alive(pid));
@@ -486,6 +503,12 @@ TEST_F(Supervision, RestartStopsSafelyThenStartsOnceHoweverOftenItIsPressed) {
     wait_until_up(server::process_handle->id());
     EXPECT_EQ(read_records(records.path(), "server").size(), 2u);
 
+    // Until the new server's console has answered, the restart is not over.
+    EXPECT_NE(server::status_line().find("正在启动..."), std::string::npos) << server::status_line();
+    server::restart_server();
+    EXPECT_EQ(log, expected) << "a press while the new server comes up is ignored";
+    ASSERT_TRUE(console_answered());
+
     // Once done, "重启" works again.
     const unsigned long second = server::process_handle->id();
     log.clear();
@@ -525,6 +548,7 @@ TEST_F(Supervision, AForcedStopThatTimesOutKillsTheProcess) {
     });
     log.clear();
     server::stop_server();
+    ASSERT_TRUE(pump_until_logged("服务器进程已退出"));
     EXPECT_EQ(asked, 10000u);
     EXPECT_EQ(log, (std::vector<std::string>{"无法通过 RCON 保存世界（未设置管理员密码），将强制停止服务器",
                                              "服务器已被强制终止", "服务器进程已退出"}));
@@ -543,6 +567,7 @@ TEST_F(Supervision, AFailedWaitIsLoggedWithItsDescriptionAndNoDialog) {
     });
     log.clear();
     server::stop_server();
+    ASSERT_TRUE(pump_until_logged("停止服务器失败：句柄无效。"));
     EXPECT_EQ(log, (std::vector<std::string>{"无法通过 RCON 保存世界（未设置管理员密码），将强制停止服务器",
                                              "停止服务器失败：句柄无效。"}));
     EXPECT_TRUE(dialogs.empty());
@@ -575,7 +600,7 @@ TEST_F(Supervision, ACrashedServerIsStartedAgainAtMostThreeTimesInTheWindow) {
     }
     ASSERT_EQ(count(give_up), 1u);
     EXPECT_EQ(count("服务器意外退出（退出代码 5）"), 4u);
-    EXPECT_EQ(count("将在 10 秒后自动重启服务器"), 3u);
+    EXPECT_EQ(count("将在 200 毫秒后自动重启服务器"), 3u);
     EXPECT_EQ(count("正在自动重启服务器..."), 3u);
     EXPECT_EQ(count("服务器进程已退出"), 4u);
     clock->advance(10s);
@@ -591,7 +616,7 @@ TEST_F(Supervision, StopAndRestartAreNoCrashes) {
     server::stop_server();
     finish_safe_stop(server::process_handle->id());
     clock->advance(2500ms);
-    EXPECT_EQ(count("将在 10 秒后自动重启服务器"), 0u);
+    EXPECT_EQ(count("将在 200 毫秒后自动重启服务器"), 0u);
     EXPECT_EQ(read_records(records.path(), "server").size(), 1u);
 }
 
@@ -825,6 +850,236 @@ TEST_F(Supervision, WhatCannotPassIntactIsRefusedAndNothingStarts) {
     }
     clock->advance(2000ms);
     EXPECT_TRUE(read_records(records.path(), "server").empty());
+}
+
+// Another program that holds the RCON port and answers the console with the
+// same password, as another server or another game could.
+struct PortHolder {
+    PortHolder(const std::string& records_dir, const std::string& port, const std::string& password)
+        : port_env("QUORVANE_HOLDER_PORT", port), password_env("QUORVANE_HOLDER_PASSWORD", password) {
+        auto started = platform::start_process(helper_path("port_holder.exe"), {"port_holder.exe"}, {"", true});
+        EXPECT_TRUE(started.ok());
+        if (started.failed()) return;
+        process = std::move(started).value();
+        const bool up = platform::pump_until(
+            [&] {
+                for (const auto& r : read_records(records_dir, "holder"))
+                    if (r.pid == process.id()) return true;
+                return false;
+            },
+            20000ms);
+        EXPECT_TRUE(up) << "the port holder did not come up";
+        log_path = records_dir + "\\holder-" + decimal(process.id()) + ".log";
+    }
+    ~PortHolder() {
+        (void)process.terminate();
+        (void)process.wait(5000);
+    }
+    // What it was sent: its log-ins and commands, one a line.
+    std::string received() const {
+        std::string bytes;
+        read_whole(w(log_path), bytes);
+        return bytes;
+    }
+    ScopedEnv port_env;
+    ScopedEnv password_env;
+    Process process;
+    std::string log_path;
+};
+
+TEST_F(Supervision, TheAdminPasswordGoesOnlyToOurServerAndAStrangerOnThePortMeansTheForcedStop) {
+    ASSERT_TRUE(install_server());
+    // Our server without a console of its own; then another program takes the port.
+    {
+        ScopedEnv mode("QUORVANE_SERVER_RCON", "refuse");
+        start_and_wait();
+    }
+    const unsigned long pid = server::process_handle->id();
+    PortHolder holder(records.path(), config.rcon_port, config.admin_password);
+    ASSERT_TRUE(holder.process.valid());
+    const std::string taken = "RCON 端口 " + config.rcon_port + " 被另一个程序占用（PID " +
+                              decimal(holder.process.id()) + "），未发送管理员密码";
+    log.clear();
+    server::stop_server();
+    ASSERT_TRUE(pump_until_logged("服务器进程已退出"));
+    EXPECT_EQ(log, (std::vector<std::string>{"正在保存世界...", taken, "将强制停止服务器", "服务器已停止",
+                                             "服务器进程已退出"}));
+    EXPECT_EQ(count("世界已保存"), 0u);
+    EXPECT_FALSE(process_alive(pid));
+    EXPECT_EQ(holder.received(), "") << "no password, no SaveWorld, no DoExit";
+    EXPECT_FALSE(holder.process.has_exited()) << "the other program runs on";
+    EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(Supervision, StartWhileAnotherProgramHoldsTheRconPortSaysSoAndStartsNothing) {
+    ASSERT_TRUE(install_server());
+    PortHolder holder(records.path(), config.rcon_port, config.admin_password);
+    ASSERT_TRUE(holder.process.valid());
+    const std::string taken = "RCON 端口 " + config.rcon_port + " 被另一个程序占用（PID " +
+                              decimal(holder.process.id()) + "），未发送管理员密码";
+    server::start_server();
+    EXPECT_EQ(log, std::vector<std::string>{taken});
+    EXPECT_EQ(dialogs, (std::vector<Dialog>{{DialogKind::error, "错误", taken}}));
+    EXPECT_FALSE(server::process_handle);
+    EXPECT_EQ(holder.received(), "");
+
+    // Without an admin password the server has no console: nothing to guard.
+    config.admin_password.clear();
+    use(config);
+    dialogs.clear();
+    server::start_server();
+    EXPECT_TRUE(dialogs.empty());
+    ASSERT_TRUE(server::process_handle);
+    EXPECT_EQ(log.back(), started_line());
+}
+
+TEST_F(Supervision, UnattendedStartsNeverOpenADialogButSayWhyInTheLogAndTheStatusLine) {
+    ASSERT_TRUE(install_server());
+    PortHolder holder(records.path(), config.rcon_port, config.admin_password);
+    ASSERT_TRUE(holder.process.valid());
+    const std::string taken = "RCON 端口 " + config.rcon_port + " 被另一个程序占用（PID " +
+                              decimal(holder.process.id()) + "），未发送管理员密码";
+    server::start_server_unattended();
+    EXPECT_EQ(log, std::vector<std::string>{taken});
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(server::status_line(), "服务器状态：未运行 · " + taken);
+
+    // A server that still runs when a scheduled restart starts it again.
+    config.admin_password.clear();
+    use(config);
+    start_and_wait();
+    log.clear();
+    server::start_server_unattended();
+    EXPECT_TRUE(dialogs.empty());
+    EXPECT_EQ(log, std::vector<std::string>{"服务器已在运行中！"});
+    EXPECT_NE(server::status_line().find(" · 服务器已在运行中！"), std::string::npos) << server::status_line();
+    // The next start by hand clears it.
+    server::start_server();
+    EXPECT_EQ(server::status_line().find("服务器已在运行中！"), std::string::npos) << server::status_line();
+}
+
+TEST_F(Supervision, StopDuringTheCrashRestartCountdownCancelsItAndNothingStarts) {
+    ASSERT_TRUE(install_server());
+    server::set_crash_restart_source([] { return true; });
+    {
+        ScopedEnv life("QUORVANE_SERVER_LIFETIME_MS", "0");
+        server::start_server();
+    }
+    ASSERT_TRUE(server::process_handle);
+    watcher_sees_exit(server::process_handle->id());
+    ASSERT_EQ(count("将在 200 毫秒后自动重启服务器"), 1u);
+    EXPECT_NE(server::status_line().find("即将自动重启"), std::string::npos) << server::status_line();
+    log.clear();
+    server::stop_server();
+    EXPECT_EQ(log, std::vector<std::string>{"已取消自动重启服务器"});
+    clock->advance(10s);
+    EXPECT_EQ(log, std::vector<std::string>{"已取消自动重启服务器"}) << "nothing starts";
+    EXPECT_EQ(read_records(records.path(), "server").size(), 1u);
+    EXPECT_EQ(server::status_line(), "服务器状态：未运行");
+}
+
+TEST_F(Supervision, TheCrashRestartLinesNameTheLimitsInForce) {
+    ASSERT_TRUE(install_server());
+    server::set_crash_restart_source([] { return true; });
+    auto t = times;
+    t.crash_restart_ms = 3000;
+    t.crash_window_ms = 120000;
+    t.crash_limit = 1;
+    server::set_supervision_times(t);
+    ScopedEnv life("QUORVANE_SERVER_LIFETIME_MS", "0");
+    server::start_server();
+    for (int i = 0; i < 6 && count("服务器在 2 分钟内已意外退出 1 次，不再自动重启") == 0; ++i) {
+        ASSERT_TRUE(server::process_handle);
+        ASSERT_TRUE(wait_for_exit(server::process_handle->id()));
+        clock->advance(3000ms);
+    }
+    EXPECT_EQ(count("将在 3 秒后自动重启服务器"), 1u);
+    EXPECT_EQ(count("服务器在 2 分钟内已意外退出 1 次，不再自动重启"), 1u);
+    server::set_supervision_times(times);
+}
+
+TEST_F(Supervision, APollThatFailsIsAnErrorWithItsReasonNeverAnExit) {
+    ASSERT_TRUE(install_server());
+    auto other = start_by_someone_else();
+    ASSERT_TRUE(other.ok());
+    wait_until_up(other.value().id());
+    // A handle without the right to wait on it: every poll fails, as on a
+    // system that refuses it.
+    auto limited = platform::open_process(other.value().id(), platform::ProcessRights::no_synchronize);
+    ASSERT_TRUE(limited.ok()) << limited.error().text;
+    EXPECT_TRUE(limited.value().poll_exit().failed());
+    server::watch_for_test(std::move(limited).value());
+    clock->advance(2000ms);
+    clock->advance(2000ms);
+    const std::string failed = "无法查询服务器进程的状态：" + platform::error_text(5);
+    EXPECT_EQ(count(failed), 1u) << "said once";
+    EXPECT_EQ(count("服务器进程已退出"), 0u);
+    EXPECT_EQ(count("服务器意外退出（退出代码 0）"), 0u);
+    EXPECT_TRUE(server::server_running());
+    EXPECT_EQ(server::status_line().rfind("服务器状态：运行中", 0), 0u) << server::status_line();
+    (void)other.value().terminate();
+    (void)other.value().wait(5000);
+    server::reset_supervision();
+    server::process_handle.reset();
+}
+
+TEST_F(Supervision, TakeOverFindsTheServerByItsFileWhateverTheSpellingOfItsPath) {
+    ASSERT_TRUE(install_server());
+    auto other = start_by_someone_else();
+    ASSERT_TRUE(other.ok());
+    wait_until_up(other.value().id());
+    // The same file by its 8.3 name, as a folder reached another way spells it.
+    std::wstring short_name(32768, L'\0');
+    short_name.resize(GetShortPathNameW(w(paths().server_exe).c_str(), short_name.data(),
+                                        static_cast<DWORD>(short_name.size())));
+    ASSERT_FALSE(short_name.empty());
+    core::AppPaths table = paths();
+    table.server_exe = platform::to_utf8(short_name);
+    ASSERT_NE(table.server_exe, paths().server_exe) << "the folder has an 8.3 name of its own";
+    core::set_paths(table);
+    server::take_over_running_server();
+    EXPECT_EQ(log, std::vector<std::string>{"检测到正在运行的服务器 (PID: " + decimal(other.value().id()) + ")"});
+    ASSERT_TRUE(server::process_handle);
+    EXPECT_EQ(server::process_handle->id(), other.value().id());
+    server::start_server();
+    EXPECT_EQ(read_records(records.path(), "server").size(), 1u) << "no second server on the same save";
+}
+
+TEST_F(Supervision, TheForcedStopWaitsOffTheInterfaceThreadWhichAnswersMeanwhile) {
+    config.admin_password.clear();
+    use(config);
+    ASSERT_TRUE(install_server());
+    start_and_wait();
+    const DWORD ui = GetCurrentThreadId();
+    const HWND window = server_tab::server_form().status_label->hwnd();
+    HANDLE in_wait = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    DWORD waited_on = 0;
+    bool released = false;
+    server::set_stop_wait([&](Process& p, unsigned long ms) -> platform::Result<Process::WaitResult> {
+        waited_on = GetCurrentThreadId();
+        SetEvent(in_wait);
+        released = WaitForSingleObject(release, 10000) == WAIT_OBJECT_0;
+        return p.wait(ms);
+    });
+    // Another thread asks the window while the stop waits.
+    bool answered = false;
+    std::thread asker([&] {
+        WaitForSingleObject(in_wait, 20000);
+        DWORD_PTR result = 0;
+        answered = SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result) != 0;
+        SetEvent(release);
+    });
+    server::stop_server();
+    const bool ended = pump_until_logged("服务器进程已退出", 1, 20000ms);
+    asker.join();
+    CloseHandle(in_wait);
+    CloseHandle(release);
+    ASSERT_TRUE(ended);
+    EXPECT_NE(waited_on, ui);
+    EXPECT_TRUE(answered) << "the window did not answer while the stop waited";
+    EXPECT_TRUE(released);
+    EXPECT_EQ(count("服务器已停止"), 1u);
 }
 
 }  // namespace
