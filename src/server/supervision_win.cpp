@@ -269,13 +269,11 @@ void finish_stop(bool ended) {
 }
 
 // The end of a forced stop once its wait has an outcome.
-void forced_stop_waited(const std::optional<platform::Result<platform::Process::WaitResult>>& waited) {
+void forced_stop_waited(const platform::Result<platform::Process::WaitResult>& waited) {
     bool ended = false;
-    if (!waited) {
-        core::log("停止服务器失败：等待服务器进程结束时出错");
-    } else if (waited->failed()) {
-        core::log("停止服务器失败：" + waited->error().text);
-    } else if (waited->value() == platform::Process::WaitResult::ended) {
+    if (waited.failed()) {
+        core::log("停止服务器失败：" + waited.error().text);
+    } else if (waited.value() == platform::Process::WaitResult::ended) {
         core::log("服务器已停止");
         ended = true;
     } else {
@@ -312,15 +310,14 @@ void force_stop() {
         s.stop = Stop::forcing;
         notify_status();
         auto process = std::make_shared<platform::Process>(std::move(shared).value());
-        using Waited = std::optional<platform::Result<platform::Process::WaitResult>>;
-        auto waited = std::make_shared<Waited>();
-        platform::run_in_background(
-            [process, waited, seam = stop_wait_seam()] {
-                *waited = seam ? seam(*process, STOP_WAIT_MS) : process->wait(STOP_WAIT_MS);
+        using Waited = platform::Result<platform::Process::WaitResult>;
+        platform::run_in_background<platform::Process::WaitResult>(
+            [process, seam = stop_wait_seam()]() -> Waited {
+                return seam ? seam(*process, STOP_WAIT_MS) : process->wait(STOP_WAIT_MS);
             },
-            [token, waited] {
+            [token](Waited waited) {
                 if (token != st().stop_token) return;  // forgotten meanwhile
-                forced_stop_waited(*waited);
+                forced_stop_waited(waited);
             });
     } catch (const std::exception& e) {
         core::log(std::string("停止服务器失败：") + e.what());

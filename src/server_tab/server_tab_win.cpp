@@ -198,7 +198,7 @@ void add_server_buttons(platform::Frame& page) {
     f.cluster_id = {row_label(page, "集群ID", CLUSTER_ID_ROW), row_entry(page, CLUSTER_ID_ROW)};
     f.cluster_dir = {row_label(page, "集群目录", CLUSTER_DIR_ROW), row_entry(page, CLUSTER_DIR_ROW)};
     f.cluster_dir_btn = button(page, "选择…", 8, choose_cluster_dir);
-    f.cluster_dir_btn->grid({.row = CLUSTER_DIR_ROW, .column = 2, .pad = SIDE_BUTTON_PAD});
+    f.cluster_dir_btn->grid({.row = CLUSTER_DIR_ROW, .column = 2, .sticky = platform::sticky_w, .pad = SIDE_BUTTON_PAD});
     f.extra_args = {row_label(page, "额外启动参数", EXTRA_ARGS_ROW), row_entry(page, EXTRA_ARGS_ROW)};
     load_extras_into_ui(settings::load_launch_extras());
 

@@ -233,7 +233,7 @@ public:
         HWND top = nullptr;
         r.up = wait_for([&] { return (top = window_of(pi.dwProcessId)) != nullptr; });
         HWND help = nullptr;
-        if (r.up) wait_for([&] { return (help = button(top, L"?")) != nullptr; });
+        if (r.up) wait_for([&] { return (help = button(top, L"证书说明")) != nullptr; });
         // Posted: a sent click would wait for the dialog to close.
         if (help && PostMessageW(help, BM_CLICK, 0, 0))
             r.dialog = wait_for([&] { return window_of(pi.dwProcessId, L"#32770") != nullptr; });

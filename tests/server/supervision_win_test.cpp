@@ -741,6 +741,7 @@ TEST_F(Supervision, ATakenOverServerIsReachedWithTheLoginOfItsOwnCommandLine) {
         log.clear();
         server::stop_server();
         if (c.console) finish_safe_stop(other.value().id());
+        else ASSERT_TRUE(pump_until_logged("服务器进程已退出"));  // the forced stop ends on the event loop
         EXPECT_EQ(log, c.stop);
         EXPECT_EQ(console_log(other.value().id()), c.commands);
         server::reset_supervision();
