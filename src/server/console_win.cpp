@@ -4,7 +4,6 @@
 #include <chrono>
 #include <exception>
 #include <optional>
-#include <thread>
 #include <utility>
 
 #include "platform/background.h"
@@ -125,7 +124,7 @@ void console_command(const std::string& command, std::function<void(const Consol
     platform::enable_posts_to_ui_thread();
     // What the running server was started with, not what the form says now.
     const ConsoleLogin config = console_login();
-    auto deliver = [done = std::move(done)](ConsoleReply reply) {
+    auto deliver = [done](ConsoleReply reply) {
         platform::post_to_ui_thread([done, reply = std::move(reply)] {
             if (done) done(reply);
         });
@@ -144,15 +143,15 @@ void console_command(const std::string& command, std::function<void(const Consol
     }
     std::optional<unsigned long> server_pid;
     if (server_running()) server_pid = process_handle->id();
-    std::thread([deliver, timeouts, port, server_pid, password = config.admin_password, command] {
-        ConsoleReply reply;
-        try {
-            reply = Exchange(timeouts).run(static_cast<unsigned short>(port), server_pid, password, command);
-        } catch (const std::exception& e) {
-            reply = failed(Failure::other, e.what());
-        }
-        deliver(std::move(reply));
-    }).detach();
+    platform::run_in_background<ConsoleReply>(
+        [timeouts, port, server_pid, password = config.admin_password, command]() -> platform::Result<ConsoleReply> {
+            return Exchange(timeouts).run(static_cast<unsigned short>(port), server_pid, password, command);
+        },
+        [done](platform::Result<ConsoleReply> reply) {
+            if (!done) return;
+            // An exception in the exchange, or no thread for it: a failure with its reason.
+            done(reply.ok() ? reply.value() : failed(Failure::other, reply.error().text));
+        });
 }
 
 }  // namespace server
