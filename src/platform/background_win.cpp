@@ -19,6 +19,9 @@ struct Posted {
     std::mutex lock;
     std::deque<std::function<void()>> queue;
     HWND window = nullptr;
+    // One message in the thread's queue at a time, however many functions
+    // wait: a flood of posts does not fill the queue with messages.
+    bool message_waiting = false;
 };
 
 // Never destroyed: a worker thread may still post while the tool exits.
@@ -27,21 +30,29 @@ Posted& posted() {
     return *p;
 }
 
+// Runs the functions posted before this call, not those posted while they
+// run: these wait for the next message, so a flood of posts from a worker
+// lets the event loop answer, paint and take input between batches.
 void run_posted() {
-    for (;;) {
-        std::function<void()> fn;
-        {
-            std::lock_guard<std::mutex> g(posted().lock);
-            if (posted().queue.empty()) return;
-            fn = std::move(posted().queue.front());
-            posted().queue.pop_front();
-        }
+    std::deque<std::function<void()>> batch;
+    {
+        std::lock_guard<std::mutex> g(posted().lock);
+        batch.swap(posted().queue);
+        posted().message_waiting = false;
+    }
+    for (auto& fn : batch) {
         try {
             if (fn) fn();
         } catch (...) {
             // A failing callback does not stop the others.
         }
     }
+}
+
+// Called with the lock held.
+void post_message_once(Posted& p) {
+    if (!p.window || p.message_waiting || p.queue.empty()) return;
+    p.message_waiting = PostMessageW(p.window, WM_QUORVANE_POSTED, 0, 0) != 0;
 }
 
 LRESULT CALLBACK posted_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -59,13 +70,15 @@ void enable_posts_to_ui_thread() {
     std::lock_guard<std::mutex> g(p.lock);
     if (p.window && IsWindow(p.window)) return;
     p.window = message_window(L"QuorvanePosted", &posted_proc);
+    p.message_waiting = false;
+    post_message_once(p);
 }
 
 void post_to_ui_thread(std::function<void()> fn) {
     Posted& p = posted();
     std::lock_guard<std::mutex> g(p.lock);
     p.queue.push_back(std::move(fn));
-    if (p.window) PostMessageW(p.window, WM_QUORVANE_POSTED, 0, 0);
+    post_message_once(p);
 }
 
 void run_in_background(std::function<void()> work, std::function<void()> done) {
