@@ -201,7 +201,9 @@ q_step_start() {
   local name=$1; shift
   mkdir -p "$Q_STEP_LOGS"
   Q_STEP_BEGAN[$name]=$(date +%s.%N)
-  setsid "$@" </dev/null >"$Q_STEP_LOGS/$name.log" 2>&1 &
+  # The step notes when it ended, for q_step_wait's figure.
+  setsid bash -c '"$@"; rc=$?; date +%s.%N >"$0"; exit "$rc"' "$Q_STEP_LOGS/$name.end" "$@" \
+    </dev/null >"$Q_STEP_LOGS/$name.log" 2>&1 &
   Q_STEP_PID[$name]=$!
   Q_STEP_PIDS+=("$!")
   Q_STEP_ORDER+=("$name")
@@ -214,7 +216,9 @@ q_step_wait() {
   wait "$pid"; rc=$?
   for p in "${Q_STEP_PIDS[@]}"; do [ "$p" = "$pid" ] || rest+=("$p"); done
   Q_STEP_PIDS=("${rest[@]}")
-  Q_STEP_TOOK[$name]=$(awk -v a="${Q_STEP_BEGAN[$name]}" -v b="$(date +%s.%N)" 'BEGIN { printf "%.0f", b - a }')
+  local ended
+  ended=$(cat "$Q_STEP_LOGS/$name.end" 2>/dev/null) || ended=$(date +%s.%N)
+  Q_STEP_TOOK[$name]=$(awk -v a="${Q_STEP_BEGAN[$name]}" -v b="$ended" 'BEGIN { printf "%.0f", b - a }')
   if [ "$rc" -eq 0 ]; then
     q_say "$name: done in ${Q_STEP_TOOK[$name]} s"
     case $name in *-build|prefix*) ;; *) cat "$Q_STEP_LOGS/$name.log" ;; esac
