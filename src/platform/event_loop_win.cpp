@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/event_loop.h"
+#include "platform/startup_mark.h"
 #include "platform/timer.h"
 #include "platform/widget_impl.h"
 
@@ -97,6 +98,7 @@ int run_event_loop(TopLevel& main) {
             break;
         }
         handle(msg);
+        note_startup_turn(msg.message);
     }
     event_loop_running() = false;
     return code;
