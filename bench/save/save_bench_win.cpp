@@ -10,6 +10,8 @@
 //                                  crudini --merge
 //   save_bench.exe DIR TURNS       TURNS turns of one save and one floor,
 //                                  alternated; prints "tool MS" and "floor MS"
+//   save_bench.exe --phases DIR TURNS   the save's steps one by one with the
+//                                  same functions, each timed
 #include <windows.h>
 
 #include <algorithm>
@@ -138,6 +140,55 @@ bool floor_save(const core::AppPaths& p, const std::wstring& backup_dir) {
            write_replacing(wide(p.GAME_INI_SERVER_PATH), working, true);
 }
 
+// The steps of a save, each with the function the save uses, timed.
+void phases(const core::AppPaths& p, const ini::ConfigDict& map, int turns) {
+    std::vector<std::pair<const char*, double>> t;
+    auto step = [&](const char* name, auto&& f) {
+        const double t0 = now_ms();
+        f();
+        t.emplace_back(name, now_ms() - t0);
+    };
+    for (int i = 0; i < turns; ++i) {
+        t.clear();
+        platform::Result<std::string> w = std::string(), s = std::string();
+        ini::RewriteResult rewritten;
+        step("exists, read working copy", [&] { (void)platform::path_exists(p.GAME_INI_PATH); w = platform::read_file(p.GAME_INI_PATH); });
+        step("UTF-8 check", [&] { (void)platform::is_valid_utf8(w.value()); });
+        step("rewrite_lines", [&] { rewritten = ini::rewrite_lines(w.value(), map); });
+        step("exists, read server copy", [&] { (void)platform::path_exists(p.GAME_INI_SERVER_PATH); s = platform::read_file(p.GAME_INI_SERVER_PATH); });
+        step("compare", [&] { (void)(s.value() == w.value()); });
+        const std::string folder = core::join_path(core::backups_dir(), "phases");
+        step("backup folders", [&] {
+            (void)platform::create_directories(core::backups_dir());
+            (void)platform::list_folders(core::backups_dir());
+            (void)platform::create_directories(folder);
+            (void)platform::create_directories(core::join_path(folder, "WindowsServer"));
+        });
+        step("backup writes (not flushed)", [&] {
+            (void)platform::write_file_atomic(core::join_path(folder, "Game.ini"), w.value(), platform::Flush::no);
+            (void)platform::write_file_atomic(core::join_path(folder, "WindowsServer\\Game.ini"), s.value(), platform::Flush::no);
+        });
+        step("write working copy (flushed)", [&] { (void)platform::write_file_atomic(p.GAME_INI_PATH, rewritten.text); });
+        step("create server folder, write server copy (flushed)", [&] {
+            (void)platform::create_directories(core::parent_path(p.GAME_INI_SERVER_PATH));
+            (void)platform::write_file_atomic(p.GAME_INI_SERVER_PATH, rewritten.text);
+        });
+        step("free the buffers", [&] {
+            w = std::string();
+            s = std::string();
+            rewritten = {};
+        });
+        (void)platform::remove_folder(core::backups_dir());
+        double total = 0;
+        for (const auto& [name, ms] : t) {
+            std::printf("%s|%.2f\n", name, ms);
+            total += ms;
+        }
+        std::printf("total|%.2f\n", total);
+        std::fflush(stdout);
+    }
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -146,7 +197,8 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
     const bool make = std::wcscmp(argv[1], L"--make") == 0;
-    const std::string dir = platform::to_utf8(argv[make ? 2 : 1]);
+    const bool steps = std::wcscmp(argv[1], L"--phases") == 0 && argc >= 4;
+    const std::string dir = platform::to_utf8(argv[make || steps ? 2 : 1]);
     core::set_paths(core::make_paths(dir));
     const core::AppPaths& p = core::paths();
     const ini::ConfigDict map = save_map();
@@ -160,6 +212,10 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("%s %zu bytes\n%s\n%s\n", ok ? "made" : "FAILED to make", text.size(), p.GAME_INI_PATH.c_str(),
                     p.GAME_INI_SERVER_PATH.c_str());
         return ok ? 0 : 1;
+    }
+    if (steps) {
+        phases(p, map, std::max(1, _wtoi(argv[3])));
+        return 0;
     }
     const int turns = std::max(1, _wtoi(argv[2]));
     const std::string backups = core::backups_dir();
