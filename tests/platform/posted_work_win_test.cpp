@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/background.h"
+#include "platform/event_loop.h"
 #include "platform/timer.h"
 
 using namespace platform;
@@ -20,26 +21,38 @@ namespace {
 
 constexpr UINT WM_MARKER = WM_APP + 1;
 
-// A message-only window that notes each WM_MARKER it is handed.
+// A window that notes each WM_MARKER it is handed and each paint: a
+// message-only one, or a small visible popup.
 class MarkerWindow {
 public:
-    explicit MarkerWindow(std::vector<std::string>& order) {
+    explicit MarkerWindow(std::vector<std::string>& order, bool visible = false) {
         WNDCLASSW wc{};
         wc.lpfnWndProc = &MarkerWindow::proc;
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.lpszClassName = L"QuorvanePostedWorkMarker";
         RegisterClassW(&wc);
-        hwnd_ = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        hwnd_ = visible ? CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, wc.lpszClassName, L"", WS_POPUP, 10, 10,
+                                          60, 40, nullptr, nullptr, wc.hInstance, nullptr)
+                        : CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                          wc.hInstance, nullptr);
         SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&order));
+        if (visible) ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
     }
     ~MarkerWindow() { DestroyWindow(hwnd_); }
     HWND hwnd() const { return hwnd_; }
 
 private:
     static LRESULT CALLBACK proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+        auto* order = reinterpret_cast<std::vector<std::string>*>(GetWindowLongPtrW(h, GWLP_USERDATA));
         if (msg == WM_MARKER) {
-            if (auto* order = reinterpret_cast<std::vector<std::string>*>(GetWindowLongPtrW(h, GWLP_USERDATA)))
-                order->push_back("the message queued meanwhile");
+            if (order) order->push_back("the message queued meanwhile");
+            return 0;
+        }
+        if (msg == WM_PAINT) {
+            PAINTSTRUCT ps;
+            BeginPaint(h, &ps);
+            EndPaint(h, &ps);
+            if (order) order->push_back("painted");
             return 0;
         }
         return DefWindowProcW(h, msg, wp, lp);
@@ -74,6 +87,23 @@ TEST(PostedWork, AFloodFromAWorkerRunsWholeAndInOrder) {
     pump_for(0ms);
     ASSERT_EQ(static_cast<int>(ran.size()), n) << "each runs once";
     for (int i = 0; i < n; ++i) ASSERT_EQ(ran[i], i) << "out of order at " << i;
+}
+
+TEST(IdleWork, RunsOnceAfterTheMessagesWaitingAndTheFirstPaint) {
+    std::vector<std::string> order;
+    MarkerWindow window(order, true);
+    PostMessageW(window.hwnd(), WM_MARKER, 0, 0);
+    int ran = 0;
+    when_idle([&] {
+        ++ran;
+        order.push_back("idle");
+    });
+    ASSERT_TRUE(pump_until([&] { return ran > 0; }, 10s));
+    EXPECT_EQ(order, (std::vector<std::string>{"the message queued meanwhile", "painted", "idle"}));
+    InvalidateRect(window.hwnd(), nullptr, FALSE);
+    PostMessageW(window.hwnd(), WM_MARKER, 0, 0);
+    pump_until([&] { return order.size() >= 5; }, 10s);
+    EXPECT_EQ(ran, 1) << "once";
 }
 
 }  // namespace
