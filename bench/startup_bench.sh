@@ -12,6 +12,12 @@
 # ratio of the idle medians against the bare window with the Common Controls
 # (the target: tool within 1.5 times that floor), the median of the ratios
 # within each turn, and what one window of each kind costs here.
+# The replica (bench/bare_window/replica_win.cpp) runs in every turn too: the
+# windows the tool shows, made from the description the tool writes of them
+# at its first idle moment; tool and replica mark that moment inside (their
+# queue empty after the first paint), and the script prints tool/replica as
+# medians of the per-turn ratios with their range (targets 1.05 inside, 1.10
+# by the launcher, working set within 2 MiB).
 # EARLIER_EXE, an earlier build of quorvane.exe, runs in each turn as well, on
 # a copy of the same application folder, so a change is measured in one session.
 # Exits 1 when the idle ratio of the medians is above 1.5, 2 when a run never
@@ -155,8 +161,8 @@ awk '
     if (ni["replica"]) printf ", replica %.1f ms\n", median(a, ni["replica"])
     printf "  working set: tool %.1f MiB, replica %.1f MiB, difference %.2f MiB (target 2)\n", med_ws["tool"] / 1048576, med_ws["replica"] / 1048576, (med_ws["tool"] - med_ws["replica"]) / 1048576
     if (n["earlier"]) {
-      printf "  earlier build against the replica: idle %s, answer %s\n", range("earlier", "replica", "idle"), range("earlier", "replica", "ready")
-      printf "  tool against the earlier build: idle %s, answer %s\n", range("tool", "earlier", "idle"), range("tool", "earlier", "ready")
+      printf "  earlier build against the replica: inside %s, idle %s, answer %s\n", range("earlier", "replica", "inside"), range("earlier", "replica", "idle"), range("earlier", "replica", "ready")
+      printf "  tool against the earlier build: inside %s, idle %s, answer %s\n", range("tool", "earlier", "inside"), range("tool", "earlier", "idle"), range("tool", "earlier", "ready")
     }
     ratio = med["tool", "idle"] / med["bare+cc", "idle"]
     printf "start-up ratio tool/bare+cc until idle: %.2f (limit 1.50); median of the ratios within a turn: %.2f\n", ratio, within("tool", "bare+cc", "idle")
