@@ -2,6 +2,7 @@
 // the queue itself is guarded, so any thread may post.
 #include <windows.h>
 
+#include <chrono>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -30,29 +31,47 @@ Posted& posted() {
     return *p;
 }
 
+// Called with the lock held.
+void post_message_once(Posted& p) {
+    if (!p.window || p.message_waiting || p.queue.empty()) return;
+    p.message_waiting = PostMessageW(p.window, WM_QUORVANE_POSTED, 0, 0) != 0;
+}
+
 // Runs the functions posted before this call, not those posted while they
-// run: these wait for the next message, so a flood of posts from a worker
-// lets the event loop answer, paint and take input between batches.
+// run: these wait for the next message. A batch that has run for 16 ms
+// leaves its rest, in order, to the next message too. So a worker that posts
+// faster than the interface thread keeps up still leaves the event loop free
+// to answer between batches (another program's WM_NULL, the system's sent
+// messages).
 void run_posted() {
+    using clock = std::chrono::steady_clock;
     std::deque<std::function<void()>> batch;
     {
         std::lock_guard<std::mutex> g(posted().lock);
         batch.swap(posted().queue);
         posted().message_waiting = false;
     }
-    for (auto& fn : batch) {
+    const auto until = clock::now() + std::chrono::milliseconds(16);
+    while (!batch.empty()) {
+        std::function<void()> fn = std::move(batch.front());
+        batch.pop_front();
         try {
             if (fn) fn();
         } catch (...) {
             // A failing callback does not stop the others.
         }
+        if (!batch.empty() && clock::now() >= until) {
+            Posted& p = posted();
+            std::lock_guard<std::mutex> g(p.lock);
+            // Ahead of what was posted meanwhile.
+            while (!batch.empty()) {
+                p.queue.push_front(std::move(batch.back()));
+                batch.pop_back();
+            }
+            post_message_once(p);
+            return;
+        }
     }
-}
-
-// Called with the lock held.
-void post_message_once(Posted& p) {
-    if (!p.window || p.message_waiting || p.queue.empty()) return;
-    p.message_waiting = PostMessageW(p.window, WM_QUORVANE_POSTED, 0, 0) != 0;
 }
 
 LRESULT CALLBACK posted_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
