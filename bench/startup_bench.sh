@@ -12,6 +12,12 @@
 # ratio of the idle medians against the bare window with the Common Controls
 # (the target: tool within 1.5 times that floor), the median of the ratios
 # within each turn, and what one window of each kind costs here.
+# The replica (bench/bare_window/replica_win.cpp) runs in every turn too: the
+# windows the tool shows, made from the description the tool writes of them
+# at its first idle moment; tool and replica mark that moment inside (their
+# queue empty after the first paint), and the script prints tool/replica as
+# medians of the per-turn ratios with their range (targets 1.05 inside, 1.10
+# by the launcher, working set within 2 MiB).
 # EARLIER_EXE, an earlier build of quorvane.exe, runs in each turn as well, on
 # a copy of the same application folder, so a change is measured in one session.
 # Exits 1 when the idle ratio of the medians is above 1.5, 2 when a run never
@@ -55,7 +61,11 @@ tool_exe=$(win_path "$app/quorvane.exe")
 [ -n "$earlier" ] && earlier_exe=$(win_path "$earlier_app/quorvane.exe")
 bare_exe=$(win_path "$out/bare/bare_window.exe")
 bare_cc_exe=$(win_path "$out/bare/bare_window_common_controls.exe")
+replica_exe=$(win_path "$out/bare/replica.exe")
+description=$(win_path "$out")\\description.txt
 probe="$out/bare/startup_probe.exe"
+# Each program writes its in-process point here (src/platform/startup_mark.h).
+export QUORVANE_STARTUP_MARK="$(win_path "$out")\\mark.txt"
 
 trap q_cleanup EXIT
 Q_FORCE_XVFB=1 q_start_xvfb
@@ -63,12 +73,16 @@ q_wine_prefix "$Q_ROOT/build/wineprefix-bench"
 
 errors="$out/probe-errors.txt"
 : >"$errors"
-measure() {  # title exe -> one probe line; what went wrong goes to $errors
-  wine "$probe" "$1" "$2" 2>>"$errors" | tr -d '\r'
+measure() {  # title exe [args] -> one probe line; what went wrong goes to $errors
+  wine "$probe" "$@" 2>>"$errors" | tr -d '\r'
 }
 
-q_say "warm-up"
+q_say "warm-up, and the tool's description of its windows for the replica"
 measure "Quorvane v1.0.0" "$tool_exe" >/dev/null
+QUORVANE_STARTUP_DESCRIBE=1 measure "Quorvane v1.0.0" "$tool_exe" >/dev/null
+cp "$out/mark.txt" "$out/description.txt"
+echo "$(($(wc -l <"$out/description.txt") - 1)) windows described in $out/description.txt"
+measure "Quorvane v1.0.0" "$replica_exe" "$description" >/dev/null
 measure "Quorvane bench bare window" "$bare_exe" >/dev/null
 measure "Quorvane bench bare window" "$bare_cc_exe" >/dev/null
 [ -n "$earlier" ] && measure "Quorvane v1.0.0" "$earlier_exe" >/dev/null
@@ -80,6 +94,7 @@ for i in $(seq 1 "$runs"); do
   echo "tool $i $(measure "Quorvane v1.0.0" "$tool_exe")" >>"$results"
   echo "bare $i $(measure "Quorvane bench bare window" "$bare_exe")" >>"$results"
   echo "bare+cc $i $(measure "Quorvane bench bare window" "$bare_cc_exe")" >>"$results"
+  echo "replica $i $(measure "Quorvane v1.0.0" "$replica_exe" "$description")" >>"$results"
   [ -n "$earlier" ] && echo "earlier $i $(measure "Quorvane v1.0.0" "$earlier_exe")" >>"$results"
 done
 
@@ -88,6 +103,16 @@ awk '
   function sort(a, n,   i, j, t) { for (i = 2; i <= n; i++) { t = a[i]; for (j = i - 1; j >= 1 && a[j] > t; j--) a[j + 1] = a[j]; a[j + 1] = t } }
   function median(a, n) { sort(a, n); return (n % 2) ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
   function pct(a, n, p) { sort(a, n); return a[int((n - 1) * p) + 1] }
+  function range(k1, k2, m,   t, c, lo, hi, x) {  # "median (lowest .. highest)" of the per-turn ratios
+    c = 0
+    for (t in turns) if (((k1, t, m) in at) && ((k2, t, m) in at)) {
+      x = at[k1, t, m] / at[k2, t, m]
+      if (!c || x < lo) lo = x
+      if (!c || x > hi) hi = x
+      c++
+    }
+    return c ? sprintf("%.3f (%.3f .. %.3f, %d turns)", within(k1, k2, m), lo, hi, c) : "none"
+  }
   function within(k1, k2, m,   t, c, r) {  # median of the per-turn ratios of measure m
     c = 0
     for (t in turns) if (((k1, t, m) in at) && ((k2, t, m) in at)) { c++; r[c] = at[k1, t, m] / at[k2, t, m] }
@@ -102,6 +127,8 @@ awk '
     ms[kind, n[kind], "ready"] = v["ready_ms"]; ms[kind, n[kind], "idle"] = v["idle_ms"]
     ws[kind, n[kind]] = v["working_set"]
     at[kind, turn, "ready"] = v["ready_ms"]; at[kind, turn, "idle"] = v["idle_ms"]; turns[turn] = 1
+    if ("inside_ms" in v) { ni[kind]++; ins[kind, ni[kind]] = v["inside_ms"]; at[kind, turn, "inside"] = v["inside_ms"] }
+    wsat[kind, turn] = v["working_set"]
   }
   END {
     if (bad) {
@@ -110,7 +137,7 @@ awk '
       printf " (see %s)\n", errors
     }
     if (!n["tool"] || !n["bare"] || !n["bare+cc"]) { print "no run of a program became ready"; exit 2 }
-    kinds = split(n["earlier"] ? "tool bare bare+cc earlier" : "tool bare bare+cc", order, " ")
+    kinds = split(n["earlier"] ? "tool replica bare bare+cc earlier" : "tool replica bare bare+cc", order, " ")
     split("ready idle", measures, " ")
     printf "%-8s %-6s %5s %10s %10s %10s %10s %16s\n", "", "until", "runs", "median ms", "p10 ms", "min ms", "max ms", "working set MiB"
     for (o = 1; o <= kinds; o++) {
@@ -123,6 +150,19 @@ awk '
         med[k, m] = median(a, n[k])
         printf "%-8s %-6s %5d %10.1f %10.1f %10.1f %10.1f %16.1f\n", k, (m == "ready" ? "answer" : "idle"), n[k], med[k, m], pct(a, n[k], 0.1), a[1], a[n[k]], med_ws[k] / 1048576
       }
+    }
+    printf "tool against its own windows (the replica), medians of the per-turn ratios (range):\n"
+    printf "  inside the programs (queue empty after the first paint): %s (target 1.05)\n", range("tool", "replica", "inside")
+    printf "  by the launcher, until idle: %s (target 1.10)\n", range("tool", "replica", "idle")
+    printf "  by the launcher, until the first answer: %s\n", range("tool", "replica", "ready")
+    for (q = 1; q <= ni["tool"]; q++) a[q] = ins["tool", q]
+    if (ni["tool"]) printf "  inside, medians: tool %.1f ms", median(a, ni["tool"])
+    for (q = 1; q <= ni["replica"]; q++) a[q] = ins["replica", q]
+    if (ni["replica"]) printf ", replica %.1f ms\n", median(a, ni["replica"])
+    printf "  working set: tool %.1f MiB, replica %.1f MiB, difference %.2f MiB (target 2)\n", med_ws["tool"] / 1048576, med_ws["replica"] / 1048576, (med_ws["tool"] - med_ws["replica"]) / 1048576
+    if (n["earlier"]) {
+      printf "  earlier build against the replica: inside %s, idle %s, answer %s\n", range("earlier", "replica", "inside"), range("earlier", "replica", "idle"), range("earlier", "replica", "ready")
+      printf "  tool against the earlier build: inside %s, idle %s, answer %s\n", range("tool", "earlier", "inside"), range("tool", "earlier", "idle"), range("tool", "earlier", "ready")
     }
     ratio = med["tool", "idle"] / med["bare+cc", "idle"]
     printf "start-up ratio tool/bare+cc until idle: %.2f (limit 1.50); median of the ratios within a turn: %.2f\n", ratio, within("tool", "bare+cc", "idle")

@@ -73,9 +73,7 @@ q_wine_settings() {
 # WINEPREFIX. Never touches a prefix that it did not create.
 q_wine_prefix() {
   local prefix=$1
-  export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
-  export WINEPREFIX=$prefix
-  Q_PREFIXES+=("$prefix")
+  q_wine_env "$prefix"
   if [ -f "$prefix/.quorvane-prefix" ]; then
     [ "$(cat "$prefix/.quorvane-prefix")" = "$Q_PREFIX_SETTINGS" ] || q_wine_settings
     q_wine_warm
@@ -92,6 +90,14 @@ q_wine_prefix() {
   q_wine_settings
   wineserver -w
   q_wine_warm
+}
+
+# Exports WINEPREFIX (and the quiet settings of every Wine run) and records
+# the prefix for q_cleanup, without making or starting anything.
+q_wine_env() {
+  export WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+  export WINEPREFIX=$1
+  Q_PREFIXES+=("$1")
 }
 
 # A persistent wineserver, and the desktop process started here with its
@@ -139,6 +145,12 @@ q_chinese_locale() {
 
 q_cleanup() {
   local p
+  # Steps still running when the script ends (a build failed, Ctrl+C): their
+  # whole sessions, so nothing they started makes a prefix after this.
+  for p in "${Q_STEP_PIDS[@]}"; do
+    kill -TERM -- "-$p" 2>/dev/null || true
+    wait "$p" 2>/dev/null || true
+  done
   for p in "${Q_PREFIXES[@]}"; do
     WINEPREFIX=$p wineserver -k 2>/dev/null || true
   done
@@ -148,7 +160,8 @@ q_cleanup() {
   done
 }
 
-q_jobs() { local n; n=$(nproc 2>/dev/null || echo 2); echo $(( n > 8 ? 8 : n )); }
+# As many jobs as the machine has cores.
+q_jobs() { nproc 2>/dev/null || echo 2; }
 
 # cmake configure + build of one preset; extra arguments go to the build.
 q_build() {
@@ -172,4 +185,84 @@ q_wait_window() {
     sleep 0.2
   done
   return 1
+}
+
+# Steps that run beside each other (./test): q_step_start NAME command...
+# runs the command in a session of its own with its output in
+# $Q_STEP_LOGS/NAME.log; q_step_wait NAME waits for it, says how long it took,
+# shows its log (a build's only when it failed) and returns its status.
+Q_STEP_LOGS=${Q_STEP_LOGS:-$Q_ROOT/build/test-logs}
+Q_STEP_PIDS=()
+declare -A Q_STEP_PID=() Q_STEP_BEGAN=() Q_STEP_TOOK=()
+Q_STEP_ORDER=()
+Q_STEP_EPOCH=$(date +%s.%N)
+
+q_step_start() {
+  local name=$1; shift
+  mkdir -p "$Q_STEP_LOGS"
+  Q_STEP_BEGAN[$name]=$(date +%s.%N)
+  # The step notes when it ended, for q_step_wait's figure.
+  setsid bash -c '"$@"; rc=$?; date +%s.%N >"$0"; exit "$rc"' "$Q_STEP_LOGS/$name.end" "$@" \
+    </dev/null >"$Q_STEP_LOGS/$name.log" 2>&1 &
+  Q_STEP_PID[$name]=$!
+  Q_STEP_PIDS+=("$!")
+  Q_STEP_ORDER+=("$name")
+}
+
+q_step_wait() {
+  local name=$1 rc pid p rest=()
+  pid=${Q_STEP_PID[$name]:-}
+  [ -n "$pid" ] || { echo "no step $name" >&2; return 1; }
+  wait "$pid"; rc=$?
+  for p in "${Q_STEP_PIDS[@]}"; do [ "$p" = "$pid" ] || rest+=("$p"); done
+  Q_STEP_PIDS=("${rest[@]}")
+  local ended
+  ended=$(cat "$Q_STEP_LOGS/$name.end" 2>/dev/null) || ended=$(date +%s.%N)
+  Q_STEP_TOOK[$name]=$(awk -v a="${Q_STEP_BEGAN[$name]}" -v b="$ended" 'BEGIN { printf "%.0f", b - a }')
+  if [ "$rc" -eq 0 ]; then
+    q_say "$name: done in ${Q_STEP_TOOK[$name]} s"
+    case $name in *-build|prefix*) ;; *) cat "$Q_STEP_LOGS/$name.log" ;; esac
+  else
+    q_say "$name: FAILED (exit $rc) after ${Q_STEP_TOOK[$name]} s; its output:"
+    cat "$Q_STEP_LOGS/$name.log"
+  fi
+  return "$rc"
+}
+
+# "name start+duration s" of each step waited for, in the order started,
+# seconds since common.sh was read.
+q_step_times() {
+  local name out=""
+  for name in "${Q_STEP_ORDER[@]}"; do
+    [ -n "${Q_STEP_TOOK[$name]:-}" ] || continue
+    out+="${out:+, }$name $(awk -v a="$Q_STEP_EPOCH" -v b="${Q_STEP_BEGAN[$name]}" 'BEGIN { printf "%.0f", b - a }')+${Q_STEP_TOOK[$name]} s"
+  done
+  echo "$out"
+}
+
+# A "wine" for a run of the Windows tests beside another: the real one, with
+# each GoogleTest report that would go to test-results going to the folder
+# given instead. Put DIR first in that run's PATH: ctest (through
+# scripts/wine-test) and scripts/package-test.sh call "wine" by name.
+q_report_moving_wine() {
+  local dir=$1 reports real
+  real=$(command -v wine) || return 1
+  reports=$(realpath -m "$2") || return 1
+  reports="Z:${reports//\//\\}"  # the Linux root is drive Z:
+  mkdir -p "$dir"
+  {
+    echo '#!/usr/bin/env bash'
+    printf 'real=%q reports=%q\n' "$real" "$reports"
+    cat <<'SHIM'
+args=()
+for a in "$@"; do
+  case $a in
+    '--gtest_output=xml:'*'\test-results\'*) a="--gtest_output=xml:$reports\\${a##*\\}" ;;
+  esac
+  args+=("$a")
+done
+exec "$real" "${args[@]}"
+SHIM
+  } >"$dir/wine"
+  chmod +x "$dir/wine"
 }

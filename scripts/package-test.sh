@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/common.sh
-cmake --build --preset windows --target release_zip package_check >/dev/null
+# ./test has built them already and may run this twice at once.
+[ -n "${QUORVANE_PACKAGE_BUILT:-}" ] || cmake --build --preset windows --target release_zip package_check >/dev/null
 zip=build/windows/package/quorvane-$(q_version)-win64.zip
 unzip -l "$zip"
 root=$(mktemp -d "/tmp/quorvane 包 测试.XXXXXX")

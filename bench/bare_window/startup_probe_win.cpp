@@ -6,6 +6,10 @@
 // is when a user can really work with it. Then waits a moment, reads the
 // process's memory counters, closes the window and prints one line:
 //   ready_ms=<ms> idle_ms=<ms> working_set=<bytes> private=<bytes> peak_working_set=<bytes>
+// With QUORVANE_STARTUP_MARK naming a file (which the program inherits and
+// writes, src/platform/startup_mark.h), the line also has inside_ms=<ms>: the
+// program's own point, its queue empty after the first paint, timed from its
+// creation.
 // Exit code 0 on success, 2 when the window never became ready or idle.
 #include <windows.h>
 #include <psapi.h>
@@ -66,6 +70,8 @@ int wmain(int argc, wchar_t** argv) {
         if (i > 2) cmd += L' ';
         cmd += quote(argv[i]);
     }
+    const wchar_t* mark = _wgetenv(L"QUORVANE_STARTUP_MARK");
+    if (mark && *mark) DeleteFileW(mark);
     LARGE_INTEGER freq, t0, t1;
     QueryPerformanceFrequency(&freq);
     STARTUPINFOW si{};
@@ -109,11 +115,20 @@ int wmain(int argc, wchar_t** argv) {
         PROCESS_MEMORY_COUNTERS_EX pmc{};
         pmc.cb = sizeof pmc;
         GetProcessMemoryInfo(pi.hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof pmc);
-        std::printf("ready_ms=%.1f idle_ms=%.1f working_set=%llu private=%llu peak_working_set=%llu\n",
+        std::string inside;
+        if (mark && *mark)
+            if (FILE* f = _wfopen(mark, L"rb")) {
+                char line[64] = {};
+                if (std::fgets(line, sizeof line, f)) inside = line;
+                std::fclose(f);
+                while (!inside.empty() && (inside.back() == '\n' || inside.back() == '\r')) inside.pop_back();
+                inside = " " + inside;
+            }
+        std::printf("ready_ms=%.1f idle_ms=%.1f working_set=%llu private=%llu peak_working_set=%llu%s\n",
                     since_start(t1), since_start(t2),
                     static_cast<unsigned long long>(pmc.WorkingSetSize),
                     static_cast<unsigned long long>(pmc.PrivateUsage),
-                    static_cast<unsigned long long>(pmc.PeakWorkingSetSize));
+                    static_cast<unsigned long long>(pmc.PeakWorkingSetSize), inside.c_str());
         rc = 0;
         PostMessageW(s.found, WM_CLOSE, 0, 0);
     } else {

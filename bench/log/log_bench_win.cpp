@@ -2,11 +2,19 @@
 // the view painted, as the user sees it) with 0, 1 MB and 10 MB already in
 // the log, and with one line of 1,000,000 characters; and how long the
 // window takes to answer input meanwhile. The log view of the tool against
-// the multi-line edit control it replaced (--edit).
+// the multi-line edit control it replaced (--edit). The log is at the tool's
+// size (95 characters, 12 lines, below the rest of a 900 x 700 window).
 //
 //   log_bench.exe [--edit] [appends per size]
 //   log_bench.exe --show    (a few lines, a selection and the long line, then
 //                            the window stays up to be looked at)
+//   log_bench.exe --flood [seconds] [lines a second]
+//                           (a worker posts lines to the interface thread, as
+//                            the tool's workers do, default 3 s of 10,000 a
+//                            second after the log is grown to 10 MB, while
+//                            another process sends WM_NULL every 5 ms and
+//                            times each answer)
+//   log_bench.exe --ping HWND SECONDS   (that other process)
 #include <windows.h>
 
 #include <algorithm>
@@ -17,7 +25,11 @@
 #include <string>
 #include <vector>
 
+#include <atomic>
+#include <thread>
+
 #include "../bare_window/bench_window.h"
+#include "platform/background.h"
 #include "platform/event_loop.h"
 #include "platform/log_view.h"
 #include "platform/text.h"
@@ -159,20 +171,118 @@ void report(const char* what, const Appends& t) {
     report("  of which the rest (painting)", t.paint);
 }
 
+// The other process: WM_NULL to the window every 5 ms for the given time,
+// each answer timed; prints the figures.
+int ping(HWND target, double seconds) {
+    std::vector<double> t;
+    std::string slow;
+    int unanswered = 0;
+    const double start = now_ms(), end = start + seconds * 1000;
+    while (now_ms() < end) {
+        const double t0 = now_ms();
+        DWORD_PTR r = 0;
+        if (!SendMessageTimeoutW(target, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &r)) ++unanswered;
+        const double took = now_ms() - t0;
+        t.push_back(took);
+        if (took > 50) slow += " " + std::to_string(static_cast<int>(took)) + " ms at " + std::to_string(static_cast<int>(t0 - start));
+        Sleep(5);
+    }
+    const Figures f = figures(t);
+    std::printf("  WM_NULL from another process: median %.2f ms  p90 %.2f ms  max %.1f ms  (n=%zu)%s\n", f.median, f.p90,
+                f.max, t.size(), unanswered ? "  (some never answered)" : "");
+    if (!slow.empty()) std::printf("  over 50 ms:%s\n", slow.c_str());
+    std::fflush(stdout);
+    return 0;
+}
+
+// Lines posted by a worker at a steady rate, each appended on the interface
+// thread, while the other process pings the window.
+int flood(Log& log, TopLevel& top, double seconds, int per_second) {
+    top.show();
+    flush_layout();
+    std::size_t have = 0;
+    int counter = 0;
+    grow(log, 10u * 1000 * 1000, have, counter);
+    pump_for(std::chrono::milliseconds(100));
+    enable_posts_to_ui_thread();
+
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    wchar_t cmd[MAX_PATH + 64];
+    std::swprintf(cmd, sizeof cmd / sizeof cmd[0], L"\"%ls\" --ping %llu %.1f", exe,
+                  static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(top.hwnd())), seconds + 1.5);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, cmd, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+        std::printf("could not start the pinging process\n");
+        return 1;
+    }
+    CloseHandle(pi.hThread);
+
+    std::atomic<int> appended{0};
+    const int total = static_cast<int>(seconds * per_second);
+    // The flood begins once the other process has been answering for half
+    // a second, and lasts `seconds`; it pings for a second more.
+    pump_for(std::chrono::milliseconds(500));
+    const double t0 = now_ms();
+    double last_append = t0;
+    std::thread worker([&] {
+        for (int i = 0; i < total;) {
+            // As many as are due by now, then a short wait.
+            const int due = std::min(total, static_cast<int>((now_ms() - t0) * per_second / 1000) + 1);
+            for (; i < due; ++i)
+                post_to_ui_thread([&log, &appended, &last_append, line = typical_line(counter + i) + "\n"] {
+                    log.append(line);
+                    ++appended;
+                    last_append = now_ms();
+                });
+            Sleep(1);
+        }
+    });
+    // The tool's event loop until the other process is done.
+    std::thread waiter([&] {
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        post_to_ui_thread([] { PostQuitMessage(0); });
+    });
+    run_event_loop(top);
+    worker.join();
+    waiter.join();
+    CloseHandle(pi.hProcess);
+    std::printf("  %d lines posted at %d a second, %d appended, the last %.0f ms after the first was posted\n", total,
+                per_second, appended.load(), last_append - t0);
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    bool edit = false, show = false;
+    if (argc == 4 && std::wcscmp(argv[1], L"--ping") == 0)
+        return ping(reinterpret_cast<HWND>(static_cast<UINT_PTR>(_wtoi64(argv[2]))), _wtof(argv[3]));
+    bool edit = false, show = false, flooding = false;
     int n = 200;
+    std::vector<double> numbers;
     for (int i = 1; i < argc; ++i) {
         if (std::wcscmp(argv[i], L"--edit") == 0) edit = true;
         else if (std::wcscmp(argv[i], L"--show") == 0) show = true;
-        else n = std::max(1, _wtoi(argv[i]));
+        else if (std::wcscmp(argv[i], L"--flood") == 0) flooding = true;
+        else numbers.push_back(_wtof(argv[i]));
     }
+    if (!flooding && !numbers.empty()) n = std::max(1, static_cast<int>(numbers[0]));
     TopLevel top("log bench", 900, 700);
+    // As in the tool: the log in its frame at the bottom, at its own size;
+    // the rest of the window above it.
     Frame frame(top);
-    frame.pack({.fill = Fill::both, .expand = true, .pad = {10, 5, 10, 5}});
+    frame.pack({.side = Side::bottom, .fill = Fill::both, .pad = {10, 5, 10, 5}});
+    Frame above(top);
+    above.pack({.fill = Fill::both, .expand = true});
     std::unique_ptr<Log> log = edit ? std::unique_ptr<Log>(new EditLog(frame)) : std::unique_ptr<Log>(new ViewLog(frame));
+    if (flooding) {
+        const double seconds = numbers.size() > 0 ? numbers[0] : 3.0;
+        const int per_second = numbers.size() > 1 ? static_cast<int>(numbers[1]) : 10000;
+        std::printf("%s under a flood after 10 MB\n", edit ? "edit control (before)" : "log view");
+        return flood(*log, top, seconds, per_second);
+    }
     top.show();
     flush_layout();
     pump_for(std::chrono::milliseconds(50));

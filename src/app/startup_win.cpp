@@ -174,7 +174,11 @@ Shell& build(const core::AppPaths& table) {
     //      installation that already runs, and the question when the window
     //      closes while it runs.
     server::set_crash_restart_source([] { return settings::tool_options().auto_restart_on_crash; });
-    server::take_over_running_server();
+    // The take-over scan looks through the system's processes; the window
+    // needs nothing of it to come up, so it runs once the window is painted.
+    platform::when_idle([] {
+        if (has_shell()) server::take_over_running_server();
+    });
     s.root.on_close_request = [] { return close_requested(); };
 
     // The hosting row below the status line, once the log can say what the

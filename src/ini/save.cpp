@@ -83,20 +83,24 @@ SaveReport save_all_guarded(const SaveTarget& target, const ConfigDict& config_d
         const std::string count = platform::decimal(rewritten.count);
         if (target.log_every_step) core::log(cat({"成功读取 ", name, "，准备更新 ", count, " 个配置项"}));
 
-        if (guards.overwrite_changed_server_copy && files.exists(target.server_copy)) {
+        // Read once, for the question and the backup alike.
+        Result<std::string> server_bytes = Error{};
+        if ((guards.overwrite_changed_server_copy || guards.backup) && files.exists(target.server_copy))
+            server_bytes = guarded([&] { return files.read(target.server_copy); });
+        if (guards.overwrite_changed_server_copy) {
             // Compared with the working copy as it was: after the last save
             // the two were the same bytes. A server copy that cannot be read
             // is left to the mirror, which reports it.
-            const auto server_bytes = guarded([&] { return files.read(target.server_copy); });
             if (server_bytes.ok() && server_bytes.value() != read.value() && !guards.overwrite_changed_server_copy()) {
                 core::log(cat({"已取消保存 ", name, "：服务器目录中的文件保持不变"}));
                 report.stopped = SaveReport::Stopped::cancelled;
                 return result(Error{1223, "已取消", false});  // ERROR_CANCELLED
             }
         }
-        read = std::string();
         if (guards.backup) {
-            const core::BackupResult kept = guards.backup();
+            ReadCopies copies{read.value(), std::nullopt};
+            if (server_bytes.ok()) copies.server_copy = server_bytes.value();
+            const core::BackupResult kept = guards.backup(copies);
             if (kept.failed()) {
                 core::log(cat({"备份 ", name, " 失败，未保存：", kept.error().text}));
                 report.stopped = SaveReport::Stopped::backup_failed;
@@ -104,6 +108,8 @@ SaveReport save_all_guarded(const SaveTarget& target, const ConfigDict& config_d
             }
             if (!kept.value().folder.empty()) core::log(core::backup_log_line(kept.value()));
         }
+        read = std::string();
+        server_bytes = Error{};
         if (target.log_every_step) core::log(cat({"尝试写入 ", name, "..."}));
 
         if (const auto written = guarded([&] { return files.write(w, rewritten.text); }); written.failed()) {

@@ -44,10 +44,17 @@ inline constexpr std::string_view GAME_USER_SETTINGS_SECTION = "ServerSettings";
 SaveResult save_all(const SaveTarget& target, const ConfigDict& config_dict, const SaveFiles& files,
                     const std::vector<std::string>& may_add = {});
 
+// Both copies as the save read them, for the backup to keep without reading
+// them again; no server copy when it was not there or could not be read.
+struct ReadCopies {
+    std::string_view working_copy;
+    std::optional<std::string_view> server_copy;
+};
+
 // What a save does before it writes anything. Either may be left empty.
 struct SaveGuards {
     // Keeps the working copy and the server copy; a failure stops the save.
-    std::function<core::BackupResult()> backup;
+    std::function<core::BackupResult(const ReadCopies& read)> backup;
     // Asked when the server copy no longer holds what the working copy held
     // (Notepad, the server, another tool wrote it); false cancels the save.
     std::function<bool()> overwrite_changed_server_copy;

@@ -23,7 +23,21 @@ SaveReport save_guarded(const SaveTarget& target, const ConfigDict& config_dict,
                         std::function<bool()> overwrite_changed_server_copy, const std::vector<std::string>& may_add) {
     SaveGuards guards;
     guards.overwrite_changed_server_copy = std::move(overwrite_changed_server_copy);
-    guards.backup = [&target] { return core::make_backup(core::backups_dir(), backup_items(target), core::real_backup_ops()); };
+    guards.backup = [&target](const ReadCopies& read) {
+        // The copies are kept from the bytes the save has just read, and not
+        // flushed: only the new copies written after them must survive a
+        // power cut.
+        core::BackupOps ops = core::real_backup_ops();
+        ops.copy = [&target, read](std::string_view from, std::string_view to) -> platform::Result<void> {
+            if (from == target.working_copy) return platform::write_file_atomic(to, read.working_copy, platform::Flush::no);
+            if (from == target.server_copy && read.server_copy)
+                return platform::write_file_atomic(to, *read.server_copy, platform::Flush::no);
+            const auto bytes = platform::read_file(from);
+            if (bytes.failed()) return bytes.error();
+            return platform::write_file_atomic(to, bytes.value(), platform::Flush::no);
+        };
+        return core::make_backup(core::backups_dir(), backup_items(target), ops);
+    };
     return save_all_guarded(target, config_dict, real_files(), guards, may_add);
 }
 

@@ -29,4 +29,10 @@ void set_ctrl_shortcut(char letter, std::function<void()> handler);
 // Applies pending layout now (normally done on the next turn of the loop).
 void flush_layout();
 
+// Runs fn once, on the interface thread, the first time its event loop has
+// nothing left to do: no message waiting and no window left to paint. Work
+// that start-up can leave until the window is up and painted. The pumps that
+// tests use run it too, once they have handed out what was waiting.
+void when_idle(std::function<void()> fn);
+
 }  // namespace platform

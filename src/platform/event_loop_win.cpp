@@ -10,6 +10,7 @@
 
 #include "platform/caught.h"
 #include "platform/event_loop.h"
+#include "platform/startup_mark.h"
 #include "platform/timer.h"
 #include "platform/widget_impl.h"
 
@@ -29,6 +30,25 @@ struct Shortcut {
 std::vector<Shortcut>& shortcuts() {
     static std::vector<Shortcut> s;
     return s;
+}
+
+std::vector<std::function<void()>>& idle_work() {
+    static std::vector<std::function<void()>> w;
+    return w;
+}
+
+// The work left for the first idle moment, once there is one.
+void run_idle_work() {
+    auto& waiting = idle_work();
+    if (waiting.empty() || HIWORD(GetQueueStatus(QS_ALLINPUT)) != 0) return;
+    std::vector<std::function<void()>> now;
+    now.swap(waiting);
+    for (auto& fn : now) {
+        try {
+            if (fn) fn();
+        } catch (...) {
+        }
+    }
 }
 
 bool key_down(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
@@ -145,6 +165,8 @@ void set_ctrl_shortcut(char letter, std::function<void()> handler) {
     if (handler) all.push_back({key, std::move(handler)});
 }
 
+void when_idle(std::function<void()> fn) { idle_work().push_back(std::move(fn)); }
+
 WheelHandler set_wheel_handler(WheelHandler handler) {
     auto old = std::move(wheel_handler());
     wheel_handler() = std::move(handler);
@@ -167,6 +189,8 @@ int run_event_loop(TopLevel& main) {
             break;
         }
         handle(msg);
+        note_startup_turn(msg.message);
+        run_idle_work();
     }
     event_loop_running() = false;
     return code;
@@ -182,6 +206,7 @@ bool pump_until(const std::function<bool()>& pred, std::chrono::milliseconds lim
             handle(msg);
         }
         flush_layout();
+        run_idle_work();
         if (pred()) return true;
         auto now = clock::now();
         if (now >= deadline) return pred();

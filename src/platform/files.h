@@ -20,10 +20,14 @@ bool is_directory(std::string_view path);
 // gives for it, which would read as a refusal.
 Result<std::string> read_file(std::string_view path);
 
+// Whether a write waits until its bytes and the swap are on the disk: what
+// must survive a power cut does; a copy kept only in case (a backup) need not.
+enum class Flush { to_disk, no };
+
 // Writes a new file beside the target, then swaps it in, so a failure at any
 // point leaves the old content whole. Does not create folders. A read-only
 // target is refused with ERROR_ACCESS_DENIED and left as it is.
-Result<void> write_file_atomic(std::string_view path, std::string_view bytes);
+Result<void> write_file_atomic(std::string_view path, std::string_view bytes, Flush flush = Flush::to_disk);
 
 // Whether write_file_atomic could replace the file now, as far as can be
 // told beforehand: not read-only, not a folder, and no other program holds

@@ -128,7 +128,7 @@ Result<std::string> read_file(std::string_view path) {
     }
 }
 
-Result<void> write_file_atomic(std::string_view path, std::string_view bytes) {
+Result<void> write_file_atomic(std::string_view path, std::string_view bytes, Flush flush) {
     const auto full = full_path(to_wide(path));
     if (full.failed()) return full.error();
     const std::wstring& target = full.value();
@@ -159,10 +159,11 @@ Result<void> write_file_atomic(std::string_view path, std::string_view bytes) {
         return error;
     };
     if (auto written = write_all(file.get(), bytes); written.failed()) return abandon(written.error());
-    if (!FlushFileBuffers(file.get())) return abandon(last_error());
+    const bool to_disk = flush == Flush::to_disk;
+    if (to_disk && !FlushFileBuffers(file.get())) return abandon(last_error());
     if (!CloseHandle(file.release())) return abandon(last_error());
     if (!MoveFileExW(temp.c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                     MOVEFILE_REPLACE_EXISTING | (to_disk ? MOVEFILE_WRITE_THROUGH : 0)))
         return abandon(last_error());
     return {};
 }

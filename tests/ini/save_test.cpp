@@ -7,6 +7,7 @@
 
 #include <map>
 #include <new>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -38,13 +39,14 @@ struct FakeDisk {
     std::map<std::string, std::string> files;
     std::set<std::string> folders;
     std::map<std::string, FileError> read_fails, write_fails, mkdir_fails;
-    std::vector<std::string> writes;
+    std::vector<std::string> reads, writes;
     bool throw_on_mirror = false;
 
     ini::SaveFiles ops() {
         ini::SaveFiles f;
         f.exists = [this](std::string_view p) { return files.count(std::string(p)) > 0; };
         f.read = [this](std::string_view p) -> platform::Result<std::string> {
+            reads.emplace_back(p);
             if (auto it = read_fails.find(std::string(p)); it != read_fails.end()) return it->second;
             return files.at(std::string(p));
         };
@@ -246,6 +248,8 @@ protected:
     bool answer = true;
     int backups = 0;
     std::optional<FileError> backup_fails;
+    // What the backup was handed, as copies of the bytes.
+    std::optional<std::string> kept_working, kept_server;
 
     ini::SaveReport save(bool game = true) {
         ini::SaveGuards g;
@@ -253,8 +257,11 @@ protected:
             ++asked;
             return answer;
         };
-        g.backup = [this] {
+        g.backup = [this](const ini::ReadCopies& read) {
             ++backups;
+            kept_working = std::string(read.working_copy);
+            kept_server.reset();
+            if (read.server_copy) kept_server = std::string(*read.server_copy);
             if (backup_fails) return core::BackupResult(*backup_fails);
             return core::BackupResult(core::Backup{R"(D:\srv\utils\backups\2026-01-01_00-00-00)",
                                                    R"(utils\backups\2026-01-01_00-00-00)"});
@@ -326,6 +333,34 @@ TEST_F(GuardedSave, UnreadableServerCopyIsLeftToTheMirror) {
     ASSERT_TRUE(r.result.value().server_copy.failed());
     EXPECT_EQ(sharing.text, r.result.value().server_copy.error().text);
     EXPECT_EQ(rewritten, disk_.files[W]);
+}
+
+TEST_F(GuardedSave, TheBackupKeepsTheBytesTheSaveReadEachFileReadOnce) {
+    const std::string working = disk_.files[W];
+    struct Case {
+        const char* what;
+        std::optional<std::string> server_copy;
+        bool held = false;
+    } cases[] = {
+        {"server copy as the working copy was", working},
+        {"server copy changed outside, kept as it is", "KillXPMultiplier=9\n"},
+        {"no server copy yet", std::nullopt},
+        {"server copy held by the server: left to the backup's own read", "held", true},
+    };
+    for (const auto& c : cases) {
+        disk_ = {};
+        disk_.files[W] = working;
+        if (c.server_copy) disk_.files[S] = *c.server_copy;
+        if (c.held) disk_.read_fails[S] = sharing;
+        kept_working.reset();
+        kept_server.reset();
+        const auto r = save();
+        EXPECT_EQ(1, ini::save_count(r.result)) << c.what;
+        EXPECT_EQ(kept_working, working) << c.what;
+        EXPECT_EQ(kept_server, c.held ? std::nullopt : c.server_copy) << c.what;
+        const std::vector<std::string> reads = c.server_copy ? std::vector<std::string>{W, S} : std::vector<std::string>{W};
+        EXPECT_EQ(disk_.reads, reads) << c.what;
+    }
 }
 
 TEST_F(GuardedSave, AFailedBackupStopsBeforeAnyWrite) {
