@@ -69,9 +69,9 @@ std::vector<settings::UnusableMember>& unusable_slot() {
 // The red line under the form while it shows defaults in place of what
 // config.json held.
 std::string config_warning_text() {
-    if (problem_slot()) return "config.json 无法使用，上面显示的是默认设置（原因见日志）。“保存配置”会先备份原文件。";
+    if (problem_slot()) return "config.json 无法使用，下面显示的是默认设置（原因见日志）。“保存配置”会先备份原文件。";
     return "config.json 中这些项的值无法使用：" + settings::unusable_members_text(unusable_slot()) +
-           "；上面显示的是它们的默认值。“保存配置”会先备份原文件。";
+           "；下面显示的是它们的默认值。“保存配置”会先备份原文件。";
 }
 
 // A "否" to the question about the admin password holds for this run.

@@ -242,7 +242,7 @@ TEST_F(ServerTab, FormShowsWhatTheFileHoldsOrTheDefaults) {
             ASSERT_TRUE(server_tab::server_form().config_warning);
             EXPECT_EQ(server_tab::server_form().config_warning->text(),
                       std::string("config.json 中这些项的值无法使用：") + c.named +
-                          "；上面显示的是它们的默认值。“保存配置”会先备份原文件。");
+                          "；下面显示的是它们的默认值。“保存配置”会先备份原文件。");
         } else {
             EXPECT_TRUE(logged.empty()) << logged;
             EXPECT_FALSE(server_tab::server_form().config_warning);
@@ -866,7 +866,7 @@ TEST_F(ServerTab, EverySaveKeepsTheFileItReplaces) {
     open();
     ASSERT_TRUE(server_tab::server_form().config_warning);
     EXPECT_EQ(server_tab::server_form().config_warning->text(),
-              "config.json 中这些项的值无法使用：mods（数组）；上面显示的是它们的默认值。“保存配置”会先备份原文件。");
+              "config.json 中这些项的值无法使用：mods（数组）；下面显示的是它们的默认值。“保存配置”会先备份原文件。");
     EXPECT_FALSE(server_tab::config_problem());
     press_save();
     ASSERT_EQ(dialogs.size(), 1u);
