@@ -73,6 +73,13 @@ bool close_requested() {
     case platform::Answer::no:
         server::stop_safely([] {
             if (!has_shell()) return;
+            // A stop that failed keeps the window, so the host sees why.
+            if (server::server_running()) {
+                const std::string text = "服务器未能停止，本工具不会关闭。原因见日志。";
+                core::log(text);
+                platform::show_error("退出", text);
+                return;
+            }
             closing_after_stop() = true;
             shell().root.close();
         });
@@ -83,7 +90,7 @@ bool close_requested() {
     return false;
 }
 
-// Steps 2 to 14: everything before the event loop.
+// Steps 2 to 13: everything before the event loop.
 Shell& build(const core::AppPaths& table) {
     // 1. The application folder and the paths fixed at start-up.
     core::set_paths(table);
@@ -126,7 +133,7 @@ Shell& build(const core::AppPaths& table) {
     s.notebook.add(s.game_scroll_frame, "游戏配置");
     s.notebook.add(s.usersettings_scroll_frame, "用户设置");
 
-    // 7. The server settings form, rows 0 to 8, with the mods placeholder,
+    // 7. The server settings form, rows 0 to 11, with the mods placeholder,
     //    on a view that scrolls when the page is too small for it; it is as
     //    wide as the page and the entries' column gives way when that is narrow.
     s.server_canvas.set_fit_width(true);
@@ -186,13 +193,13 @@ Shell& build(const core::AppPaths& table) {
     server::set_hosting_hooks(hosting_hooks());
     server_tab::add_hosting_row(s.server_content, server_tab::HOSTING_ROW);
 
-    // 12. Tab changes go to the editors' handler.
+    // 11. Tab changes go to the editors' handler.
     s.notebook.on_selection_changed = [](int) { editor::on_tab_changed(); };
 
-    // 13. The Game.ini settings editor.
+    // 12. The Game.ini settings editor.
     editor::create_game_config_ui();
 
-    // 14. The GameUserSettings.ini settings editor (each editor reads its
+    // 13. The GameUserSettings.ini settings editor (each editor reads its
     //     working copy once, for its rows and its notice alike).
     editor::create_user_settings_config_ui();
     // A save asks first while the server runs: it reads its files only at
@@ -264,7 +271,7 @@ int run() {
     }
     Shell& s = build(core::make_paths(app_dir));
     lock.publish(s.root.hwnd());
-    // 15. The event loop until the window is closed; then the tool ends.
+    // 14. The event loop until the window is closed; then the tool ends.
     int code = platform::run_event_loop(s.root);
     close_main_window();
     return code;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/background.h"
+#include "platform/caught.h"
 #include "platform/widget_impl.h"
 
 namespace platform {
@@ -60,6 +61,7 @@ void run_posted() {
             if (fn) fn();
         } catch (...) {
             // A failing callback does not stop the others.
+            log_caught("处理后台任务的结果");
         }
         if (!batch.empty() && clock::now() >= until) {
             Posted& p = posted();

@@ -47,6 +47,7 @@ void run_idle_work() {
         try {
             if (fn) fn();
         } catch (...) {
+            log_caught("执行启动后的工作");
         }
     }
 }

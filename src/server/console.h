@@ -35,16 +35,16 @@ struct ConsoleTimeouts {
     unsigned total_ms = 15000;  // connect, login and command together
 };
 
-// Runs the command off the interface thread with the RCON port and admin
-// password the settings source gives now; `done` runs later on the interface
-// thread, exactly once, also for every failure. The password goes out only
-// when the process listening on 127.0.0.1 at the port is the watched server
-// (see server::process_handle); otherwise the failure is not_our_server,
-// whose reason is "RCON 端口 N 被另一个程序占用（PID M），未发送管理员密码".
 // "RCON 端口 N 被另一个程序占用（PID M），未发送管理员密码"; an empty pid is
 // one the system did not name.
 std::string port_taken_text(unsigned port, std::optional<unsigned long> pid);
 
+// Runs the command off the interface thread with the RCON port and admin
+// password the running server was started with (server::console_login);
+// `done` runs later on the interface thread, exactly once, also for every
+// failure. The password goes out only when the process listening on
+// 127.0.0.1 at the port is the watched server (see server::process_handle);
+// otherwise the failure is not_our_server, with port_taken_text as its reason.
 void console_command(const std::string& command, std::function<void(const ConsoleReply&)> done,
                      const ConsoleTimeouts& timeouts = {});
 

@@ -14,6 +14,9 @@ namespace server {
 // Start-up, after the log exists: plans from the settings; show_next puts
 // the next scheduled action beside the buttons.
 void start_hosting(const settings::HostingSettings& s, std::function<void(const std::string&)> show_next);
+// The window goes: nothing more is planned, and a run under way does
+// nothing more once its current step ends.
+void stop_hosting();
 // The settings as now in force, and new ones from the tab.
 const settings::HostingSettings& hosting_settings();
 void apply_hosting_settings(const settings::HostingSettings& s);

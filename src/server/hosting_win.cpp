@@ -73,6 +73,13 @@ void start_hosting(const settings::HostingSettings& s, std::function<void(const 
     h.scheduler->configure(s);
 }
 
+void stop_hosting() {
+    Hosting& h = hosting();
+    if (h.scheduler) h.scheduler->retire();
+    h.scheduler.reset();
+    h.show_next = {};
+}
+
 const settings::HostingSettings& hosting_settings() { return hosting().settings; }
 
 void apply_hosting_settings(const settings::HostingSettings& s) {

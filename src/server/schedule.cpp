@@ -214,6 +214,13 @@ void Scheduler::run(ActionKind kind) {
     hooks_.log(kind == ActionKind::restart ? "开始计划重启" : "开始计划更新并重启");
     hooks_.log("正在停止服务器...");
     hooks_.stop_safely(guarded([this, kind] {
+        // A stop that failed leaves the server running: no backup of a world
+        // in use, no update over its files, no second server.
+        if (hooks_.running()) {
+            hooks_.log("服务器未能停止，本次计划任务取消");
+            finish();
+            return;
+        }
         hooks_.log("正在备份存档...");
         hooks_.back_up(guarded([this, kind](bool backed_up) {
             auto start = guarded([this] {

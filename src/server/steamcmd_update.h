@@ -34,8 +34,16 @@ void update_called_off();
 
 // The update watcher of one run: reports completion once its SteamCMD process
 // has exited, or polls again 2000 ms later; with start_after, starts the
-// server again after a run that worked.
-void check_update(std::shared_ptr<platform::Process> process, bool start_after = false);
+// server again once SteamCMD has ended (whether or not the update worked),
+// but not when SteamCMD's state cannot be read.
+void check_update(std::shared_ptr<platform::Process> process, bool start_after = false,
+                  std::shared_ptr<const void> run = {});
+
+// A run of SteamCMD of ours, from its start until it is seen to end: while
+// one is held, no server starts on the files it rewrites and "下载/更新"
+// starts no second SteamCMD beside it.
+std::shared_ptr<const void> mark_steamcmd_run();
+bool update_running();
 
 // The question "下载/更新" asks while the server runs.
 inline constexpr const char* UPDATE_WHILE_RUNNING_QUESTION =

@@ -41,6 +41,12 @@ bool& stopping_for_update() {
     return stopping;
 }
 
+// Runs of SteamCMD of ours that have not yet been seen to end.
+int& steamcmd_runs() {
+    static int n = 0;
+    return n;
+}
+
 }  // namespace
 
 bool stop_before_update(std::function<void()> then) {
@@ -75,7 +81,18 @@ void update_called_off() {
     start_again_after_update();
 }
 
+std::shared_ptr<const void> mark_steamcmd_run() {
+    ++steamcmd_runs();
+    return std::shared_ptr<const void>(nullptr, [](const void*) { --steamcmd_runs(); });
+}
+
+bool update_running() { return steamcmd_runs() > 0; }
+
 void update_server() {
+    if (update_running()) {
+        core::log("SteamCMD 正在运行，请等它完成");
+        return;
+    }
     if (stop_before_update(update_server)) return;
     const bool start_after = std::exchange(start_after_update(), false);
     core::log("开始下载/更新服务器...");
@@ -99,15 +116,18 @@ void update_server() {
             if (start_after) start_again_after_update();
             return;
         }
-        check_update(std::make_shared<platform::Process>(std::move(started).value()), start_after);
+        check_update(std::make_shared<platform::Process>(std::move(started).value()), start_after,
+                     mark_steamcmd_run());
     } catch (const std::exception& e) {
         report_failure(e.what());
         if (start_after) start_again_after_update();
     }
 }
 
-void check_update(std::shared_ptr<platform::Process> process, bool start_after) {
+void check_update(std::shared_ptr<platform::Process> process, bool start_after, std::shared_ptr<const void> run) {
     const auto exited = process->poll_exit();
+    // Let go before anything is started again below.
+    if (exited.failed() || exited.value()) run.reset();
     if (exited.failed()) {
         // It may still be writing: no completion, and no server started on top of it.
         const std::string text = "服务器下载/更新失败：无法查询 SteamCMD 的状态：" + exited.error().text;
@@ -135,7 +155,8 @@ void check_update(std::shared_ptr<platform::Process> process, bool start_after) 
         return;
     }
     // A failing check ends this run's watcher (the timer drops it).
-    platform::after(POLL_MS, [process, start_after] { check_update(process, start_after); });
+    // The mark moves on with the watcher, so the last look lets it go.
+    platform::after(POLL_MS, [process, start_after, run]() mutable { check_update(process, start_after, std::move(run)); });
 }
 
 }  // namespace server

@@ -26,6 +26,9 @@ struct ConsoleLogin {
     std::string rcon_port;
     std::string admin_password;
 };
+// Another program that listens on 127.0.0.1 at this RCON port, by its PID;
+// nothing when the port is free, not a port, or our own server's.
+std::optional<unsigned long> rcon_port_holder(const std::string& rcon_port);
 ConsoleLogin console_login();
 
 // Handlers of the buttons "启动", "停止" and "重启". "停止" saves the world

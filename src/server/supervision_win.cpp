@@ -12,6 +12,7 @@
 #include "core/log.h"
 #include "core/paths.h"
 #include "platform/background.h"
+#include "platform/caught.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/process_command_line.h"
@@ -19,6 +20,7 @@
 #include "platform/text.h"
 #include "platform/timer.h"
 #include "server/console.h"
+#include "server/steamcmd_update.h"
 #include "server/engine_command_line.h"
 #include "server/launch_command.h"
 #include "server/launch_settings.h"
@@ -35,6 +37,7 @@ using steady = std::chrono::steady_clock;
 
 constexpr unsigned POLL_MS = 2000;
 constexpr unsigned long STOP_WAIT_MS = 10000;
+constexpr unsigned long KILL_WAIT_MS = 5000;  // after TerminateProcess, the end it brings
 constexpr unsigned RESTART_DELAY_MS = 1000;
 
 enum class Stop { none, saving, exiting, waiting, forcing };
@@ -130,8 +133,8 @@ void run_after_end() {
     for (auto& fn : callbacks) {
         try {
             if (fn) fn();
-        } catch (const std::exception& e) {
-            core::log(std::string("启动服务器失败：") + e.what());
+        } catch (...) {
+            platform::log_caught("完成服务器停止后的操作");
         }
     }
 }
@@ -199,6 +202,12 @@ void watch_tick(unsigned long gen) {
     platform::after(POLL_MS, [gen] { watch_tick(gen); });
 }
 
+// Failures that asking again will not mend.
+bool never_answers(ConsoleReply::Failure f) {
+    return f == ConsoleReply::Failure::not_our_server || f == ConsoleReply::Failure::wrong_password ||
+           f == ConsoleReply::Failure::malformed;
+}
+
 void ask_players(unsigned long gen) {
     State& s = st();
     s.asking_players = true;
@@ -216,8 +225,12 @@ void ask_players(unsigned long gen) {
                 s.port_taken_logged = true;
                 core::log(r.reason);
             }
-            // The console answers: the server is up, a restart is done.
-            if (r.ok() && s.restart == Restart::starting) s.restart = Restart::none;
+            // The console answers: the server is up, a restart is done. A
+            // console that will never let us in ends the wait too.
+            if (s.restart == Restart::starting && (r.ok() || never_answers(r.failure))) {
+                s.restart = Restart::none;
+                if (!r.ok()) core::log("重启后的服务器无法通过 RCON 连接（" + r.reason + "），不再等待它启动完成");
+            }
             const int n = r.ok() ? rcon::players_in_list(r.body) : -1;
             if (n >= 0) s.players = n;
             else s.players.reset();
@@ -268,20 +281,18 @@ void finish_stop(bool ended) {
     run_after_end();
 }
 
-// The end of a forced stop once its wait has an outcome.
-void forced_stop_waited(const platform::Result<platform::Process::WaitResult>& waited) {
-    bool ended = false;
-    if (waited.failed()) {
-        core::log("停止服务器失败：" + waited.error().text);
-    } else if (waited.value() == platform::Process::WaitResult::ended) {
-        core::log("服务器已停止");
-        ended = true;
-    } else {
-        if (process_handle) process_handle->kill();
-        core::log("服务器已被强制终止");
-        ended = true;
+// How a forced stop ended, as its worker saw it.
+enum class ForcedEnd { ended, killed };
+
+// The end of a forced stop once its worker has an outcome.
+void forced_stop_ended(const platform::Result<ForcedEnd>& outcome) {
+    if (outcome.failed()) {
+        core::log("停止服务器失败：" + outcome.error().text);
+        finish_stop(false);
+        return;
     }
-    finish_stop(ended);
+    core::log(outcome.value() == ForcedEnd::ended ? "服务器已停止" : "服务器已被强制终止");
+    finish_stop(true);
 }
 
 // The forced stop: terminate, wait up to 10 s off the interface thread, kill.
@@ -310,14 +321,23 @@ void force_stop() {
         s.stop = Stop::forcing;
         notify_status();
         auto process = std::make_shared<platform::Process>(std::move(shared).value());
-        using Waited = platform::Result<platform::Process::WaitResult>;
-        platform::run_in_background<platform::Process::WaitResult>(
-            [process, seam = stop_wait_seam()]() -> Waited {
-                return seam ? seam(*process, STOP_WAIT_MS) : process->wait(STOP_WAIT_MS);
+        // The waits and the kill go to the process this stop began with,
+        // never to one watched after it.
+        platform::run_in_background<ForcedEnd>(
+            [process, seam = stop_wait_seam()]() -> platform::Result<ForcedEnd> {
+                const auto waited = seam ? seam(*process, STOP_WAIT_MS) : process->wait(STOP_WAIT_MS);
+                if (waited.failed()) return waited.error();
+                if (waited.value() == platform::Process::WaitResult::ended) return ForcedEnd::ended;
+                process->kill();
+                const auto killed = process->wait(KILL_WAIT_MS);
+                if (killed.failed()) return killed.error();
+                if (killed.value() != platform::Process::WaitResult::ended)
+                    return platform::Error{0, "服务器进程在强制终止后仍未退出", false};
+                return ForcedEnd::killed;
             },
-            [token](Waited waited) {
+            [token](platform::Result<ForcedEnd> outcome) {
                 if (token != st().stop_token) return;  // forgotten meanwhile
-                forced_stop_waited(waited);
+                forced_stop_ended(outcome);
             });
     } catch (const std::exception& e) {
         core::log(std::string("停止服务器失败：") + e.what());
@@ -433,6 +453,21 @@ void reset_supervision() {
     s.login.reset();
 }
 
+std::optional<unsigned long> rcon_port_holder(const std::string& rcon_port) {
+    unsigned port = 0;
+    const char* first = rcon_port.data();
+    const char* last = first + rcon_port.size();
+    const auto parsed = std::from_chars(first, last, port);
+    if (parsed.ec != std::errc() || parsed.ptr != last || port == 0 || port > 65535) return std::nullopt;
+    const auto owner = platform::loopback_listener_pid(static_cast<unsigned short>(port));
+    if (owner.failed() || !owner.value()) return std::nullopt;
+    // The listener of our own server that has just ended may linger a moment
+    // (under Wine without a PID); that one is no stranger.
+    const unsigned long pid = *owner.value();
+    if (pid == 0 || (process_handle && pid == process_handle->id())) return std::nullopt;
+    return pid;
+}
+
 ConsoleLogin console_login() {
     if (const auto& login = st().login) return *login;
     const core::LauncherConfig form = launch_settings();
@@ -445,18 +480,11 @@ namespace {
 // could not have its console there, and the stop would end it unsaved.
 bool rcon_port_taken(Who who, const core::LauncherConfig& config) {
     if (config.admin_password.empty()) return false;
+    const auto holder = rcon_port_holder(config.rcon_port);
+    if (!holder) return false;
     unsigned port = 0;
-    const char* first = config.rcon_port.data();
-    const char* last = first + config.rcon_port.size();
-    const auto parsed = std::from_chars(first, last, port);
-    if (parsed.ec != std::errc() || parsed.ptr != last || port == 0 || port > 65535) return false;
-    const auto owner = platform::loopback_listener_pid(static_cast<unsigned short>(port));
-    if (owner.failed() || !owner.value()) return false;
-    // The listener of our own server that has just ended may linger a moment
-    // (under Wine without a PID); that one is no stranger.
-    const unsigned long pid = *owner.value();
-    if (pid == 0 || (process_handle && pid == process_handle->id())) return false;
-    tell(who, platform::DialogKind::error, "错误", port_taken_text(port, owner.value()));
+    std::from_chars(config.rcon_port.data(), config.rcon_port.data() + config.rcon_port.size(), port);
+    tell(who, platform::DialogKind::error, "错误", port_taken_text(port, *holder));
     return true;
 }
 
@@ -468,6 +496,16 @@ void start(Who who) {
     }
     if (server_running()) {
         tell(who, platform::DialogKind::warning, "警告", "服务器已在运行中！", who == Who::unattended);
+        return;
+    }
+    // The stop still waits for its end: a new server now would be taken for
+    // the old one and stopped in its place.
+    if (s.stop != Stop::none) {
+        tell(who, platform::DialogKind::warning, "警告", "正在停止服务器，请稍候");
+        return;
+    }
+    if (update_running()) {
+        tell(who, platform::DialogKind::warning, "警告", "SteamCMD 正在更新服务器，请等它完成后再启动");
         return;
     }
     try {
@@ -531,8 +569,8 @@ void take_over_running_server() {
     if (server_running()) return;
     try {
         if (auto other = platform::find_process_by_path(core::paths().server_exe)) take_over(std::move(*other));
-    } catch (const std::exception&) {
-        // Nothing found is the same as nothing running.
+    } catch (...) {
+        platform::log_caught("查找正在运行的服务器");
     }
 }
 

@@ -115,9 +115,12 @@ void run_update_to_end(std::function<void(bool ok)> done) {
                                         "+force_install_dir", paths.server_dir, "+app_update",
                                         std::string(SERVER_APP_ID), "validate", "+quit"};
     core::log("执行命令：" + log_form(args));
+    // Let go on the interface thread, before done starts the server again.
+    auto run = std::make_shared<std::shared_ptr<const void>>(mark_steamcmd_run());
     platform::run_in_background<platform::RunResult>(
         [args] { return platform::run_to_completion(args.front(), args); },
-        [done](platform::Result<platform::RunResult> result) {
+        [done, run](platform::Result<platform::RunResult> result) {
+            run->reset();
             if (result.failed()) {
                 core::log("服务器更新失败：" + result.error().text);
                 if (done) done(false);

@@ -141,6 +141,7 @@ void add_hosting_row(platform::Frame& page, int row) {
 HostingRow& hosting_row() { return *row_slot(); }
 bool has_hosting_row() { return row_slot() != nullptr; }
 void close_hosting_row() {
+    server::stop_hosting();
     server::set_backup_progress_sink({});
     row_slot().reset();
 }

@@ -101,7 +101,7 @@ core::LaunchExtras get_extras_from_ui();
 void load_extras_into_ui(const core::LaunchExtras& extras);
 // Handler of "保存配置": config.json, and the cluster fields and extra
 // arguments into utils\quorvane.json.
-void save_config_wrapper();
+bool save_config_wrapper();  // false when config.json was not saved
 // The grey hint of the mods field leaves when the focus comes in and comes
 // back when the focus leaves an empty field.
 void on_mods_focus_in();

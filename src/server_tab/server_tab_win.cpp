@@ -117,25 +117,30 @@ void choose_cluster_dir() {
 // Only where the start would go ahead: nothing runs (nor a server of this
 // installation the start would take over), the server program is there and
 // nothing in the form is refused.
-void offer_admin_password() {
-    if (!has_server_form() || declined_admin_password() || server::server_running()) return;
+// False when the start should not go ahead: the password it made could not
+// be saved, so the running server would hold one the file does not.
+bool offer_admin_password() {
+    if (!has_server_form() || declined_admin_password() || server::server_running()) return true;
     const core::LauncherConfig config = get_config_from_ui();
     const std::string& exe = core::paths().server_exe;
+    // The start refuses a taken RCON port once a password is set: asking
+    // would only lead there.
     if (!config.admin_password.empty() || !platform::path_exists(exe) ||
-        server::start_refusal(config, get_extras_from_ui()) || platform::find_process_by_path(exe))
-        return;
+        server::start_refusal(config, get_extras_from_ui()) || platform::find_process_by_path(exe) ||
+        server::rcon_port_holder(config.rcon_port))
+        return true;
     if (!platform::ask_yes_no("管理员密码", std::string(NO_ADMIN_PASSWORD_QUESTION))) {
         declined_admin_password() = true;
-        return;
+        return true;
     }
     const auto made = platform::random_letters_and_digits(ADMIN_PASSWORD_LENGTH);
     if (made.failed()) {
         core::log("生成管理员密码失败：" + made.error().text);
-        return;
+        return true;
     }
     server_form().fields[ADMIN_PASSWORD_FIELD].entry->set_text(made.value());
     core::log("已生成管理员密码");
-    save_config_wrapper();
+    return save_config_wrapper();
 }
 
 }  // namespace
@@ -213,7 +218,7 @@ void add_server_buttons(platform::Frame& page) {
         void (*handler)();
     };
     const Action actions[] = {
-        {"保存配置(&C)", save_config_wrapper},   {"下载/更新(&U)", server::update_server},
+        {"保存配置(&C)", [] { save_config_wrapper(); }}, {"下载/更新(&U)", server::update_server},
         {"启动(&S)", start_server_checked},     {"停止(&T)", server::stop_server},
         {"重启(&R)", server::restart_server},
     };
@@ -277,7 +282,7 @@ void start_server_checked() {
     if (problem_slot() && get_config_from_ui() == core::DEFAULT_CONFIG &&
         !platform::ask_yes_no("确认启动", std::string(START_WITH_DEFAULTS_QUESTION)))
         return;
-    offer_admin_password();
+    if (!offer_admin_password()) return;
     server::start_server();
 }
 
@@ -330,13 +335,13 @@ void save_extras() {
 
 }  // namespace
 
-void save_config_wrapper() {
+bool save_config_wrapper() {
     // The file the user had is kept before the form replaces it; the dialog
     // names the copy when the form did not show all of that file.
     std::string_view kept;
     if (problem_slot()) kept = "原来无法使用的 config.json 已备份到 ";
     else if (!unusable_slot().empty()) kept = "原来的 config.json（含无法使用的值）已备份到 ";
-    if (!settings::save_config(get_config_from_ui(), kept)) return;
+    if (!settings::save_config(get_config_from_ui(), kept)) return false;
     save_extras();
     problem_slot().reset();
     unusable_slot().clear();
@@ -344,6 +349,7 @@ void save_config_wrapper() {
         server_form().config_warning.reset();
         server_form().config_warning_row.reset();
     }
+    return true;
 }
 
 void on_mods_focus_in() {

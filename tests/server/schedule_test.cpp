@@ -103,7 +103,7 @@ protected:
         };
         h.stop_safely = [this](std::function<void()> after_end) {
             steps.push_back("stop");
-            running = false;
+            if (!stop_fails) running = false;
             after_end();
         };
         h.back_up = [this](std::function<void(bool)> done) {
@@ -138,6 +138,7 @@ protected:
     std::multimap<std::pair<WallClock, int>, std::function<void()>> timers;
     int seq = 0;
     bool running = true;
+    bool stop_fails = false;  // the server still runs once the stop has ended
     std::optional<bool> update_out = false;
     bool backup_ok = true;
     std::vector<std::string> log;
@@ -164,6 +165,17 @@ TEST_F(SchedulerRun, RestartSetOneMinuteAheadWarnsStopsBacksUpAndStarts) {
         "下次计划任务：2026-12-22 04:00 重启服务器",
     };
     EXPECT_EQ(log, expected_log);
+}
+
+TEST_F(SchedulerRun, AStopThatFailedCancelsTheRunAndTouchesNothing) {
+    stop_fails = true;
+    update_out = true;
+    scheduler->configure({.daily_restart = 4 * 60, .auto_update = true});
+    advance(minutes{2});
+    EXPECT_EQ(steps, (std::vector<std::string>{"broadcast Server restarts in 1 min / 服务器将在 1 分钟后重启", "stop"}))
+        << "no backup of a world in use, no update over its files, no second server";
+    EXPECT_NE(std::find(log.begin(), log.end(), "服务器未能停止，本次计划任务取消"), log.end());
+    EXPECT_EQ(shown, "下次计划：2026-12-22 04:00 重启服务器") << "the next day's run is planned as usual";
 }
 
 TEST_F(SchedulerRun, AllThreeWarningsComeAtTheirMinutes) {
@@ -316,7 +328,8 @@ TEST_F(SchedulerRun, ARetiredSchedulerStaysQuietEvenWhenItsRunEndsLater) {
         timers.emplace(std::make_pair(now + ceil<seconds>(milliseconds{ms}), seq++), std::move(fn));
     };
     h.log = [this](const std::string& l) { log.push_back(l); };
-    h.running = [] { return true; };
+    bool up = true;
+    h.running = [&up] { return up; };
     h.broadcast = [](const std::string&) {};
     h.stop_safely = [&](std::function<void()> after_end) { pending_end = std::move(after_end); };
     h.back_up = [this](std::function<void(bool)> done) {
@@ -330,6 +343,7 @@ TEST_F(SchedulerRun, ARetiredSchedulerStaysQuietEvenWhenItsRunEndsLater) {
     advance(seconds{2});
     ASSERT_TRUE(pending_end) << "the stop is under way";
     s.retire();
+    up = false;
     pending_end();  // the old run still completes what it started
     EXPECT_EQ(steps, (std::vector<std::string>{"backup", "start"}));
     const std::size_t lines = log.size();

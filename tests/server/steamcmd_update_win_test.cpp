@@ -159,20 +159,27 @@ TEST_F(SteamCmdUpdate, AnUpdateWhileTheServerRunsAsksStopsItUpdatesAndStartsItAg
     EXPECT_NE(server::process_handle->id(), first);
     EXPECT_EQ(dialogs, (std::vector<Dialog>{question, DONE_DIALOG}));
 
-    // Two presses while nothing runs: two runs, two completions, no start.
+    // While nothing runs: a second press while SteamCMD runs starts no second
+    // one, and "启动" starts no server on the files it rewrites.
     (void)server::process_handle->terminate();
     (void)server::process_handle->wait(5000);
     clock->advance(2000ms);
     log.clear();
     dialogs.clear();
-    server::update_server();
-    server::update_server();
-    started_and_ended(3);
-    clock->advance(2000ms);
-    EXPECT_EQ(count(DONE), 2u);
-    EXPECT_EQ(count("正在重新启动服务器..."), 0u);
-    EXPECT_EQ(dialogs, (std::vector<Dialog>{DONE_DIALOG, DONE_DIALOG}));
     server::process_handle.reset();
+    server::update_server();
+    server::update_server();
+    EXPECT_EQ(count("SteamCMD 正在运行，请等它完成"), 1u);
+    server::start_server();
+    EXPECT_EQ(count("SteamCMD 正在更新服务器，请等它完成后再启动"), 1u);
+    EXPECT_FALSE(server::process_handle) << "no server while SteamCMD runs";
+    started_and_ended(2);
+    clock->advance(2000ms);
+    EXPECT_EQ(count(DONE), 1u);
+    EXPECT_EQ(count("正在重新启动服务器..."), 0u);
+    EXPECT_EQ(dialogs, (std::vector<Dialog>{{DialogKind::warning, "警告", "SteamCMD 正在更新服务器，请等它完成后再启动"},
+                                           DONE_DIALOG}));
+    EXPECT_FALSE(server::update_running()) << "once it has ended, a server may start again";
 }
 
 TEST_F(SteamCmdUpdate, AnExitCodeNobodyCanReadAndAPollThatFailsAreNoCompletion) {

@@ -414,6 +414,28 @@ TEST_F(Supervision, ASecondStopWhileItWaitsForcesTheStopAtOnce) {
     server::set_supervision_times(t);
 }
 
+// A start while a stop still waits for its server would be taken for the old
+// server and stopped in its place.
+TEST_F(Supervision, AStartWhileAStopWaitsIsRefusedAndStartsNoSecondServer) {
+    ASSERT_TRUE(install_server());
+    ScopedEnv mode("QUORVANE_SERVER_RCON", "no_exit");
+    start_and_wait();
+    const unsigned long pid = server::process_handle->id();
+    server::stop_server();
+    ASSERT_TRUE(pump_until_logged("正在等待服务器退出..."));
+    // The server has gone by itself; the stop has not yet seen it.
+    (void)server::process_handle->terminate();
+    ASSERT_TRUE(wait_for_exit(pid));
+    log.clear();
+    server::start_server();
+    EXPECT_EQ(log, std::vector<std::string>{"正在停止服务器，请稍候"});
+    EXPECT_EQ(dialogs, (std::vector<Dialog>{{DialogKind::warning, "警告", "正在停止服务器，请稍候"}}));
+    clock->advance(2000ms);
+    ASSERT_TRUE(pump_until_logged("服务器进程已退出"));
+    EXPECT_EQ(read_records(records.path(), "server").size(), 1u) << "no second server";
+    EXPECT_FALSE(running());
+}
+
 TEST_F(Supervision, StopWhenNothingRuns) {
     server::stop_server();
     EXPECT_EQ(log, std::vector<std::string>{"服务器未在运行"});
@@ -517,6 +539,35 @@ TEST_F(Supervision, RestartStopsSafelyThenStartsOnceHoweverOftenItIsPressed) {
     ASSERT_EQ(log.size(), 9u);
     EXPECT_EQ(log[0], "正在重启服务器...");
     EXPECT_EQ(log.back(), started_line());
+}
+
+// A console that will never let the tool in ends the restart's wait, so
+// "重启" does not stay ignored for the life of the server.
+TEST_F(Supervision, ARestartsServerWhoseConsoleRefusesThePasswordEndsTheWait) {
+    ASSERT_TRUE(install_server());
+    ScopedEnv mode("QUORVANE_SERVER_RCON", "wrong_password");
+    start_and_wait();
+    const unsigned long first = server::process_handle->id();
+    server::restart_server();
+    ASSERT_TRUE(pump_until_logged("服务器进程已退出", 1, 20000ms));
+    ASSERT_TRUE(server::process_handle);
+    ASSERT_NE(server::process_handle->id(), first);
+    wait_until_up(server::process_handle->id());
+    const std::string gave_up = "重启后的服务器无法通过 RCON 连接（管理员密码错误），不再等待它启动完成";
+    EXPECT_TRUE(platform::pump_until(
+        [&] {
+            clock->advance(std::chrono::milliseconds(times.status_ms));
+            return count(gave_up) == 1;
+        },
+        20000ms));
+    EXPECT_EQ(server::status_line().find("正在启动..."), std::string::npos) << server::status_line();
+    const unsigned long second = server::process_handle->id();
+    log.clear();
+    server::restart_server();
+    ASSERT_FALSE(log.empty()) << "the next press is heard";
+    EXPECT_EQ(log[0], "正在重启服务器...");
+    ASSERT_TRUE(pump_until_logged("服务器进程已退出", 1, 20000ms));
+    EXPECT_FALSE(process_alive(second));
 }
 
 TEST_F(Supervision, OneWatcherPerProcessLogsEachExitOnce) {
