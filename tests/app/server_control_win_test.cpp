@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../helpers/port_holder_client.h"
 #include "../helpers/test_support.h"
 #include "../helpers/understood.h"
 #include "core/paths.h"
@@ -396,6 +397,27 @@ TEST_F(ServerControl, StartingWithoutAnAdminPasswordOffersOne) {
     press(STOP);
     EXPECT_TRUE(pump_until_logged("世界已保存")) << log_text();
     EXPECT_TRUE(platform::pump_until([] { return !server::server_running(); }, 10000ms));
+}
+
+// With another program on the RCON port the start would be refused once a
+// password is set: no question, no password made and saved for nothing.
+TEST_F(ServerControl, NoAdminPasswordQuestionWhenAnotherProgramHoldsTheRconPort) {
+    config.admin_password.clear();
+    ASSERT_TRUE(platform::write_file_atomic(paths.CONFIG_FILE, settings::config_file_text(config)).ok());
+    const auto before = platform::read_file(paths.CONFIG_FILE);
+    ASSERT_TRUE(before.ok());
+    PortHolder holder(records.path(), config.rcon_port, "whatever");
+    ASSERT_TRUE(holder.process.valid());
+    yes = true;
+    open();
+    press(START);
+    EXPECT_TRUE(dialogs.empty()) << dialogs.front();
+    EXPECT_TRUE(server_tab::get_config_from_ui().admin_password.empty());
+    EXPECT_EQ(platform::read_file(paths.CONFIG_FILE).value(), before.value()) << "nothing saved";
+    ASSERT_TRUE(platform::pump_until([&] { return read_records(records.path(), "server").size() == 1; }, 20000ms))
+        << "without a password the server has no console to guard, and starts";
+    press(STOP);
+    ASSERT_TRUE(platform::pump_until([] { return !server::server_running(); }, 10000ms));
 }
 
 // The daily restart end to end, with an admin password of a blank and

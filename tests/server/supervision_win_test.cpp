@@ -6,6 +6,7 @@
 #include <regex>
 #include <thread>
 
+#include "../helpers/port_holder_client.h"
 #include "../helpers/understood.h"
 #include "platform/command_line.h"
 #include "platform/files.h"
@@ -904,40 +905,6 @@ TEST_F(Supervision, WhatCannotPassIntactIsRefusedAndNothingStarts) {
     EXPECT_TRUE(read_records(records.path(), "server").empty());
 }
 
-// Another program that holds the RCON port and answers the console with the
-// same password, as another server or another game could.
-struct PortHolder {
-    PortHolder(const std::string& records_dir, const std::string& port, const std::string& password)
-        : port_env("QUORVANE_HOLDER_PORT", port), password_env("QUORVANE_HOLDER_PASSWORD", password) {
-        auto started = platform::start_process(helper_path("port_holder.exe"), {"port_holder.exe"}, {"", true});
-        EXPECT_TRUE(started.ok());
-        if (started.failed()) return;
-        process = std::move(started).value();
-        const bool up = platform::pump_until(
-            [&] {
-                for (const auto& r : read_records(records_dir, "holder"))
-                    if (r.pid == process.id()) return true;
-                return false;
-            },
-            20000ms);
-        EXPECT_TRUE(up) << "the port holder did not come up";
-        log_path = records_dir + "\\holder-" + decimal(process.id()) + ".log";
-    }
-    ~PortHolder() {
-        (void)process.terminate();
-        (void)process.wait(5000);
-    }
-    // What it was sent: its log-ins and commands, one a line.
-    std::string received() const {
-        std::string bytes;
-        read_whole(w(log_path), bytes);
-        return bytes;
-    }
-    ScopedEnv port_env;
-    ScopedEnv password_env;
-    Process process;
-    std::string log_path;
-};
 
 TEST_F(Supervision, TheAdminPasswordGoesOnlyToOurServerAndAStrangerOnThePortMeansTheForcedStop) {
     ASSERT_TRUE(install_server());
