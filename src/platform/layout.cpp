@@ -1,6 +1,7 @@
 #include "platform/layout.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 namespace platform::layout {
@@ -177,21 +178,15 @@ Tracks measure_tracks(std::span<const GridItem> items, bool columns) {
     return t;
 }
 
-}  // namespace
-
-Size grid_natural(std::span<const GridItem> items) {
-    return {measure_tracks(items, true).total(), measure_tracks(items, false).total()};
-}
-
-std::vector<Rect> grid_arrange(std::span<const GridItem> items) {
-    Tracks cols = measure_tracks(items, true);
-    Tracks rows = measure_tracks(items, false);
+// Each item in its cell of the measured tracks; no cell reaches past width.
+std::vector<Rect> place_in_tracks(std::span<const GridItem> items, const Tracks& cols, const Tracks& rows, int width) {
     std::vector<Rect> out;
     out.reserve(items.size());
     for (const auto& g : items) {
         int c = std::max(g.column, 0), r = g.row;
         int cell_x = cols.offset(c), cell_y = rows.offset(r);
-        int cell_w = cols.extent(c, std::max(g.columnspan, 1));
+        // A span past a narrowed column still ends within the width.
+        int cell_w = std::min(cols.extent(c, std::max(g.columnspan, 1)), std::max(width - cell_x, 0));
         int cell_h = rows.extent(r, std::max(g.rowspan, 1));
         int avail_w = std::max(cell_w - padx(g.pad), 0);
         int avail_h = std::max(cell_h - pady(g.pad), 0);
@@ -203,6 +198,17 @@ std::vector<Rect> grid_arrange(std::span<const GridItem> items) {
         out.push_back({place_in(w, e, x0, avail_w, iw), place_in(n, s, y0, avail_h, ih), iw, ih});
     }
     return out;
+}
+
+}  // namespace
+
+Size grid_natural(std::span<const GridItem> items) {
+    return {measure_tracks(items, true).total(), measure_tracks(items, false).total()};
+}
+
+std::vector<Rect> grid_arrange(std::span<const GridItem> items) {
+    const Tracks cols = measure_tracks(items, true);
+    return place_in_tracks(items, cols, measure_tracks(items, false), std::numeric_limits<int>::max());
 }
 
 std::vector<Rect> grid_arrange(std::span<const GridItem> items, int width, int narrow_column, int least) {
@@ -216,26 +222,7 @@ std::vector<Rect> grid_arrange(std::span<const GridItem> items, int width, int n
         int& narrow = cols.size[narrow_column];
         narrow = std::max(std::min(narrow, least), narrow - over);
     }
-    Tracks rows = measure_tracks(items, false);
-    std::vector<Rect> out;
-    out.reserve(items.size());
-    for (const auto& g : items) {
-        int c = std::max(g.column, 0), r = g.row;
-        int cell_x = cols.offset(c), cell_y = rows.offset(r);
-        int cell_w = cols.extent(c, std::max(g.columnspan, 1));
-        // A span past the narrowed column still ends within the width.
-        cell_w = std::min(cell_w, std::max(width - cell_x, 0));
-        int cell_h = rows.extent(r, std::max(g.rowspan, 1));
-        int avail_w = std::max(cell_w - padx(g.pad), 0);
-        int avail_h = std::max(cell_h - pady(g.pad), 0);
-        bool e = g.sticky & sticky_e, w = g.sticky & sticky_w;
-        bool n = g.sticky & sticky_n, s = g.sticky & sticky_s;
-        int iw = (e && w) ? avail_w : std::min(g.natural.w, avail_w);
-        int ih = (n && s) ? avail_h : std::min(g.natural.h, avail_h);
-        int x0 = cell_x + g.pad.left, y0 = cell_y + g.pad.top;
-        out.push_back({place_in(w, e, x0, avail_w, iw), place_in(n, s, y0, avail_h, ih), iw, ih});
-    }
-    return out;
+    return place_in_tracks(items, cols, measure_tracks(items, false), width);
 }
 
 FlowResult flow_arrange(std::span<const FlowItem> items, int width, const std::vector<int>& heights) {

@@ -15,12 +15,6 @@
 namespace editor_test {
 namespace {
 
-std::wstring class_of(HWND h) {
-    wchar_t cls[64] = {};
-    GetClassNameW(h, cls, 64);
-    return cls;
-}
-
 // The caption without its access-key marker.
 std::string without_ampersand(std::string s) {
     s.erase(std::remove(s.begin(), s.end(), '&'), s.end());

@@ -33,6 +33,12 @@ struct SeenDialog {
     std::string text;
 };
 
+inline std::wstring class_of(HWND h) {
+    wchar_t cls[64] = {};
+    GetClassNameW(h, cls, 64);
+    return cls;
+}
+
 inline std::string fixture(const std::string& name) {
     auto bytes = platform::read_file(std::string(QUORVANE_FIXTURE_DIR "/editor/") + name);
     if (bytes.failed()) {

@@ -20,12 +20,6 @@
 namespace editor_test {
 namespace {
 
-std::wstring class_of(HWND h) {
-    wchar_t cls[64] = {};
-    GetClassNameW(h, cls, 64);
-    return cls;
-}
-
 RECT in_client_of(HWND h, HWND parent) {
     RECT r;
     GetWindowRect(h, &r);

@@ -74,18 +74,7 @@ void write_on_exit() {
 
 void send_all(SOCKET s, const std::string& bytes) { send(s, bytes.data(), static_cast<int>(bytes.size()), 0); }
 
-void note(const std::string& command) {
-    const std::wstring dir = helper::env(L"QUORVANE_RECORD_DIR");
-    if (dir.empty()) return;
-    const std::wstring file = dir + L"\\console-" + std::to_wstring(GetCurrentProcessId()) + L".log";
-    HANDLE h = CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return;
-    const std::string line = command + "\n";
-    DWORD wrote = 0;
-    WriteFile(h, line.data(), static_cast<DWORD>(line.size()), &wrote, nullptr);
-    CloseHandle(h);
-}
+void note(const std::string& command) { helper::note_line(L"console", command); }
 
 bool read_packet(SOCKET s, std::int32_t& id, std::int32_t& type, std::string& body) {
     auto read_n = [s](char* to, int n) {

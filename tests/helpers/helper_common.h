@@ -80,4 +80,19 @@ inline void live(const wchar_t* variable) {
     Sleep(ms < 0 ? INFINITE : static_cast<DWORD>(ms));
 }
 
+// Appends one line to QUORVANE_RECORD_DIR\<prefix>-<pid>.log, what a stand-in
+// was sent, for the test to read.
+inline void note_line(const wchar_t* prefix, const std::string& text) {
+    const std::wstring dir = env(L"QUORVANE_RECORD_DIR");
+    if (dir.empty()) return;
+    const std::wstring file = dir + L"\\" + prefix + L"-" + std::to_wstring(GetCurrentProcessId()) + L".log";
+    HANDLE h = CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return;
+    const std::string line = text + "\n";
+    DWORD wrote = 0;
+    WriteFile(h, line.data(), static_cast<DWORD>(line.size()), &wrote, nullptr);
+    CloseHandle(h);
+}
+
 }  // namespace helper

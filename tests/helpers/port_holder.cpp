@@ -34,18 +34,7 @@ bool read_n(SOCKET s, char* to, int n) {
     return true;
 }
 
-void note(const std::string& command) {
-    const std::wstring dir = helper::env(L"QUORVANE_RECORD_DIR");
-    if (dir.empty()) return;
-    const std::wstring file = dir + L"\\holder-" + std::to_wstring(GetCurrentProcessId()) + L".log";
-    HANDLE h = CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return;
-    const std::string line = command + "\n";
-    DWORD wrote = 0;
-    WriteFile(h, line.data(), static_cast<DWORD>(line.size()), &wrote, nullptr);
-    CloseHandle(h);
-}
+void note(const std::string& command) { helper::note_line(L"holder", command); }
 
 void serve(SOCKET s) {
     bool logged_in = false;
