@@ -5,6 +5,8 @@
 #include <functional>
 #include <set>
 #include <sstream>
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <utility>
 
@@ -304,31 +306,50 @@ TEST_F(Access, TheResetQuestionHasNoAsItsDefault) {
     numeric->set_var("4242");
     platform::set_dialog_handler({});
     const DWORD ui = GetCurrentThreadId();
+    std::atomic<bool> closed{false};
+    std::atomic<bool> gave_up{false};
     LRESULT default_id = 0;
     std::string title;
+    // Found among the thread's windows and answered with Enter sent to the box
+    // itself, whichever window has the focus; Enter is sent again until the
+    // box has gone, and after a minute the box is closed with 否 so that a
+    // failure cannot hang the run.
     std::thread answerer([&] {
-        for (int i = 0; i < 500; ++i) {
-            GUITHREADINFO gti{};
-            gti.cbSize = sizeof gti;
+        const auto give_up_at = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!closed) {
             HWND box = nullptr;
-            if (GetGUIThreadInfo(ui, &gti) && gti.hwndActive) {
-                wchar_t cls[16] = {};
-                GetClassNameW(gti.hwndActive, cls, 16);
-                if (std::wstring(cls) == L"#32770") box = gti.hwndActive;
+            EnumThreadWindows(
+                ui,
+                [](HWND h, LPARAM p) -> BOOL {
+                    wchar_t cls[16] = {};
+                    GetClassNameW(h, cls, 16);
+                    if (std::wstring(cls) != L"#32770" || !IsWindowVisible(h)) return TRUE;
+                    *reinterpret_cast<HWND*>(p) = h;
+                    return FALSE;
+                },
+                reinterpret_cast<LPARAM>(&box));
+            if (box) {
+                if (title.empty()) {
+                    title = quorvane_test::window_text(box);
+                    // The default button is the one drawn as the default.
+                    for (HWND b = GetWindow(box, GW_CHILD); b; b = GetWindow(b, GW_HWNDNEXT))
+                        if ((GetWindowLongW(b, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) default_id = GetDlgCtrlID(b);
+                }
+                if (std::chrono::steady_clock::now() >= give_up_at) {
+                    gave_up = true;
+                    PostMessageW(box, WM_COMMAND, IDNO, 0);
+                } else {
+                    PostMessageW(box, WM_KEYDOWN, VK_RETURN, 1);
+                    PostMessageW(box, WM_KEYUP, VK_RETURN, static_cast<LPARAM>(0xC0000001u));
+                }
             }
-            if (box && gti.hwndFocus) {
-                title = quorvane_test::window_text(box);
-                // The default button is the one with the focus.
-                default_id = GetDlgCtrlID(gti.hwndFocus);
-                PostMessageW(gti.hwndFocus, WM_KEYDOWN, VK_RETURN, 1);
-                PostMessageW(gti.hwndFocus, WM_KEYUP, VK_RETURN, static_cast<LPARAM>(0xC0000001u));
-                return;
-            }
-            Sleep(20);
+            Sleep(200);
         }
     });
     editor::reset_game_config();
+    closed = true;
     answerer.join();
+    EXPECT_FALSE(gave_up) << "Enter did not close the box";
     EXPECT_EQ(title, std::string(editor::RESET_TITLE));
     EXPECT_EQ(default_id, IDNO);
     EXPECT_EQ(numeric->get_value(), "4242") << "Enter reset nothing";
