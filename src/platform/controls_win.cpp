@@ -251,10 +251,8 @@ bool Link::on_reflected(Message& m) {
 
 // ---- Entry ---------------------------------------------------------------
 
-Entry::Entry(Container& parent) : Entry(parent, std::string()) {}
-
-Entry::Entry(Container& parent, const std::string& text) : Widget(&parent) {
-    Impl::create(*this, L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT, WS_EX_CLIENTEDGE, to_wide(text));
+Entry::Entry(Container& parent) : Widget(&parent) {
+    Impl::create(*this, L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT, WS_EX_CLIENTEDGE);
 }
 
 std::string Entry::text() const { return to_utf8(window_text(hwnd())); }

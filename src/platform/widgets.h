@@ -442,8 +442,6 @@ private:
 class Entry : public Widget {
 public:
     explicit Entry(Container& parent);
-    // Made with this text: no change to notify and nothing drawn twice.
-    Entry(Container& parent, const std::string& text);
     std::string text() const;
     // Replaces the text; runs on_change (as a typed change would).
     void set_text(const std::string& text);

@@ -93,8 +93,12 @@ std::unique_ptr<platform::Label> row_label(platform::Frame& page, std::string_vi
     return label;
 }
 
+// The text is set once the control has its font: an edit made with its text
+// lays it out in the system font first, about 1 MiB more working set under
+// Wine.
 std::unique_ptr<platform::Entry> row_entry(platform::Frame& page, int row, const std::string& text = {}) {
-    auto entry = std::make_unique<platform::Entry>(page, text);
+    auto entry = std::make_unique<platform::Entry>(page);
+    if (!text.empty()) entry->set_text(text);
     entry->set_width_chars(45);
     entry->grid({.row = row, .column = 1, .pad = FIELD_PAD});
     return entry;
@@ -142,7 +146,7 @@ void offer_admin_password() {
 
 namespace {
 
-// Each field is made with its text, so nothing is set twice.
+// Each field gets its text as it is made, not in a pass over the form after.
 void build_form(platform::Frame& page, const core::LauncherConfig& texts, bool mods_hint) {
     auto& slot = form_slot();
     slot = std::make_unique<ServerForm>();
