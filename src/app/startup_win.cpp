@@ -136,10 +136,12 @@ Shell& build(const core::AppPaths& table) {
     };
     s.server_canvas.pack({.fill = platform::Fill::both, .expand = true});
     s.server_content.set_narrow_column(1, 120);
-    //    The launcher settings from their file go into each field as it is made.
-    server_tab::build_server_form(s.server_content, settings::load_config_checked());
+    server_tab::build_server_form(s.server_content);
     server::set_launch_settings_source(server_tab::get_config_from_ui);
     server::set_launch_extras_source(server_tab::get_extras_from_ui);
+
+    // 8. The launcher settings from their file, into the form.
+    server_tab::load_into_ui_checked(settings::load_config_checked());
 
     // 9. The certificate buttons and the action bar.
     server_tab::add_server_buttons(s.server_content);

@@ -57,9 +57,6 @@ struct ServerForm {
 // Start-up: the form's rows 0 to 8 on the page, with the mods placeholder
 // handlers. Replaces a form built before.
 void build_server_form(platform::Frame& server_frame);
-// The same with every field made holding what load_config_checked returned,
-// as load_into_ui_checked would fill it afterwards.
-void build_server_form(platform::Frame& server_frame, const settings::ConfigLoad& load);
 // Start-up: every field from what load_config returned.
 void load_into_ui(const settings::LoadedConfig& config);
 // Start-up: load_into_ui with what load_config_checked returned; a file that

@@ -93,12 +93,8 @@ std::unique_ptr<platform::Label> row_label(platform::Frame& page, std::string_vi
     return label;
 }
 
-// The text is set once the control has its font: an edit made with its text
-// lays it out in the system font first, about 1 MiB more working set under
-// Wine.
-std::unique_ptr<platform::Entry> row_entry(platform::Frame& page, int row, const std::string& text = {}) {
+std::unique_ptr<platform::Entry> row_entry(platform::Frame& page, int row) {
     auto entry = std::make_unique<platform::Entry>(page);
-    if (!text.empty()) entry->set_text(text);
     entry->set_width_chars(45);
     entry->grid({.row = row, .column = 1, .pad = FIELD_PAD});
     return entry;
@@ -144,10 +140,7 @@ void offer_admin_password() {
 
 }  // namespace
 
-namespace {
-
-// Each field gets its text as it is made, not in a pass over the form after.
-void build_form(platform::Frame& page, const core::LauncherConfig& texts, bool mods_hint) {
+void build_server_form(platform::Frame& page) {
     auto& slot = form_slot();
     slot = std::make_unique<ServerForm>();
     ServerForm& f = *slot;
@@ -158,7 +151,6 @@ void build_form(platform::Frame& page, const core::LauncherConfig& texts, bool m
     std::vector<std::string> names;
     for (const auto& o : MAP_OPTIONS) names.emplace_back(o.display_name);
     f.map_combobox->set_items(names);
-    if (!texts.map.empty()) f.map_combobox->set_text(texts.map);
     f.map_combobox->set_width_chars(43);
     f.map_combobox->grid({.row = 0, .column = 1, .pad = FIELD_PAD});
 
@@ -167,29 +159,16 @@ void build_form(platform::Frame& page, const core::LauncherConfig& texts, bool m
         const int row = static_cast<int>(i) + 1;
         FieldRow r;
         r.label = row_label(page, FIELDS[i].label, row);
-        r.entry = row_entry(page, row, texts.*FIELDS[i].member);
+        r.entry = row_entry(page, row);
         if (FIELDS[i].masked) r.entry->set_masked(true);
         f.fields.push_back(std::move(r));
     }
 
     // Row 8: the mods, with the grey hint while empty.
     f.mods_label = row_label(page, "Mods", MODS_ROW);
-    f.mods_entry = row_entry(page, MODS_ROW, texts.mods);
-    // Grey only for the hint itself: mods that happen to read like it are
-    // real text and stay black.
-    if (mods_hint) f.mods_entry->set_hint_look(true);
+    f.mods_entry = row_entry(page, MODS_ROW);
     f.mods_entry->on_focus_in = on_mods_focus_in;
     f.mods_entry->on_focus_out = on_mods_focus_out;
-}
-
-}  // namespace
-
-void build_server_form(platform::Frame& page) { build_form(page, {}, false); }
-
-void build_server_form(platform::Frame& page, const settings::ConfigLoad& load) {
-    problem_slot() = load.problem;
-    unusable_slot() = load.unusable;
-    build_form(page, form_texts(load.config), load.config.mods.value_or("").empty());
 }
 
 void load_into_ui(const settings::LoadedConfig& config) {
@@ -216,12 +195,12 @@ void add_server_buttons(platform::Frame& page) {
     f.help_btn->grid({.row = MODS_ROW, .column = 3, .pad = SIDE_BUTTON_PAD});
 
     // Rows 9 to 11: what hosts add to a command line most.
-    const core::LaunchExtras extras = settings::load_launch_extras();
-    f.cluster_id = {row_label(page, "集群ID", CLUSTER_ID_ROW), row_entry(page, CLUSTER_ID_ROW, extras.cluster_id)};
-    f.cluster_dir = {row_label(page, "集群目录", CLUSTER_DIR_ROW), row_entry(page, CLUSTER_DIR_ROW, extras.cluster_dir)};
+    f.cluster_id = {row_label(page, "集群ID", CLUSTER_ID_ROW), row_entry(page, CLUSTER_ID_ROW)};
+    f.cluster_dir = {row_label(page, "集群目录", CLUSTER_DIR_ROW), row_entry(page, CLUSTER_DIR_ROW)};
     f.cluster_dir_btn = button(page, "选择…", 8, choose_cluster_dir);
     f.cluster_dir_btn->grid({.row = CLUSTER_DIR_ROW, .column = 2, .sticky = platform::sticky_w, .pad = SIDE_BUTTON_PAD});
-    f.extra_args = {row_label(page, "额外启动参数", EXTRA_ARGS_ROW), row_entry(page, EXTRA_ARGS_ROW, extras.extra_args)};
+    f.extra_args = {row_label(page, "额外启动参数", EXTRA_ARGS_ROW), row_entry(page, EXTRA_ARGS_ROW)};
+    load_extras_into_ui(settings::load_launch_extras());
 
     // The action bar under the labels and fields, over the whole width:
     // its buttons go on in a second row when the page is narrow.
