@@ -39,7 +39,7 @@ q_say "building quorvane.exe and the bare window"
 cmake -S . -B "$out/tool" --preset windows -DQUORVANE_TESTS=OFF >/dev/null
 cmake --build "$out/tool" --target quorvane -j "$(q_jobs)" >/dev/null
 cmake -S bench/bare_window -B "$out/bare" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  --toolchain "$Q_ROOT/cmake/mingw-w64-x86_64.cmake" >/dev/null
+  --toolchain "$Q_ROOT/cmake/mingw-w64-x86_64.cmake" -DQUORVANE_GENERATED="$(realpath "$out/tool/generated")" >/dev/null
 cmake --build "$out/bare" >/dev/null
 
 # An application folder with the demo settings and ini files.
