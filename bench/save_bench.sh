@@ -48,6 +48,9 @@ for turn in $(seq 1 "$turns"); do
   crudini --merge "$out/crudini-server.ini" <"$app/merge.ini"
   t1=$(ms)
   awk -v a="$t0" -v b="$t1" 'BEGIN { printf "crudini %.2f\n", (b - a) / 1e6 }' >>"$figures"
+  # crudini's 20 MB, untimed, on the disk before the next turn: otherwise
+  # their write-back lands on the flushes of whichever program comes first.
+  sync
 done
 
 # Per turn: the figures of that turn in the order printed.
