@@ -34,7 +34,10 @@ figures=$out/figures.txt
 : >"$figures"
 
 ms() { date +%s%N; }
-this() { wine "$exe" "$(winepath -w "$app")" 1 | tr -d '\r' | sed 's/^/this /' >>"$figures"; }
+# In every other turn the floor runs first in this build's process (an
+# earlier build may not take the word and always runs its save first).
+order() { [ $((turn % 2)) -eq 0 ] && echo floor-first || echo save-first; }
+this() { wine "$exe" "$(winepath -w "$app")" 1 "$(order)" | tr -d '\r' | sed 's/^/this /' >>"$figures"; }
 before() { wine "$earlier" "$(winepath -w "$app")" 1 | tr -d '\r' | sed 's/^/earlier /' >>"$figures"; }
 for turn in $(seq 1 "$turns"); do
   # Alternated, so that neither always follows crudini's writes.
