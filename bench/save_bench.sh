@@ -34,7 +34,10 @@ figures=$out/figures.txt
 : >"$figures"
 
 ms() { date +%s%N; }
-this() { wine "$exe" "$(winepath -w "$app")" 1 | tr -d '\r' | sed 's/^/this /' >>"$figures"; }
+# In every other turn the floor runs first in this build's process (an
+# earlier build may not take the word and always runs its save first).
+order() { [ $((turn % 2)) -eq 0 ] && echo floor-first || echo save-first; }
+this() { wine "$exe" "$(winepath -w "$app")" 1 "$(order)" | tr -d '\r' | sed 's/^/this /' >>"$figures"; }
 before() { wine "$earlier" "$(winepath -w "$app")" 1 | tr -d '\r' | sed 's/^/earlier /' >>"$figures"; }
 for turn in $(seq 1 "$turns"); do
   # Alternated, so that neither always follows crudini's writes.
@@ -48,6 +51,9 @@ for turn in $(seq 1 "$turns"); do
   crudini --merge "$out/crudini-server.ini" <"$app/merge.ini"
   t1=$(ms)
   awk -v a="$t0" -v b="$t1" 'BEGIN { printf "crudini %.2f\n", (b - a) / 1e6 }' >>"$figures"
+  # crudini's 20 MB, untimed, on the disk before the next turn: otherwise
+  # their write-back lands on the flushes of whichever program comes first.
+  sync
 done
 
 # Per turn: the figures of that turn in the order printed.

@@ -8,8 +8,9 @@
 //   save_bench.exe --make DIR      the application folder with the pair, and
 //                                  DIR\merge.ini with the same keys for
 //                                  crudini --merge
-//   save_bench.exe DIR TURNS       TURNS turns of one save and one floor,
-//                                  alternated; prints "tool MS" and "floor MS"
+//   save_bench.exe DIR TURNS [floor-first]   TURNS turns of one save and
+//                                  one floor, which first alternated; prints
+//                                  "tool MS" and "floor MS"
 //   save_bench.exe --phases DIR TURNS   the save's steps one by one with the
 //                                  same functions, each timed
 #include <windows.h>
@@ -218,28 +219,43 @@ int wmain(int argc, wchar_t** argv) {
         return 0;
     }
     const int turns = std::max(1, _wtoi(argv[2]));
+    // Whichever runs first in a process pays for its fresh heap and for what
+    // the disk still has to do from before: taken in turns.
+    const bool floor_first = argc >= 4 && std::wcscmp(argv[3], L"floor-first") == 0;
     const std::string backups = core::backups_dir();
     const std::wstring floor_dir = wide(core::join_path(dir, "floor-backup"));
-    for (int i = 0; i < turns; ++i) {
-        // Each save makes one backup folder; removed between saves, untimed,
-        // so that every save finds the same folder.
+    auto tool = [&]() -> double {
+        // Each save makes one backup folder; removed after it, untimed, so
+        // that every save finds the same folder.
         const double t0 = now_ms();
         const ini::SaveReport r = ini::save_game_ini_guarded(map, [] { return true; });
         const double t1 = now_ms();
-        if (ini::save_count(r.result) <= 0 || !r.result.value().server_copy.ok()) {
-            std::printf("the save failed\n");
-            return 1;
-        }
+        if (ini::save_count(r.result) <= 0 || !r.result.value().server_copy.ok()) return -1;
         (void)platform::remove_folder(backups);
-        const double t2 = now_ms();
+        return t1 - t0;
+    };
+    auto floor = [&]() -> double {
+        const double t0 = now_ms();
         const bool ok = floor_save(p, floor_dir);
-        const double t3 = now_ms();
-        if (!ok) {
-            std::printf("the floor failed\n");
+        const double t1 = now_ms();
+        if (!ok) return -1;
+        (void)platform::remove_folder(platform::to_utf8(floor_dir));
+        return t1 - t0;
+    };
+    for (int i = 0; i < turns; ++i) {
+        double t = 0, f = 0;
+        if (floor_first != (i % 2 == 1)) {
+            f = floor();
+            t = f < 0 ? 0 : tool();
+        } else {
+            t = tool();
+            f = t < 0 ? 0 : floor();
+        }
+        if (t < 0 || f < 0) {
+            std::printf(t < 0 ? "the save failed\n" : "the floor failed\n");
             return 1;
         }
-        (void)platform::remove_folder(platform::to_utf8(floor_dir));
-        std::printf("tool %.2f\nfloor %.2f\n", t1 - t0, t3 - t2);
+        std::printf("tool %.2f\nfloor %.2f\n", t, f);
         std::fflush(stdout);
     }
     return 0;

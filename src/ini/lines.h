@@ -3,45 +3,71 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define QUORVANE_INI_SSE2 1
+#endif
 
 #include "platform/unicode_space.h"
 
 namespace ini::detail {
 
+// The first c in [p, end), or end. Our own, sixteen bytes at a time: the
+// msvcrt memchr the Windows build calls under Wine looks at one byte at a
+// time, and every line of a 10 MB file is searched for its "=".
+inline const char* find_byte(const char* p, const char* end, char c) {
+#ifdef QUORVANE_INI_SSE2
+    const __m128i wanted = _mm_set1_epi8(c);
+    while (end - p >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)));
+        if (hits) return p + std::countr_zero(hits);
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p)
+        if (*p == c) return p;
+    return end;
+}
+
+// The first CR or LF in [p, end), or end; as find_byte, both in one pass.
+inline const char* find_break(const char* p, const char* end) {
+#ifdef QUORVANE_INI_SSE2
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i either = _mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf));
+        const auto hits = static_cast<unsigned>(_mm_movemask_epi8(either));
+        if (hits) return p + std::countr_zero(hits);
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p)
+        if (*p == '\r' || *p == '\n') return p;
+    return end;
+}
+
 // Calls fn(line, has_break) for every line of text: CR LF, a lone LF and a
 // lone CR each end a line, and text after the last break is a last line
-// without one. The two break characters are searched for separately, each
-// only again once passed, so a file of lone CRs costs no more than one of LFs.
+// without one. Each line's bytes are looked at once.
 template <class Fn>
 void for_each_line(std::string_view text, Fn&& fn) {
-    const std::size_t n = text.size();
-    auto find = [&](std::size_t from, char c) -> std::size_t {
-        const void* hit = std::memchr(text.data() + from, c, n - from);
-        return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : n;
-    };
-    std::size_t pos = 0;
-    std::size_t next_lf = 0, next_cr = 0;
-    bool lf_known = false, cr_known = false;
-    while (pos < n) {
-        if (!lf_known || next_lf < pos) {
-            next_lf = find(pos, '\n');
-            lf_known = true;
-        }
-        if (!cr_known || next_cr < pos) {
-            next_cr = find(pos, '\r');
-            cr_known = true;
-        }
-        const std::size_t stop = next_lf < next_cr ? next_lf : next_cr;
-        const std::string_view line = text.substr(pos, stop - pos);
-        if (stop == n) {
+    const char* pos = text.data();
+    const char* const end = pos + text.size();
+    while (pos < end) {
+        const char* const stop = find_break(pos, end);
+        const std::string_view line(pos, static_cast<std::size_t>(stop - pos));
+        if (stop == end) {
             fn(line, false);
             return;
         }
         pos = stop + 1;
-        if (text[stop] == '\r' && pos < n && text[pos] == '\n') ++pos;
+        if (*stop == '\r' && pos < end && *pos == '\n') ++pos;
         fn(line, true);
     }
 }
@@ -57,9 +83,10 @@ inline std::string_view trim(std::string_view s) {
 // The key of a line: its text before the first "=", trimmed. Returns the
 // position of that "=", or npos for a line without one.
 inline std::size_t line_key(std::string_view line, std::string_view& key) {
-    const void* hit = line.empty() ? nullptr : std::memchr(line.data(), '=', line.size());
-    if (!hit) return std::string_view::npos;
-    const auto eq = static_cast<std::size_t>(static_cast<const char*>(hit) - line.data());
+    const char* end = line.data() + line.size();
+    const char* hit = line.empty() ? end : find_byte(line.data(), end, '=');
+    if (hit == end) return std::string_view::npos;
+    const auto eq = static_cast<std::size_t>(hit - line.data());
     key = trim(line.substr(0, eq));
     return eq;
 }

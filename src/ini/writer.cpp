@@ -68,6 +68,11 @@ RewriteResult rewrite_lines(std::string_view text, const ConfigDict& values, con
         out.append(BOM);
         text.remove_prefix(BOM.size());
     }
+    // Untouched lines that end in CR LF (or end the text) stand in the output
+    // as they are: they are copied as one run from `run` when a line that
+    // differs comes, not line by line.
+    const char* const text_end = text.data() + text.size();
+    const char* run = text.data();
     // Where added keys go: after the last line of the section that is not
     // blank (its header at least), and whether that line had a break.
     enum class In { before, section, after } in = In::before;
@@ -81,32 +86,38 @@ RewriteResult rewrite_lines(std::string_view text, const ConfigDict& values, con
                 else if (in == In::before && same_ignoring_ascii_case(*name, add.section)) in = In::section;
             }
         }
+        const char* const line_end = line.data() + line.size();
+        const bool crlf = has_break && *line_end == '\r' && line_end + 1 < text_end && line_end[1] == '\n';
+        const char* const next = line_end + (has_break ? (crlf ? 2 : 1) : 0);
         std::string_view key;
         bool rewritten = false;
         if (detail::line_key(line, key) != std::string_view::npos && filter.may_hold(key)) {
             const auto it = replacement.find(key);
             if (it != replacement.end()) {
                 // Leading white space ends where the key (or, for an empty
-                // key, the "=") begins.
-                out.append(line.data(), static_cast<std::size_t>(key.data() - line.data()));
-                out.append(key);
+                // key, the "=") begins; up to the key's end the line stays.
+                const char* const key_end = key.data() + key.size();
+                out.append(run, static_cast<std::size_t>(key_end - run));
                 out += '=';
                 out += it->second;
                 out += "\r\n";
+                run = next;
                 ++result.count;
                 if (adding) seen.insert(it->first);
                 rewritten = true;
             }
         }
-        if (!rewritten) {
-            out.append(line);
-            if (has_break) out += "\r\n";
+        if (!rewritten && has_break && !crlf) {
+            out.append(run, static_cast<std::size_t>(line_end - run));
+            out += "\r\n";
+            run = next;
         }
         if (in == In::section && !detail::trim(line).empty()) {
-            insert_at = out.size();
+            insert_at = out.size() + static_cast<std::size_t>(next - run);
             insert_after_break = rewritten || has_break;
         }
     });
+    out.append(run, static_cast<std::size_t>(text_end - run));
 
     if (!adding) return result;
     std::string lines;
