@@ -18,8 +18,8 @@
 namespace ini::detail {
 
 // The first c in [p, end), or end. Our own, sixteen bytes at a time: the
-// msvcrt memchr the Windows build calls under Wine looks at one byte at a
-// time, and every line of a 10 MB file is searched for its "=".
+// msvcrt memchr the Windows build calls measured several times slower under
+// Wine, and every line of a 10 MB file is searched for its "=".
 inline const char* find_byte(const char* p, const char* end, char c) {
 #ifdef QUORVANE_INI_SSE2
     const __m128i wanted = _mm_set1_epi8(c);
