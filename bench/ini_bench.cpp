@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "big_ini.h"
 #include "ini/catalogue.h"
 #include "ini/lines.h"
 #include "ini/reader.h"
@@ -24,46 +25,8 @@
 
 namespace {
 
-// A server owner's file grown large: sections, comments, blank lines, many
-// keys the editor doesn't offer (mod settings), and every catalogue key a few
-// times, spread over the whole file, the last copies near its end.
-std::string make_ini(int scale) {
-    std::vector<std::string_view> keys;
-    for (ini::Catalogue c : {ini::GAME_CONFIG_OPTIONS, ini::GAME_USER_SETTINGS_OPTIONS})
-        for (const auto& s : c)
-            for (const auto& o : s.options) keys.push_back(o.key);
-
-    std::uint64_t seed = 0x9E3779B97F4A7C15ull;
-    auto next = [&seed] {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        return seed;
-    };
-    const std::size_t lines = 200000 * static_cast<std::size_t>(scale);
-    std::string text;
-    text.reserve(10'500'000 * static_cast<std::size_t>(scale));
-    std::size_t catalogue_line = 0;
-    for (std::size_t i = 0; i < lines; ++i) {
-        const auto r = next() % 1000;
-        if (i % 5000 == 0) {
-            text += "[/Script/ShooterGame.ShooterGameMode_Section" + std::to_string(i / 5000) + "]\r\n";
-        } else if (r < 40) {
-            text += "; a comment written by hand, kept as it is " + std::to_string(r) + "\r\n";
-        } else if (r < 60) {
-            text += "\r\n";
-        } else if (r < 62 || (lines - i) <= keys.size()) {
-            text += std::string(keys[catalogue_line++ % keys.size()]) + "=" + std::to_string(next() % 100) + ".5\r\n";
-        } else {
-            text += "ModSetting_" + std::to_string(next() % 100000) + "_Multiplier=(Value=" +
-                    std::to_string(next() % 1000) + ",Other=abc)\r\n";
-        }
-    }
-    return text;
-}
-
 const std::string& ini_text(int scale) {
-    static const std::string one = make_ini(1);
+    static const std::string one = bench::big_ini_text("[/Script/ShooterGame.ShooterGameMode_Section0]");
     static const std::string two = one + one;
     return scale == 1 ? one : two;
 }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "../bare_window/bench_window.h"
+#include "../big_ini.h"
 #include "core/paths.h"
 #include "ini/catalogue.h"
 #include "ini/save.h"
@@ -35,42 +36,6 @@
 namespace {
 
 using bench::now_ms;
-
-// Section headers, comments, blank lines, mostly keys the editor does not
-// offer, and every catalogue key a few times (the last copies near the end):
-// 200,000 CR LF lines, about 10 MB.
-std::string make_ini() {
-    std::vector<std::string_view> keys;
-    for (ini::Catalogue c : {ini::GAME_CONFIG_OPTIONS, ini::GAME_USER_SETTINGS_OPTIONS})
-        for (const auto& s : c)
-            for (const auto& o : s.options) keys.push_back(o.key);
-    std::uint64_t seed = 0x9E3779B97F4A7C15ull;
-    auto next = [&seed] {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        return seed;
-    };
-    const std::size_t lines = 200000;
-    std::string text = "[/Script/ShooterGame.ShooterGameMode]\r\n";
-    std::size_t catalogue_line = 0;
-    for (std::size_t i = 1; i < lines; ++i) {
-        const auto r = next() % 1000;
-        if (i % 5000 == 0) {
-            text += "[/Script/ShooterGame.ShooterGameMode_Section" + std::to_string(i / 5000) + "]\r\n";
-        } else if (r < 40) {
-            text += "; a comment written by hand, kept as it is " + std::to_string(r) + "\r\n";
-        } else if (r < 60) {
-            text += "\r\n";
-        } else if (r < 62 || (lines - i) <= keys.size()) {
-            text += std::string(keys[catalogue_line++ % keys.size()]) + "=" + std::to_string(next() % 100) + ".5\r\n";
-        } else {
-            text += "ModSetting_" + std::to_string(next() % 100000) + "_Multiplier=(Value=" +
-                    std::to_string(next() % 1000) + ",Other=abc)\r\n";
-        }
-    }
-    return text;
-}
 
 // What the Game.ini tab saves: every row of its catalogue.
 ini::ConfigDict save_map() {
@@ -204,7 +169,7 @@ int wmain(int argc, wchar_t** argv) {
     const core::AppPaths& p = core::paths();
     const ini::ConfigDict map = save_map();
     if (make) {
-        const std::string text = make_ini();
+        const std::string text = bench::big_ini_text("[/Script/ShooterGame.ShooterGameMode]");
         bool ok = platform::create_directories(core::parent_path(p.GAME_INI_PATH)).ok() &&
                   platform::create_directories(core::parent_path(p.GAME_INI_SERVER_PATH)).ok() &&
                   platform::write_file_atomic(p.GAME_INI_PATH, text).ok() &&
