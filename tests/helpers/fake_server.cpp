@@ -27,6 +27,7 @@
 #include <ws2tcpip.h>
 
 #include "helper_common.h"
+#include "rcon_wire.h"
 #include "server/engine_command_line.h"
 
 #include <cstdint>
@@ -37,19 +38,6 @@ namespace {
 
 std::wstring mode;
 std::string password;
-
-std::string packet(std::int32_t id, std::int32_t type, const std::string& body) {
-    std::string out;
-    auto le32 = [&out](std::int32_t v) {
-        for (int i = 0; i < 4; ++i) out += static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
-    };
-    le32(static_cast<std::int32_t>(body.size() + 10));
-    le32(id);
-    le32(type);
-    out += body;
-    out += std::string(2, '\0');
-    return out;
-}
 
 // ShooterGame\Saved\Config\WindowsServer\GameUserSettings.ini beside the
 // Binaries folder this program sits in.
@@ -72,35 +60,12 @@ void write_on_exit() {
     CloseHandle(h);
 }
 
+using helper::packet;
+using helper::read_packet;
+
 void send_all(SOCKET s, const std::string& bytes) { send(s, bytes.data(), static_cast<int>(bytes.size()), 0); }
 
 void note(const std::string& command) { helper::note_line(L"console", command); }
-
-bool read_packet(SOCKET s, std::int32_t& id, std::int32_t& type, std::string& body) {
-    auto read_n = [s](char* to, int n) {
-        while (n > 0) {
-            const int got = recv(s, to, n, 0);
-            if (got <= 0) return false;
-            to += got;
-            n -= got;
-        }
-        return true;
-    };
-    unsigned char head[12];
-    if (!read_n(reinterpret_cast<char*>(head), 12)) return false;
-    auto le = [&head](int at) {
-        return static_cast<std::int32_t>(head[at] | head[at + 1] << 8 | head[at + 2] << 16 |
-                                         static_cast<std::uint32_t>(head[at + 3]) << 24);
-    };
-    const std::int32_t size = le(0);
-    if (size < 10 || size > 65536) return false;
-    id = le(4);
-    type = le(8);
-    std::string rest(static_cast<std::size_t>(size - 8), '\0');
-    if (!read_n(rest.data(), size - 8)) return false;
-    body = rest.substr(0, rest.find('\0'));
-    return true;
-}
 
 void serve(SOCKET s) {
     std::int32_t id = 0, type = 0;

@@ -8,6 +8,7 @@
 #include <ws2tcpip.h>
 
 #include "helper_common.h"
+#include "rcon_wire.h"
 
 #include <cstdint>
 #include <string>
@@ -17,48 +18,22 @@ namespace {
 
 std::string password;
 
-std::string packet(std::int32_t id, std::int32_t type, const std::string& body) {
-    std::string out;
-    for (std::int32_t v : {static_cast<std::int32_t>(body.size() + 10), id, type})
-        for (int i = 0; i < 4; ++i) out += static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF);
-    return out + body + std::string(2, '\0');
-}
-
-bool read_n(SOCKET s, char* to, int n) {
-    while (n > 0) {
-        const int got = recv(s, to, n, 0);
-        if (got <= 0) return false;
-        to += got;
-        n -= got;
-    }
-    return true;
-}
-
 void note(const std::string& command) { helper::note_line(L"holder", command); }
 
 void serve(SOCKET s) {
     bool logged_in = false;
-    for (;;) {
-        unsigned char head[12];
-        if (!read_n(s, reinterpret_cast<char*>(head), 12)) break;
-        auto le = [&head](int at) {
-            return static_cast<std::int32_t>(head[at] | head[at + 1] << 8 | head[at + 2] << 16 |
-                                             static_cast<std::uint32_t>(head[at + 3]) << 24);
-        };
-        const std::int32_t size = le(0), id = le(4), type = le(8);
-        if (size < 10 || size > 65536) break;
-        std::string rest(static_cast<std::size_t>(size - 8), '\0');
-        if (!read_n(s, rest.data(), size - 8)) break;
-        const std::string body = rest.substr(0, rest.find('\0'));
+    std::int32_t id = 0, type = 0;
+    std::string body;
+    while (helper::read_packet(s, id, type, body)) {
         if (type == 3) {
             note("login " + body);
             logged_in = body == password;
-            send(s, packet(logged_in ? id : -1, 2, "").c_str(), 14, 0);
+            send(s, helper::packet(logged_in ? id : -1, 2, "").c_str(), 14, 0);
             continue;
         }
         if (!logged_in) break;
         note(body);
-        const std::string reply = packet(id, 0, body == "SaveWorld" ? "World Saved" : "Exiting...");
+        const std::string reply = helper::packet(id, 0, body == "SaveWorld" ? "World Saved" : "Exiting...");
         send(s, reply.data(), static_cast<int>(reply.size()), 0);
         if (body == "DoExit") {
             Sleep(200);
