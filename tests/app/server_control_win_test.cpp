@@ -43,8 +43,7 @@ protected:
         paths = core::make_paths(dir.path());
         config = core::DEFAULT_CONFIG;
         config.admin_password = "管理 pw";
-        static unsigned long port = 24000 + (GetCurrentProcessId() % 500) * 20;
-        config.rcon_port = platform::decimal(static_cast<long long>(++port));
+        config.rcon_port = platform::decimal(static_cast<long long>(free_loopback_port()));
         config_text = settings::config_file_text(config);
         ASSERT_TRUE(platform::write_file_atomic(paths.CONFIG_FILE, config_text).ok());
         ASSERT_TRUE(install_helper("ArkAscendedServer.exe", paths.server_exe));

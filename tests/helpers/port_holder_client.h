@@ -3,6 +3,8 @@
 // another game could.
 #pragma once
 
+#include <winsock2.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,6 +16,26 @@
 #include "test_support.h"
 
 namespace quorvane_test {
+
+// A TCP port on 127.0.0.1 that nothing holds, chosen by the system. The test
+// passes run side by side in Wine prefixes of their own whose process ids
+// repeat, so a range taken from the process id would be shared between them.
+inline unsigned long free_loopback_port() {
+    WSADATA data{};
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return 0;
+    unsigned long port = 0;
+    const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int size = sizeof addr;
+    if (s != INVALID_SOCKET && bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        getsockname(s, reinterpret_cast<sockaddr*>(&addr), &size) == 0)
+        port = ntohs(addr.sin_port);
+    if (s != INVALID_SOCKET) closesocket(s);
+    WSACleanup();
+    return port;
+}
 
 struct PortHolder {
     PortHolder(const std::string& records_dir, const std::string& port, const std::string& password)

@@ -48,11 +48,8 @@ void show_in_form(const core::LauncherConfig& config, const core::LaunchExtras& 
 }
 
 // A port of its own for every server a test starts, so no console of an
-// earlier test answers.
-unsigned long next_port() {
-    static unsigned long port = 20000 + (GetCurrentProcessId() % 500) * 40;
-    return ++port;
-}
+// earlier test or of another test program answers.
+unsigned long next_port() { return free_loopback_port(); }
 
 // Blanks in the session name and in both passwords: every safe stop, console
 // command and player count of these tests logs in with an admin password
