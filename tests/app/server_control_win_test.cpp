@@ -18,6 +18,7 @@
 #include "core/paths.h"
 #include "app/shell.h"
 #include "platform/dialogs.h"
+#include "platform/event_loop.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -98,7 +99,10 @@ protected:
 
     app::Shell& open() {
         app::Shell& s = app::open_main_window(paths);
-        platform::pump_for(20ms);
+        // The take-over scan runs at the first idle moment; this runs after it.
+        bool idle = false;
+        platform::when_idle([&idle] { idle = true; });
+        EXPECT_TRUE(platform::pump_until([&idle] { return idle; }, 20000ms));
         return s;
     }
     static server_tab::ServerForm& form() { return server_tab::server_form(); }
