@@ -109,7 +109,8 @@ protected:
     static void press(int action) { SendMessageW(form().action_buttons[action]->hwnd(), BM_CLICK, 0, 0); }
     static std::string log_text() { return app::shell().log_box.text(); }
     static bool logged(const std::string& line) { return log_text().find(line) != std::string::npos; }
-    static bool pump_until_logged(const std::string& line, std::chrono::milliseconds limit = 10000ms) {
+    // The limit is only for a line that never comes (Wine is slow on a loaded machine).
+    static bool pump_until_logged(const std::string& line, std::chrono::milliseconds limit = 30000ms) {
         return platform::pump_until([&] { return logged(line); }, limit);
     }
     // A server started outside the tool, as by an earlier run of it.

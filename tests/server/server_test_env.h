@@ -60,8 +60,10 @@ protected:
     std::size_t count(const std::string& line) const {
         return static_cast<std::size_t>(std::count(log.begin(), log.end(), line));
     }
+    // The limit is only for a line that never comes: a loaded machine makes
+    // Wine slow to end and start processes.
     bool pump_until_logged(const std::string& line, std::size_t times = 1,
-                           std::chrono::milliseconds limit = std::chrono::seconds(8)) {
+                           std::chrono::milliseconds limit = std::chrono::seconds(30)) {
         return platform::pump_until([&] { return count(line) >= times; }, limit);
     }
 

@@ -379,7 +379,7 @@ TEST_F(Supervision, EveryConsoleFailureFallsBackToTheForcedStopWithItsReason) {
         const unsigned long pid = server::process_handle->id();
         log.clear();
         server::stop_server();
-        ASSERT_TRUE(pump_until_logged("服务器进程已退出"));
+        ASSERT_TRUE(pump_until_logged("服务器进程已退出")) << testing::PrintToString(log);
         server::set_supervision_times(times);
         EXPECT_EQ(log, c.lines);
         EXPECT_FALSE(process_alive(pid));
