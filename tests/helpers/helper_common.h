@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -86,8 +87,17 @@ inline void note_line(const wchar_t* prefix, const std::string& text) {
     const std::wstring dir = env(L"QUORVANE_RECORD_DIR");
     if (dir.empty()) return;
     const std::wstring file = dir + L"\\" + prefix + L"-" + std::to_wstring(GetCurrentProcessId()) + L".log";
-    HANDLE h = CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    // The console's connections note from threads of their own, and the test
+    // may be reading the file: one line at a time, and a line is never lost
+    // to a moment's sharing violation.
+    static std::mutex one_at_a_time;
+    std::lock_guard lock(one_at_a_time);
+    HANDLE h = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 400 && h == INVALID_HANDLE_VALUE; ++attempt) {
+        h = CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) Sleep(5);
+    }
     if (h == INVALID_HANDLE_VALUE) return;
     const std::string line = text + "\n";
     DWORD wrote = 0;
