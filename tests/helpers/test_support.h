@@ -220,6 +220,16 @@ inline bool read_whole(const std::wstring& path, std::string& bytes) {
     return true;
 }
 
+// A handle to every helper whose record was read, kept for the test program's
+// life: Wine gives an ended process's id to the next one at once, and a new
+// server under an earlier one's id would be taken for it by its old record.
+// An id is not given again while a handle to its process is open.
+inline void keep_id_taken(unsigned long pid) {
+    static std::vector<unsigned long> kept;
+    if (std::find(kept.begin(), kept.end(), pid) != kept.end()) return;
+    if (OpenProcess(SYNCHRONIZE, FALSE, pid)) kept.push_back(pid);
+}
+
 // Every record of that kind in the folder, oldest first.
 inline std::vector<Record> read_records(const std::string& dir, const std::string& kind) {
     struct Found {
@@ -248,6 +258,7 @@ inline std::vector<Record> read_records(const std::string& dir, const std::strin
         r.cwd = fields[2];
         r.command_line = fields[3];
         r.argv.assign(fields.begin() + 4, fields.end());
+        keep_id_taken(r.pid);
         found.push_back({fd.ftCreationTime, std::move(r)});
     } while (FindNextFileW(find, &fd));
     FindClose(find);
