@@ -11,7 +11,6 @@
 #include <map>
 #include <stdexcept>
 #include <tuple>
-#include <unordered_map>
 
 #include "platform/caught.h"
 #include "platform/handles.h"
@@ -21,26 +20,28 @@
 namespace platform {
 namespace {
 
-// Which object a window belongs to and, for a standard control, the window
-// procedure it had before ours. Kept in the process, not in window properties
-// or comctl32's subclass list: a lookup happens for nearly every message, and
-// a map in the process answers it without a call into the system.
-struct Binding {
+// A standard control's object and the window procedure it had before ours,
+// kept in the control's GWLP_USERDATA (the application's own slot: the
+// standard controls never use it). Read in the process, no call into the
+// wineserver as a window property would be. Owned by the window: freed at
+// WM_NCDESTROY, or when our procedure is unhooked.
+struct Subclass {
     Widget* widget = nullptr;
     WNDPROC original = nullptr;
 };
 
-// Windows belong to the interface thread alone: no lock.
-std::unordered_map<HWND, Binding> g_bindings;
+ATOM g_own_atom = 0;
 
-Binding binding_of(HWND h) {
-    auto it = g_bindings.find(h);
-    return it == g_bindings.end() ? Binding{} : it->second;
+bool is_own_window(HWND h) { return h && g_own_atom && GetClassLongPtrW(h, GCW_ATOM) == g_own_atom; }
+
+template <typename T>
+T* user_data(HWND h) {
+    return reinterpret_cast<T*>(GetWindowLongPtrW(h, GWLP_USERDATA));
 }
 
-void set_binding(HWND h, Binding b) { g_bindings[h] = b; }
-
-void erase_binding(HWND h) { g_bindings.erase(h); }
+void set_user_data(HWND h, const void* p) {
+    SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(p));
+}
 
 HWND g_application_window = nullptr;
 std::vector<TopLevel*> g_pending_layouts;
@@ -301,13 +302,22 @@ const wchar_t* Widget::Impl::own_class() {
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         wc.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
         wc.lpszClassName = L"QuorvaneWindow";
-        RegisterClassExW(&wc);
+        g_own_atom = RegisterClassExW(&wc);
+        if (!g_own_atom) g_own_atom = static_cast<ATOM>(GetClassInfoExW(module_instance(), wc.lpszClassName, &wc));
         return L"QuorvaneWindow";
     }();
     return name;
 }
 
-Widget* Widget::Impl::from(HWND h) { return h ? binding_of(h).widget : nullptr; }
+Widget* Widget::Impl::from(HWND h) {
+    if (!h) return nullptr;
+    if (is_own_window(h)) return user_data<Widget>(h);
+    // A standard control is ours only as a child of one of our windows: a
+    // dialog's controls keep what their owner put in GWLP_USERDATA.
+    if (!is_own_window(GetAncestor(h, GA_PARENT))) return nullptr;
+    auto* s = user_data<Subclass>(h);
+    return s ? s->widget : nullptr;
+}
 
 LRESULT Widget::Impl::call_default(Message& m) {
     return m.original ? CallWindowProcW(m.original, m.hwnd, m.id, m.wp, m.lp)
@@ -317,16 +327,18 @@ LRESULT Widget::Impl::call_default(Message& m) {
 unique_hwnd Widget::Impl::detach(Widget* w) {
     HWND h = w->hwnd_;
     if (!h) return {};
-    Binding b = binding_of(h);
-    if (b.original && reinterpret_cast<WNDPROC>(GetWindowLongPtrW(h, GWLP_WNDPROC)) == &Widget::Impl::subclassed) {
-        SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(b.original));
-        erase_binding(h);
-    } else if (b.original) {
-        // Someone subclassed the control after us: our procedure stays in the
-        // chain and only passes messages on until the window is gone.
-        set_binding(h, {nullptr, b.original});
-    } else {
-        erase_binding(h);
+    if (!w->subclassed_) {
+        set_user_data(h, nullptr);
+    } else if (auto* s = user_data<Subclass>(h)) {
+        if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(h, GWLP_WNDPROC)) == &Widget::Impl::subclassed) {
+            SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s->original));
+            set_user_data(h, nullptr);
+            delete s;
+        } else {
+            // Someone subclassed the control after us: our procedure stays in
+            // the chain and only passes messages on until the window is gone.
+            s->widget = nullptr;
+        }
     }
     w->subclassed_ = false;
     w->hwnd_ = nullptr;
@@ -334,36 +346,46 @@ unique_hwnd Widget::Impl::detach(Widget* w) {
     return unique_hwnd(w->window_.release());
 }
 
+// The classic thunk: the object is stored at WM_NCCREATE and forgotten at
+// WM_NCDESTROY. A handler may destroy the object, so it is read again after.
 LRESULT CALLBACK Widget::Impl::thunk(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_NCCREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
-        if (auto* w = static_cast<Widget*>(cs->lpCreateParams)) {
+        if (auto* w = static_cast<Widget*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams)) {
             w->hwnd_ = h;
             w->window_.reset(h);
-            set_binding(h, {w, nullptr});
+            set_user_data(h, w);
         }
     }
-    Widget* w = from(h);
+    auto* w = user_data<Widget>(h);
     if (!w) return DefWindowProcW(h, msg, wp, lp);
     Message m{h, msg, wp, lp, 0, nullptr};
     LRESULT r = dispatch(w, m);
-    if (msg == WM_NCDESTROY) detach(w).release();  // the window is going by itself
+    if (msg == WM_NCDESTROY) {
+        if (auto* still = user_data<Widget>(h)) detach(still).release();  // the window is going by itself
+    }
     return r;
 }
 
 LRESULT CALLBACK Widget::Impl::subclassed(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    Binding b = binding_of(h);
-    if (!b.original) return DefWindowProcW(h, msg, wp, lp);  // not reached: bound before installed
-    if (!b.widget) {
-        LRESULT r = CallWindowProcW(b.original, h, msg, wp, lp);
-        if (msg == WM_NCDESTROY) erase_binding(h);
-        return r;
+    auto* s = user_data<Subclass>(h);
+    if (!s) return DefWindowProcW(h, msg, wp, lp);  // not reached: bound before installed
+    const WNDPROC original = s->original;
+    LRESULT r;
+    if (s->widget) {
+        Message m{h, msg, wp, lp, 0, original};
+        r = dispatch(s->widget, m);
+    } else {
+        r = CallWindowProcW(original, h, msg, wp, lp);
     }
-    Message m{h, msg, wp, lp, 0, b.original};
-    LRESULT r = dispatch(b.widget, m);
     if (msg == WM_NCDESTROY) {
-        detach(b.widget).release();  // the window is going by itself
-        erase_binding(h);
+        // The window is going by itself.
+        if (auto* still = user_data<Subclass>(h)) {
+            if (still->widget) detach(still->widget).release();
+            if (user_data<Subclass>(h) == still) {
+                set_user_data(h, nullptr);
+                delete still;
+            }
+        }
     }
     return r;
 }
@@ -514,7 +536,7 @@ void Widget::attach(NativeWindow h) {
     // Bound first: the control's procedure is known before any message
     // reaches ours.
     auto original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(h, GWLP_WNDPROC));
-    set_binding(h, {this, original});
+    set_user_data(h, new Subclass{this, original});
     SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Impl::subclassed));
     subclassed_ = true;
 }
