@@ -108,10 +108,6 @@ std::wstring window_text(HWND h);
 // h is the ancestor window itself or one of its descendants.
 bool is_descendant_or_self(HWND ancestor, HWND h);
 
-// Line feeds (and lone CRs) to CR LF, and back.
-std::wstring to_crlf(std::wstring_view text);
-std::wstring from_crlf(std::wstring_view text);
-
 HINSTANCE module_instance();
 // A message-only window of its own class (registered on first use) that
 // proc serves; nullptr when it cannot be made.

@@ -571,25 +571,6 @@ private:
     double value_ = 0;
 };
 
-// A multi-line text panel with a vertical scrollbar that wraps long lines
-// (never a horizontal scrollbar). Holds any amount of text.
-class TextPanel : public Widget {
-public:
-    explicit TextPanel(Container& parent);
-    // The whole content, line breaks as line feeds.
-    std::string text() const;
-    // Appends at the end; line feeds (and CR LF, CR) become line breaks.
-    void append(std::string_view text);
-    void scroll_to_end();
-    // Read-only to the user: typing, pasting and deleting do nothing.
-    void set_read_only(bool read_only);
-
-protected:
-    bool on_message(Message& m) override;
-    bool on_reflected(Message& m) override;
-    Size measure() override;
-};
-
 // A scrolled area hosting one frame (its content) at the content's natural
 // size, like a Tk canvas with one window item at (0, 0), with its own
 // vertical scrollbar at its right edge that follows the view and scrolls it.

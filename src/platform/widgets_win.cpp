@@ -260,33 +260,6 @@ std::wstring window_text(HWND h) {
     return s;
 }
 
-std::wstring to_crlf(std::wstring_view text) {
-    std::wstring out;
-    out.reserve(text.size() + text.size() / 16);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        wchar_t c = text[i];
-        if (c == L'\r') {
-            if (i + 1 < text.size() && text[i + 1] == L'\n') ++i;
-            out += L"\r\n";
-        } else if (c == L'\n') {
-            out += L"\r\n";
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::wstring from_crlf(std::wstring_view text) {
-    std::wstring out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') continue;
-        out += text[i];
-    }
-    return out;
-}
-
 // ---- window procedures ---------------------------------------------------
 
 const wchar_t* Widget::Impl::own_class() {

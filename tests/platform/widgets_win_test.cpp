@@ -15,6 +15,7 @@
 #include "platform/caught.h"
 #include "platform/dialogs.h"
 #include "platform/event_loop.h"
+#include "platform/log_view.h"
 #include "platform/text.h"
 #include "platform/timer.h"
 #include "platform/widgets.h"
@@ -371,60 +372,6 @@ TEST_F(Widgets, LinkTakesTheFocusAndOpensOnClickEnterAndSpace) {
     EXPECT_EQ(opened, 3) << "a click";
 }
 
-TEST_F(Widgets, TextPanelIsReadOnlyWrapsAndKeepsEverything) {
-    TextPanel p(*frame);
-    p.set_width_chars(40);
-    p.set_height_lines(5);
-    p.set_read_only(true);
-    p.pack();
-    settle();
-    HWND h = p.hwnd();
-
-    p.append("one\ntwo\r\nthree\rfour\n");
-    EXPECT_EQ(p.text(), "one\ntwo\nthree\nfour\n");
-
-    // The user can neither type nor paste nor delete.
-    ASSERT_TRUE(quorvane_test::put_on_clipboard(top->hwnd(), L"pasted"));
-    SendMessageW(h, EM_SETSEL, 0, 0);
-    type(h, L"typed");
-    SendMessageW(h, WM_PASTE, 0, 0);
-    SendMessageW(h, EM_SETSEL, 0, -1);
-    SendMessageW(h, WM_CLEAR, 0, 0);
-    SendMessageW(h, WM_CHAR, VK_BACK, 1);
-    EXPECT_EQ(p.text(), "one\ntwo\nthree\nfour\n");
-
-    // No horizontal scrolling: a long line wraps onto several visual lines.
-    LONG style = GetWindowLongW(h, GWL_STYLE);
-    EXPECT_FALSE(style & WS_HSCROLL);
-    EXPECT_FALSE(style & ES_AUTOHSCROLL);
-    int before = static_cast<int>(SendMessageW(h, EM_GETLINECOUNT, 0, 0));
-    p.append(std::string(300, 'x') + " " + std::string(10, 'y') + "\n");
-    EXPECT_GE(SendMessageW(h, EM_GETLINECOUNT, 0, 0), before + 3);
-
-    // Far past the 32K characters a standard edit control stops at.
-    std::string chunk(999, 'z');
-    chunk += '\n';
-    for (int i = 0; i < 100; ++i) p.append(chunk);
-    EXPECT_EQ(p.text().size(), std::string("one\ntwo\nthree\nfour\n").size() + 312 + 100 * 1000);
-}
-
-TEST_F(Widgets, TextPanelScrollsBackToItsEnd) {
-    TextPanel p(*frame);
-    p.set_width_chars(40);
-    p.set_height_lines(5);
-    p.pack();
-    settle();
-    for (int i = 0; i < 50; ++i) p.append("line " + std::to_string(i) + "\n");
-    p.scroll_to_end();
-    int last = static_cast<int>(SendMessageW(p.hwnd(), EM_GETFIRSTVISIBLELINE, 0, 0));
-    EXPECT_GT(last, 40);
-    SendMessageW(p.hwnd(), WM_VSCROLL, SB_TOP, 0);
-    EXPECT_EQ(SendMessageW(p.hwnd(), EM_GETFIRSTVISIBLELINE, 0, 0), 0);
-    p.append("one more\n");
-    p.scroll_to_end();
-    EXPECT_GE(SendMessageW(p.hwnd(), EM_GETFIRSTVISIBLELINE, 0, 0), last);
-}
-
 TEST_F(Widgets, StackPlacesAfterASiblingAndForgetsAndRestores) {
     Frame header1(*frame), header2(*frame), content1(*frame);
     for (Frame* f : {&header1, &header2, &content1}) f->set_height_px(20);
@@ -588,19 +535,20 @@ TEST_F(Widgets, TabAndShiftTabMoveTheFocusThroughTheControls) {
 }
 
 TEST_F(Widgets, TheWheelHookSeesEveryTurnOverTheApplicationAndTheControlStillScrolls) {
-    TextPanel p(*frame);
-    p.set_height_lines(3);
-    p.pack({.fill = Fill::x});
+    LogView log(*frame);
+    log.set_height_lines(3);
+    log.pack({.fill = Fill::x});
     settle();
-    for (int i = 0; i < 40; ++i) p.append("line\n");
-    SendMessageW(p.hwnd(), WM_VSCROLL, SB_TOP, 0);
+    for (int i = 0; i < 40; ++i) log.append("line\n");
+    SendMessageW(log.hwnd(), WM_VSCROLL, SB_TOP, 0);
+    ASSERT_EQ(log.first_visible_line(), 0u);
     std::vector<int> deltas;
     auto old = set_wheel_handler([&](int d) { deltas.push_back(d); });
-    PostMessageW(p.hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+    PostMessageW(log.hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
     PostMessageW(frame->hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, 240), 0);
     quorvane_test::pump_until_idle();
     EXPECT_EQ(deltas, (std::vector<int>{-120, 240}));
-    EXPECT_GT(SendMessageW(p.hwnd(), EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "the panel scrolled itself too";
+    EXPECT_GT(log.first_visible_line(), 0u) << "the log scrolled itself too";
     set_wheel_handler(old);
 }
 
