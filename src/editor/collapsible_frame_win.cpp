@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/timer.h"
+#include "platform/event_loop.h"
 
 namespace editor {
 namespace {
@@ -56,7 +56,7 @@ CollapsibleFrame::CollapsibleFrame(platform::Container& parent_, std::string tit
     if (_packed) show_content();
 }
 
-CollapsibleFrame::~CollapsibleFrame() { *alive_ = false; }
+CollapsibleFrame::~CollapsibleFrame() = default;
 
 void CollapsibleFrame::show_content() {
     if (!shown_once_ && before_first_show) {
@@ -79,11 +79,9 @@ void CollapsibleFrame::toggle() {
         content_frame.forget();
     }
     if (canvas) {
-        std::weak_ptr<bool> alive = alive_;
-        platform::Canvas* c = canvas;
-        platform::after(100, [alive, c] {
-            if (auto a = alive.lock(); a && *a) c->refresh_scroll_region();
-        });
+        // The content's new height first, then the region that scrolls over it.
+        platform::flush_layout();
+        canvas->refresh_scroll_region();
     }
 }
 

@@ -148,9 +148,6 @@ bool TopLevel::on_message(Message& m) {
     case WM_SIZE:
         if (m.wp != SIZE_MINIMIZED) Impl::run_layout(*this);
         return false;
-    case WM_QUORVANE_LAYOUT:
-        if (layout_pending_) Impl::run_layout(*this);
-        return true;
     case WM_GETMINMAXINFO: {
         // What the widgets ask for, but never more than the work area holds.
         const Size least = outer_size(natural_size(), dpi_);

@@ -50,6 +50,7 @@ void run_idle_work() {
             log_caught("执行启动后的工作");
         }
     }
+    flush_layout();
 }
 
 bool key_down(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
@@ -190,6 +191,7 @@ int run_event_loop(TopLevel& main) {
             break;
         }
         handle(msg);
+        flush_layout();
         note_startup_turn(msg.message);
         run_idle_work();
     }

@@ -9,9 +9,10 @@
 // Geometry: a widget is shown only while it is managed by its parent's layout
 // (pack or grid, like Tk). Sizes and pads are given in 96-DPI pixels and in
 // characters of the widget's font (the width of "0" and the line height) and
-// are scaled to the window's DPI. Layout is lazy: changes are collected and
-// applied once on the event loop (or at once by flush_layout(), for tests), so
-// building hundreds of rows costs no relayout storm.
+// are scaled to the window's DPI. Changes are collected and applied in one
+// pass when the message or callback that made them has been handled (and at
+// once by flush_layout(), for start-up and tests), so building hundreds of
+// rows costs no relayout storm; a new size is laid out in its WM_SIZE.
 //
 // Notifications are std::function members, set where the widget is built.
 // They run on the interface thread; exceptions thrown from them are swallowed
@@ -120,7 +121,7 @@ public:
     // wraps grows taller; everything else keeps its natural height.
     virtual int height_for_width(int width);
     // Where the layout put it, relative to its parent's client area, in
-    // device pixels (after flush_layout() or a turn of the event loop).
+    // device pixels (once the change that placed it has been handled).
     Rect geometry() const noexcept { return placed_; }
 
     // The window and all its ancestors are shown (IsWindowVisible).
@@ -277,7 +278,6 @@ private:
     Size client_seen_;
     std::unique_ptr<Icons> icons_;
     int dpi_ = 96;
-    bool layout_pending_ = false;
     NativeWindow saved_focus_ = nullptr;
 };
 

@@ -120,10 +120,20 @@ void layout_unscheduled(TopLevel* top) {
 }
 
 void flush_layout() {
-    for (int round = 0; round < 8 && !g_pending_layouts.empty(); ++round) {
-        auto pending = g_pending_layouts;
-        for (TopLevel* t : pending) Widget::Impl::run_layout(*t);
+    // The moves of a layout send messages whose handlers may change the
+    // layout again: that is the next round of this call, not a nested one.
+    static bool flushing = false;
+    if (flushing) return;
+    flushing = true;
+    try {
+        for (int round = 0; round < 8 && !g_pending_layouts.empty(); ++round) {
+            auto pending = g_pending_layouts;
+            for (TopLevel* t : pending) Widget::Impl::run_layout(*t);
+        }
+    } catch (...) {
+        log_caught("布置窗口");
     }
+    flushing = false;
 }
 
 int system_dpi() {
@@ -465,7 +475,6 @@ void Widget::Impl::dpi_changed_tree(Widget& w) {
 }
 
 void Widget::Impl::run_layout(TopLevel& top) {
-    top.layout_pending_ = false;
     layout_unscheduled(&top);
     if (!top.hwnd_) return;
     RECT rc{};
@@ -534,11 +543,7 @@ void Widget::invalidate_layout() {
         w->layout_dirty_ = true;
         if (!w->parent_) {
             auto* top = dynamic_cast<TopLevel*>(w);
-            if (top && top->hwnd_ && !top->layout_pending_) {
-                top->layout_pending_ = true;
-                layout_scheduled(top);
-                PostMessageW(top->hwnd_, WM_QUORVANE_LAYOUT, 0, 0);
-            }
+            if (top && top->hwnd_) layout_scheduled(top);
             return;
         }
         if (w->managed_ == Managed::none) return;  // off screen: nothing above depends on it
