@@ -38,14 +38,9 @@ void Canvas::set_fit_width(bool fit) {
 
 void Canvas::set_content(Frame& content) {
     if (content.parent() != this) throw std::logic_error("Canvas::set_content: frame is not a child of the canvas");
-    if (content_ && content_ != &content) {
-        Widget* old = content_;
-        old->managed_ = Managed::none;
-        if (old->hwnd_) ShowWindow(old->hwnd_, SW_HIDE);
-        old->shown_ = false;
-    }
+    if (content_ && content_ != &content) let_go(*content_);
     content_ = &content;
-    static_cast<Widget&>(content).managed_ = Managed::special;
+    take_over(content);
     content_size_ = {};
     invalidate_layout();
 }
@@ -83,14 +78,14 @@ std::pair<double, double> Canvas::yview() const {
 }
 
 void Canvas::scroll_into_view(const Widget& w) {
-    if (!content_ || !content_->hwnd_ || !w.hwnd() || !is_descendant_or_self(content_->hwnd_, w.hwnd())) return;
+    if (!content_ || !content_->hwnd() || !w.hwnd() || !is_descendant_or_self(content_->hwnd(), w.hwnd())) return;
     RECT r;
     GetWindowRect(w.hwnd(), &r);
-    MapWindowPoints(nullptr, content_->hwnd_, reinterpret_cast<POINT*>(&r), 2);
+    MapWindowPoints(nullptr, content_->hwnd(), reinterpret_cast<POINT*>(&r), 2);
     // Content coordinates are canvas coordinates: the content sits at (0, 0).
     // The first tab stop brings the top of the content, and what stands
     // above it (a notice, a warning), into view.
-    if (first_tab_stop(content_->hwnd_) == w.hwnd()) set_top(region_.y);
+    if (first_tab_stop(content_->hwnd()) == w.hwnd()) set_top(region_.y);
     else if (r.top < top_) set_top(r.top);
     else if (r.bottom > top_ + client_.h) set_top(std::min<int>(r.top, r.bottom - client_.h));
 }
@@ -103,15 +98,17 @@ void Canvas::set_top(int y) {
     y = std::clamp(y, lo, hi);
     if (y == top_) return;
     top_ = y;
-    if (content_ && content_->hwnd_) {
-        SetWindowPos(content_->hwnd_, nullptr, 0, -top_, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        static_cast<Widget*>(content_)->placed_.y = -top_;
+    if (content_ && content_->hwnd()) {
+        SetWindowPos(content_->hwnd(), nullptr, 0, -top_, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Rect r = content_->geometry();
+        r.y = -top_;
+        moved(*content_, r);
     }
     update_scrollbar();
 }
 
 void Canvas::update_scrollbar() {
-    if (!hwnd_) return;
+    if (!hwnd()) return;
     SCROLLINFO si{};
     si.cbSize = sizeof si;
     si.fMask = SIF_ALL | SIF_DISABLENOSCROLL;  // always there, greyed when nothing scrolls
@@ -119,7 +116,7 @@ void Canvas::update_scrollbar() {
     si.nMax = std::max(region_.y, region_.y + region_.h - 1);
     si.nPage = static_cast<UINT>(std::max(client_.h, 0));
     si.nPos = top_;
-    SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
+    SetScrollInfo(hwnd(), SB_VERT, &si, TRUE);
 }
 
 bool Canvas::on_message(Message& m) {
@@ -151,7 +148,7 @@ Size Canvas::measure() { return {scale(378) + system_metric(SM_CXVSCROLL, dpi())
 void Canvas::arrange(Size) {
     // The slot less the scrollbar.
     RECT rc{};
-    GetClientRect(hwnd_, &rc);
+    GetClientRect(hwnd(), &rc);
     client_ = {rc.right - rc.left, rc.bottom - rc.top};
     if (content_) {
         Size n = content_->natural_size();

@@ -65,7 +65,7 @@ void Notebook::add(Frame& page, const std::string& caption) {
     int index = count();
     SendMessageW(tabs_, TCM_INSERTITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
     pages_.push_back(&page);
-    static_cast<Widget&>(page).managed_ = Managed::special;
+    take_over(page);
     if (selected() < 0) SendMessageW(tabs_, TCM_SETCURSEL, 0, 0);
     if (reported_ < 0) reported_ = selected();  // the first selection is no change
     sync_pages();
@@ -112,12 +112,8 @@ void Notebook::sync_pages() {
     }
     for (std::size_t i = 0; i < pages_.size(); ++i) {
         Widget* p = pages_[i];
-        if (!p->hwnd_) continue;
-        bool show = static_cast<int>(i) == sel && p->placed_.w > 0 && p->placed_.h > 0;
-        if (show != p->shown_) {
-            ShowWindow(p->hwnd_, show ? SW_SHOWNA : SW_HIDE);
-            p->shown_ = show;
-        }
+        const Rect r = p->geometry();
+        set_shown(*p, static_cast<int>(i) == sel && r.w > 0 && r.h > 0);
     }
     visible_page_ = sel;
 }
@@ -156,7 +152,7 @@ void Notebook::arrange(Size client) {
     Size old = drawn_;
     apply(placement);
     visible_page_ = sel;
-    if (client != old) InvalidateRect(hwnd_, nullptr, TRUE);  // the pane border moved
+    if (client != old) InvalidateRect(hwnd(), nullptr, TRUE);  // the pane border moved
     drawn_ = client;
 }
 

@@ -80,14 +80,14 @@ TopLevel::TopLevel(const std::string& title, int width_px96, int height_px96) : 
 
 TopLevel::~TopLevel() {
     layout_unscheduled(this);
-    if (application_window() == hwnd_) set_application_window(nullptr);
+    if (application_window() == hwnd()) set_application_window(nullptr);
     Impl::detach(this);  // and the window goes with what it returns
 }
 
-std::string TopLevel::title() const { return to_utf8(window_text(hwnd_)); }
+std::string TopLevel::title() const { return to_utf8(window_text(hwnd())); }
 
 bool TopLevel::set_icon_file(const std::string& path) {
-    if (!hwnd_) return false;
+    if (!hwnd()) return false;
     std::wstring file = to_wide(path);
     auto load = [&](int metric) {
         int size = system_metric(metric, dpi_);
@@ -99,14 +99,14 @@ bool TopLevel::set_icon_file(const std::string& path) {
     if (!icons->big && !icons->small) return false;
     HICON big = icons->big ? icons->big.get() : icons->small.get();
     HICON small = icons->small ? icons->small.get() : icons->big.get();
-    SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
-    SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+    SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+    SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
     icons_ = std::move(icons);  // the old ones go only after the window took the new
     return true;
 }
 
 void TopLevel::show() {
-    if (!hwnd_) return;
+    if (!hwnd()) return;
     Impl::run_layout(*this);
     // The first paint comes from the event loop, which answers input first;
     // painting every child here would hold up the first turn of the loop.
@@ -114,19 +114,19 @@ void TopLevel::show() {
     // every child before it returns: the first showing is ShowWindow(SW_SHOW)'s
     // SetWindowPos (top of the z-order, activated) with SWP_DEFERERASE, which
     // leaves the erasing to each window's WM_PAINT, as on Windows.
-    if (IsWindowVisible(hwnd_)) {
-        ShowWindow(hwnd_, SW_SHOW);
+    if (IsWindowVisible(hwnd())) {
+        ShowWindow(hwnd(), SW_SHOW);
         return;
     }
-    SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_DEFERERASE);
+    SetWindowPos(hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_DEFERERASE);
     // The keyboard starts on the first control, as in a dialog.
-    if (!is_descendant_or_self(hwnd_, GetFocus()) || GetFocus() == hwnd_) {
-        if (HWND first = GetNextDlgTabItem(hwnd_, nullptr, FALSE)) SetFocus(first);
+    if (!is_descendant_or_self(hwnd(), GetFocus()) || GetFocus() == hwnd()) {
+        if (HWND first = GetNextDlgTabItem(hwnd(), nullptr, FALSE)) SetFocus(first);
     }
 }
 
 void TopLevel::close() {
-    if (hwnd_) SendMessageW(hwnd_, WM_CLOSE, 0, 0);
+    if (hwnd()) SendMessageW(hwnd(), WM_CLOSE, 0, 0);
 }
 
 bool TopLevel::on_message(Message& m) {

@@ -176,9 +176,6 @@ protected:
 
 private:
     friend class Container;
-    friend class TopLevel;
-    friend class Notebook;
-    friend class Canvas;
     friend struct Impl;
     NativeWindow hwnd_ = nullptr;
     // The window's ownership, given up when the window goes by itself.
@@ -228,6 +225,15 @@ protected:
     // Applies rectangles to children (one DeferWindowPos batch), shows and
     // hides them, then lets each arrange its own children.
     void apply(const std::vector<Placement>& placement);
+    // A child this container places by itself, outside pack and grid (a
+    // notebook's page, a canvas's content); let go, it is hidden and off any
+    // layout.
+    static void take_over(Widget& child);
+    static void let_go(Widget& child);
+    // Shows or hides a child taken over, as the layout would.
+    static void set_shown(Widget& child, bool shown);
+    // The child was moved to r by hand (a canvas scrolling its content).
+    static void moved(Widget& child, const Rect& r);
     std::vector<layout::StackItem> stack_items(int dpi);
     std::vector<layout::GridItem> grid_items(int dpi);
     // The children in their stacking order (pack) and in grid order.

@@ -202,6 +202,21 @@ void Container::child_gone(Widget* child) {
     erase(gridded_);
 }
 
+void Container::take_over(Widget& child) { child.managed_ = Managed::special; }
+
+void Container::let_go(Widget& child) {
+    child.managed_ = Managed::none;
+    set_shown(child, false);
+}
+
+void Container::set_shown(Widget& child, bool shown) {
+    if (!child.hwnd_ || shown == child.shown_) return;
+    ShowWindow(child.hwnd_, shown ? SW_SHOWNA : SW_HIDE);
+    child.shown_ = shown;
+}
+
+void Container::moved(Widget& child, const Rect& r) { child.placed_ = r; }
+
 // The children's natural sizes and options, as the layout takes them.
 std::vector<layout::StackItem> Container::stack_items(int dpi) {
     std::vector<layout::StackItem> items;
