@@ -163,7 +163,7 @@ void handle(MSG& msg) {
 void set_ctrl_shortcut(char letter, std::function<void()> handler) {
     const wchar_t key = static_cast<wchar_t>(letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter);
     auto& all = shortcuts();
-    all.erase(std::remove_if(all.begin(), all.end(), [key](const Shortcut& s) { return s.key == key; }), all.end());
+    std::erase_if(all, [key](const Shortcut& s) { return s.key == key; });
     if (handler) all.push_back({key, std::move(handler)});
 }
 

@@ -171,11 +171,6 @@ struct LogView::State {
     }
 
     // Text and selection in UTF-16 units of the whole content.
-    std::size_t offset_of(Place p) const {
-        std::size_t off = 0;
-        for (std::size_t i = 0; i < p.line; ++i) off += lines[i].size() + 1;
-        return off + p.col;
-    }
     Place place_of(std::size_t off) const {
         Place p;
         for (; p.line + 1 < lines.size() && off > lines[p.line].size(); ++p.line) off -= lines[p.line].size() + 1;

@@ -117,14 +117,6 @@ void LogView::select(std::size_t begin, std::size_t end) {
 
 bool LogView::end_in_view() const { return s_->end_in_view(); }
 
-void LogView::scroll_to_end() {
-    s_->top = s_->bottom_top();
-    if (hwnd()) {
-        SetScrollPos(hwnd(), SB_VERT, static_cast<int>(std::min<std::size_t>(s_->top.piece, INT_MAX)), TRUE);
-        InvalidateRect(hwnd(), nullptr, FALSE);
-    }
-}
-
 std::size_t LogView::first_visible_line() const { return s_->line_of_piece(s_->top.piece); }
 
 std::size_t LogView::rows_of_line(std::size_t line) const {

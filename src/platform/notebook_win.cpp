@@ -53,7 +53,7 @@ Notebook::Notebook(Container& parent) : Container(&parent) {
     SendMessageW(tabs_, WM_SETFONT, reinterpret_cast<WPARAM>(font_handle(font_, dpi())), FALSE);
 }
 
-Notebook::~Notebook() { notebooks().erase(std::remove(notebooks().begin(), notebooks().end(), this), notebooks().end()); }
+Notebook::~Notebook() { std::erase(notebooks(), this); }
 
 void Notebook::add(Frame& page, const std::string& caption) {
     if (page.parent() != this) throw std::logic_error("Notebook::add: page is not a child of the notebook");

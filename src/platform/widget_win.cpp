@@ -40,8 +40,7 @@ Widget::~Widget() {
     if (parent_) {
         Container* p = parent_;
         p->child_gone(this);
-        auto erase = [this](std::vector<Widget*>& v) { v.erase(std::remove(v.begin(), v.end(), this), v.end()); };
-        erase(p->children_);
+        std::erase(p->children_, this);
         bool was_managed = managed_ != Managed::none;
         parent_ = nullptr;
         if (was_managed && p->hwnd_) p->invalidate_layout();
@@ -86,8 +85,8 @@ void Widget::pack(const PackOptions& options) {
     auto& gridded = parent_->gridded_;
     if (std::any_of(gridded.begin(), gridded.end(), [this](Widget* w) { return w != this; }))
         throw std::logic_error("pack: parent already uses grid");
-    gridded.erase(std::remove(gridded.begin(), gridded.end(), this), gridded.end());
-    stacked.erase(std::remove(stacked.begin(), stacked.end(), this), stacked.end());
+    std::erase(gridded, this);
+    std::erase(stacked, this);
     auto pos = stacked.end();
     if (options.after) {
         auto it = std::find(stacked.begin(), stacked.end(), options.after);
@@ -110,7 +109,7 @@ void Widget::grid(const GridOptions& options) {
     auto& gridded = parent_->gridded_;
     if (std::any_of(stacked.begin(), stacked.end(), [this](Widget* w) { return w != this; }))
         throw std::logic_error("grid: parent already uses pack");
-    stacked.erase(std::remove(stacked.begin(), stacked.end(), this), stacked.end());
+    std::erase(stacked, this);
     if (std::find(gridded.begin(), gridded.end(), this) == gridded.end()) gridded.push_back(this);
     grid_ = options;
     managed_ = Managed::grid;
@@ -120,9 +119,8 @@ void Widget::grid(const GridOptions& options) {
 
 void Widget::forget() {
     if (!parent_ || (managed_ != Managed::pack && managed_ != Managed::grid)) return;
-    auto erase = [this](std::vector<Widget*>& v) { v.erase(std::remove(v.begin(), v.end(), this), v.end()); };
-    erase(parent_->stacked_);
-    erase(parent_->gridded_);
+    std::erase(parent_->stacked_, this);
+    std::erase(parent_->gridded_, this);
     managed_ = Managed::none;
     if (hwnd_ && shown_) {
         release_focus_from(hwnd_);
@@ -197,9 +195,8 @@ Container::~Container() {
 }
 
 void Container::child_gone(Widget* child) {
-    auto erase = [child](std::vector<Widget*>& v) { v.erase(std::remove(v.begin(), v.end(), child), v.end()); };
-    erase(stacked_);
-    erase(gridded_);
+    std::erase(stacked_, child);
+    std::erase(gridded_, child);
 }
 
 void Container::take_over(Widget& child) { child.managed_ = Managed::special; }

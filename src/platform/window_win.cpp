@@ -73,8 +73,7 @@ void layout_scheduled(TopLevel* top) {
         g_pending_layouts.push_back(top);
 }
 void layout_unscheduled(TopLevel* top) {
-    g_pending_layouts.erase(std::remove(g_pending_layouts.begin(), g_pending_layouts.end(), top),
-                            g_pending_layouts.end());
+    std::erase(g_pending_layouts, top);
 }
 
 void flush_layout() {
