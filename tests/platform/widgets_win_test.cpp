@@ -683,6 +683,81 @@ TEST(Widgets_, ObjectsAndWindowsMayEndInEitherOrder) {
     top.reset();
 }
 
+// Someone else's procedure put in front of a control after ours.
+WNDPROC g_before_ours = nullptr;
+int g_seen_by_other = 0;
+bool g_other_saw_ncdestroy = false;
+LRESULT CALLBACK other_subclass(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    ++g_seen_by_other;
+    if (msg == WM_NCDESTROY) g_other_saw_ncdestroy = true;
+    return CallWindowProcW(g_before_ours, h, msg, wp, lp);
+}
+
+TEST_F(Widgets, AControlSubclassedAfterOursKeepsItsWidgetAndEndsCleanlyInEitherOrder) {
+    struct Case {
+        const char* what;
+        bool other_leaves_first;  // it puts our procedure back before the widget goes
+    };
+    for (const Case& c : {Case{"the other procedure leaves first", true},
+                          Case{"the widget goes while the other is in front", false}}) {
+        auto e = std::make_unique<Entry>(*frame);
+        e->pack();
+        settle();
+        const HWND h = e->hwnd();
+        int changes = 0;
+        e->on_change = [&] { ++changes; };
+        g_seen_by_other = 0;
+        g_other_saw_ncdestroy = false;
+        g_before_ours = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&other_subclass)));
+        type(h, L"ab");
+        EXPECT_EQ(changes, 2) << c.what << ": the notifications still reach the entry";
+        EXPECT_EQ(e->text(), "ab") << c.what;
+        EXPECT_GT(g_seen_by_other, 0) << c.what;
+        if (c.other_leaves_first) {
+            SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_before_ours));
+            type(h, L"c");
+            EXPECT_EQ(changes, 3) << c.what;
+            e.reset();
+            EXPECT_FALSE(g_other_saw_ncdestroy) << c.what;
+        } else {
+            e.reset();
+            EXPECT_TRUE(g_other_saw_ncdestroy) << c.what << ": the window went through the whole chain";
+        }
+        EXPECT_FALSE(IsWindow(h)) << c.what;
+        EXPECT_EQ(changes, c.other_leaves_first ? 3 : 2) << c.what << ": nothing reached the gone widget";
+    }
+}
+
+TEST_F(Widgets, ANewSizeIsLaidOutInItsWmSizeAndAChangeWithoutPostingAnything) {
+    Label l(*frame, "short");
+    l.pack({.side = Side::top, .anchor = Anchor::w});
+    Frame filler(*frame);
+    filler.pack({.fill = Fill::both, .expand = true});
+    settle();
+    ASSERT_EQ(HIWORD(GetQueueStatus(QS_POSTMESSAGE)), 0);
+
+    // A change waits for the end of what made it, and posts nothing to get there.
+    const int before = l.geometry().w;
+    l.set_text("a text a good deal longer than the one before");
+    EXPECT_EQ(l.geometry().w, before);
+    MSG msg;
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_POSTMESSAGE)) << "nothing posted";
+    flush_layout();
+    EXPECT_GT(l.geometry().w, before);
+
+    // A new size of the window is laid out before SetWindowPos returns.
+    RECT rc;
+    GetWindowRect(top->hwnd(), &rc);
+    SetWindowPos(top->hwnd(), nullptr, 0, 0, rc.right - rc.left + 80, rc.bottom - rc.top + 60,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client;
+    GetClientRect(top->hwnd(), &client);
+    EXPECT_EQ(frame->geometry().w, client.right);
+    EXPECT_EQ(frame->geometry().h, client.bottom);
+    EXPECT_EQ(filler.geometry().bottom(), client.bottom);
+}
+
 }  // namespace
 
 namespace {
