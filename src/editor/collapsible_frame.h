@@ -15,10 +15,8 @@ namespace editor {
 class CollapsibleFrame {
 public:
     // Stacks the header bar in parent at once; the content follows it only
-    // while expanded. With a canvas, its scroll region is refreshed with each
-    // toggle.
-    CollapsibleFrame(platform::Container& parent, std::string title, bool default_expanded = false,
-                     platform::Canvas* canvas = nullptr);
+    // while expanded.
+    CollapsibleFrame(platform::Container& parent, std::string title, bool default_expanded = false);
     ~CollapsibleFrame();
     CollapsibleFrame(const CollapsibleFrame&) = delete;
     CollapsibleFrame& operator=(const CollapsibleFrame&) = delete;
@@ -33,7 +31,6 @@ public:
 
     platform::Container& parent;
     const std::string title;
-    platform::Canvas* const canvas;
 
 private:
     void show_content();

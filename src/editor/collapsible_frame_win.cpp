@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "platform/event_loop.h"
-
 namespace editor {
 namespace {
 
@@ -19,11 +17,9 @@ std::string header_name(const std::string& title, bool expanded) {
 
 }  // namespace
 
-CollapsibleFrame::CollapsibleFrame(platform::Container& parent_, std::string title_, bool default_expanded,
-                                   platform::Canvas* canvas_)
+CollapsibleFrame::CollapsibleFrame(platform::Container& parent_, std::string title_, bool default_expanded)
     : parent(parent_),
       title(std::move(title_)),
-      canvas(canvas_),
       _packed(default_expanded),
       header_frame(parent_),
       indicator_label(header_frame, default_expanded ? EXPANDED : COLLAPSED),
@@ -77,11 +73,6 @@ void CollapsibleFrame::toggle() {
     } else {
         indicator_label.set_text(COLLAPSED);
         content_frame.forget();
-    }
-    if (canvas) {
-        // The content's new height first, then the region that scrolls over it.
-        platform::flush_layout();
-        canvas->refresh_scroll_region();
     }
 }
 

@@ -285,8 +285,7 @@ void build_windows(SettingsTab& tab) {
     tab.notice->set_wraps(true);
     std::size_t next = 0;
     for (const ini::Section& section : tab.catalogue) {
-        auto frame = std::make_unique<CollapsibleFrame>(*tab.scrollable_frame, std::string(section.title),
-                                                        false, tab.canvas.get());
+        auto frame = std::make_unique<CollapsibleFrame>(*tab.scrollable_frame, std::string(section.title));
         std::vector<GameConfigRow*> rows;
         for (std::size_t i = 0; i < section.options.size() && next < tab.config_rows.size(); ++i)
             rows.push_back(tab.config_rows[next++].get());
@@ -326,8 +325,6 @@ void update_layout(SettingsTab& tab) {
             tab.canvas->set_content(*tab.scrollable_frame);
             // As wide as the view: rows that do not fit go on in a second row.
             tab.canvas->set_fit_width(true);
-            platform::Canvas* c = tab.canvas.get();
-            tab.canvas->on_content_resized = [c](platform::Size) { c->refresh_scroll_region(); };
         }
         // A first layout that failed half-way leaves nothing to place.
         if (!tab.canvas || !tab.btn_frame) return;

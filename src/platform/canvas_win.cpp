@@ -154,10 +154,13 @@ void Canvas::arrange(Size) {
         Size n = content_->natural_size();
         if (fit_width_) n = {client_.w, content_->height_for_width(client_.w)};
         apply({{content_, {0, -top_, n.w, n.h}, true}});
+        region_ = content_bbox();
         if (n != content_size_) {
             content_size_ = n;
             fire(on_content_resized, n);
         }
+    } else {
+        region_ = {};
     }
     set_top(top_);
     update_scrollbar();

@@ -149,10 +149,10 @@ private:
     Size drawn_;         // client size the pane border was drawn for
 };
 
-// A scrolled area hosting one frame (its content) at the content's natural
-// size, like a Tk canvas with one window item at (0, 0), with its own
-// vertical scrollbar at its right edge that follows the view and scrolls it.
-// The scroll region is what scrolling can reach; scrolling is clamped to it.
+// A scrolled view of one frame (its content) at the content's natural size,
+// with its own vertical scrollbar at its right edge that follows the view and
+// scrolls it. The scroll region is what scrolling can reach: the content's
+// rectangle, kept so by the layout whenever the content changes size.
 class Canvas : public Container {
 public:
     explicit Canvas(Container& parent);
@@ -163,7 +163,7 @@ public:
     // The content's rectangle in canvas coordinates, {0,0,0,0} without one.
     Rect content_bbox() const;
     Rect scroll_region() const noexcept { return region_; }
-    // Sets the scroll region to content_bbox().
+    // Sets the scroll region to content_bbox() now (the layout does it too).
     void refresh_scroll_region();
     // One unit is a tenth of the visible height; negative n toward the top.
     void scroll_units(int n);

@@ -428,14 +428,11 @@ TEST_F(Widgets, CanvasScrollsByTenthsWithinItsRegionAndItsScrollbarFollows) {
     tall.set_width_px(100);
     tall.pack();
     std::vector<Size> resized;
-    canvas.on_content_resized = [&](Size s) {
-        resized.push_back(s);
-        canvas.refresh_scroll_region();
-    };
+    canvas.on_content_resized = [&](Size s) { resized.push_back(s); };
     canvas.set_content(inner);
     settle();
     ASSERT_EQ(resized.size(), 1u);
-    EXPECT_EQ(canvas.scroll_region(), (Rect{0, 0, top->scale(100), top->scale(2000)}));
+    EXPECT_EQ(canvas.scroll_region(), (Rect{0, 0, top->scale(100), top->scale(2000)})) << "it follows the content";
     int view_h = canvas.geometry().h;
 
     canvas.scroll_units(1);
@@ -465,6 +462,7 @@ TEST_F(Widgets, CanvasScrollsByTenthsWithinItsRegionAndItsScrollbarFollows) {
     tall.set_height_px(100);
     settle();
     EXPECT_EQ(resized.size(), 2u);
+    EXPECT_EQ(canvas.scroll_region(), (Rect{0, 0, top->scale(100), top->scale(100)}));
     EXPECT_EQ(canvas.view_top(), 0);
 }
 
@@ -771,7 +769,6 @@ TEST_F(Widgets, AFlowWrapsToTheWidthItIsGivenAndItsParentMakesRoomForTheRows) {
     Frame content(static_cast<Container&>(canvas));
     canvas.set_content(content);
     canvas.set_fit_width(true);
-    canvas.on_content_resized = [&](Size) { canvas.refresh_scroll_region(); };
     FlowFrame flow(content);
     flow.pack({.fill = Fill::x});
     std::vector<std::unique_ptr<Button>> buttons;
