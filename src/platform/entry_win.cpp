@@ -4,7 +4,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/text.h"
 #include "platform/widget_impl.h"

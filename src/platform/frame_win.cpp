@@ -1,7 +1,6 @@
 // Plain containers: Frame, the focusable FocusFrame and the FlowFrame that
 // breaks its children into rows.
 #include <windows.h>
-#include <windowsx.h>
 
 #include <algorithm>
 
