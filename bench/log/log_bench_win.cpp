@@ -65,20 +65,55 @@ struct ViewLog : Log {
     HWND hwnd() const override { return view.hwnd(); }
 };
 
-// What the log did before: append at the end of an edit control, scroll it.
+// What the log did before: append at the end of a multi-line edit control,
+// scroll it. The edit fills a frame of the log view's size.
 struct EditLog : Log {
-    TextPanel panel;
-    explicit EditLog(Container& parent) : panel(parent) {
-        panel.set_width_chars(95);
-        panel.set_height_lines(12);
-        panel.set_read_only(true);
-        panel.pack({.fill = Fill::both, .expand = true});
+    Frame box;
+    HWND edit = nullptr;
+    HFONT font = nullptr;
+    bool fitted = false;
+    explicit EditLog(Container& parent) : box(parent) {
+        {
+            LogView probe(parent);
+            probe.set_width_chars(95);
+            probe.set_height_lines(12);
+            const Size s = probe.natural_size();
+            box.set_width_px(MulDiv(s.w, 96, probe.dpi()));
+            box.set_height_px(MulDiv(s.h, 96, probe.dpi()));
+        }
+        box.pack({.fill = Fill::both, .expand = true});
+        edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                               WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
+                               0, 0, 0, 0, box.hwnd(), nullptr, GetModuleHandleW(nullptr), nullptr);
+        NONCLIENTMETRICSW ncm{};
+        ncm.cbSize = sizeof ncm;
+        SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0);
+        font = CreateFontIndirectW(&ncm.lfMessageFont);
+        SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        // A standard edit control stops at 32K characters.
+        SendMessageW(edit, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
     }
     void append(const std::string& text) override {
-        panel.append(text);
-        panel.scroll_to_end();
+        if (!fitted) {  // the frame has its place once the window is laid out
+            const Rect r = box.geometry();
+            SetWindowPos(edit, nullptr, 0, 0, r.w, r.h, SWP_NOZORDER | SWP_NOACTIVATE);
+            fitted = true;
+        }
+        std::wstring add;
+        for (wchar_t c : to_wide(text)) {
+            if (c == L'\n') add += L'\r';
+            add += c;
+        }
+        const int end = GetWindowTextLengthW(edit);
+        SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(end), end);
+        SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(add.c_str()));
+        SendMessageW(edit, EM_SCROLLCARET, 0, 0);
     }
-    HWND hwnd() const override { return panel.hwnd(); }
+    HWND hwnd() const override { return edit; }
+    ~EditLog() override {
+        DestroyWindow(edit);
+        DeleteObject(font);
+    }
 };
 
 struct Figures {

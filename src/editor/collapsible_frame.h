@@ -15,10 +15,8 @@ namespace editor {
 class CollapsibleFrame {
 public:
     // Stacks the header bar in parent at once; the content follows it only
-    // while expanded. With a canvas, its scroll region is refreshed 100 ms
-    // after each toggle.
-    CollapsibleFrame(platform::Container& parent, std::string title, bool default_expanded = false,
-                     platform::Canvas* canvas = nullptr);
+    // while expanded.
+    CollapsibleFrame(platform::Container& parent, std::string title, bool default_expanded = false);
     ~CollapsibleFrame();
     CollapsibleFrame(const CollapsibleFrame&) = delete;
     CollapsibleFrame& operator=(const CollapsibleFrame&) = delete;
@@ -33,13 +31,11 @@ public:
 
     platform::Container& parent;
     const std::string title;
-    platform::Canvas* const canvas;
 
 private:
     void show_content();
     bool _packed;
     bool shown_once_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
 public:
     platform::FocusFrame header_frame;

@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "platform/timer.h"
-
 namespace editor {
 namespace {
 
@@ -19,11 +17,9 @@ std::string header_name(const std::string& title, bool expanded) {
 
 }  // namespace
 
-CollapsibleFrame::CollapsibleFrame(platform::Container& parent_, std::string title_, bool default_expanded,
-                                   platform::Canvas* canvas_)
+CollapsibleFrame::CollapsibleFrame(platform::Container& parent_, std::string title_, bool default_expanded)
     : parent(parent_),
       title(std::move(title_)),
-      canvas(canvas_),
       _packed(default_expanded),
       header_frame(parent_),
       indicator_label(header_frame, default_expanded ? EXPANDED : COLLAPSED),
@@ -56,7 +52,7 @@ CollapsibleFrame::CollapsibleFrame(platform::Container& parent_, std::string tit
     if (_packed) show_content();
 }
 
-CollapsibleFrame::~CollapsibleFrame() { *alive_ = false; }
+CollapsibleFrame::~CollapsibleFrame() = default;
 
 void CollapsibleFrame::show_content() {
     if (!shown_once_ && before_first_show) {
@@ -77,13 +73,6 @@ void CollapsibleFrame::toggle() {
     } else {
         indicator_label.set_text(COLLAPSED);
         content_frame.forget();
-    }
-    if (canvas) {
-        std::weak_ptr<bool> alive = alive_;
-        platform::Canvas* c = canvas;
-        platform::after(100, [alive, c] {
-            if (auto a = alive.lock(); a && *a) c->refresh_scroll_region();
-        });
     }
 }
 

@@ -66,7 +66,7 @@ void on_tab_changed();
 void create_game_config_ui();
 void create_user_settings_config_ui();
 
-// Run 100 ms after the tab was selected.
+// Run when the tab is selected: its windows are made at its first selection.
 void update_game_layout();
 void update_usersettings_layout();
 

@@ -18,7 +18,6 @@
 #include "platform/list_dialog.h"
 #include "platform/process.h"
 #include "platform/text.h"
-#include "platform/timer.h"
 
 namespace editor {
 
@@ -34,9 +33,6 @@ struct EditorState {
     platform::Notebook* notebook = nullptr;
     std::unique_ptr<SettingsTab> game;
     std::unique_ptr<SettingsTab> usersettings;
-    // Timers started by the tabs check it, so one that fires after the tabs
-    // are gone does nothing.
-    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
 std::unique_ptr<EditorState>& state_slot() {
@@ -289,8 +285,7 @@ void build_windows(SettingsTab& tab) {
     tab.notice->set_wraps(true);
     std::size_t next = 0;
     for (const ini::Section& section : tab.catalogue) {
-        auto frame = std::make_unique<CollapsibleFrame>(*tab.scrollable_frame, std::string(section.title),
-                                                        false, tab.canvas.get());
+        auto frame = std::make_unique<CollapsibleFrame>(*tab.scrollable_frame, std::string(section.title));
         std::vector<GameConfigRow*> rows;
         for (std::size_t i = 0; i < section.options.size() && next < tab.config_rows.size(); ++i)
             rows.push_back(tab.config_rows[next++].get());
@@ -330,12 +325,10 @@ void update_layout(SettingsTab& tab) {
             tab.canvas->set_content(*tab.scrollable_frame);
             // As wide as the view: rows that do not fit go on in a second row.
             tab.canvas->set_fit_width(true);
-            platform::Canvas* c = tab.canvas.get();
-            tab.canvas->on_content_resized = [c](platform::Size) { c->refresh_scroll_region(); };
         }
         // A first layout that failed half-way leaves nothing to place.
         if (!tab.canvas || !tab.btn_frame) return;
-        // Another tab was selected in the 100 ms since.
+        // Nothing is placed on a page that is not shown.
         if (!tab.page.is_visible_on_screen()) return;
         tab.btn_frame->forget();
         tab.canvas->forget();
@@ -448,14 +441,6 @@ void note_start_up_read(SettingsTab& tab, const ini::WorkingCopyRead& r) {
     }
 }
 
-// A timer 100 ms from now that lays the tab out, unless the tabs are gone.
-void layout_later(void (*layout)()) {
-    std::weak_ptr<bool> alive = state().alive;
-    platform::after(100, [alive, layout] {
-        if (auto a = alive.lock(); a && *a) layout();
-    });
-}
-
 }  // namespace
 
 void create_scroll_containers(platform::Notebook& notebook, platform::Frame& game_scroll_frame,
@@ -483,8 +468,8 @@ void create_scroll_containers(platform::Notebook& notebook, platform::Frame& gam
 void on_tab_changed() {
     if (!state_slot()) return;
     const int selected = state().notebook->selected();
-    if (selected == state().game->index) layout_later(&update_game_layout);
-    else if (selected == state().usersettings->index) layout_later(&update_usersettings_layout);
+    if (selected == state().game->index) update_game_layout();
+    else if (selected == state().usersettings->index) update_usersettings_layout();
 }
 
 // Each tab reads its working copy once: the rows and the line above them
@@ -558,7 +543,6 @@ void close_settings_editors() {
     auto& s = state_slot();
     if (!s) return;
     platform::set_wheel_handler({});
-    *s->alive = false;
     s.reset();
 }
 

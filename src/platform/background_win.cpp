@@ -11,6 +11,7 @@
 
 #include "platform/background.h"
 #include "platform/caught.h"
+#include "platform/event_loop.h"
 #include "platform/widget_impl.h"
 
 namespace platform {
@@ -80,6 +81,8 @@ void run_posted() {
 LRESULT CALLBACK posted_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_QUORVANE_POSTED) {
         run_posted();
+        // Also when a modal loop, not ours, handed the message out.
+        flush_layout();
         return 0;
     }
     return DefWindowProcW(h, msg, wp, lp);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/dialogs.h"
+#include "platform/event_loop.h"
 #include "platform/text.h"
 #include "platform/widget_impl.h"
 
@@ -14,6 +15,12 @@ namespace {
 DialogHandler& handler() {
     static DialogHandler h;
     return h;
+}
+
+int message_box(const std::string& title, const std::string& text, UINT flags) {
+    // Behind it, the window shows what the question is about.
+    flush_layout();
+    return MessageBoxW(application_window(), to_wide(text).c_str(), to_wide(title).c_str(), flags);
 }
 
 }  // namespace
@@ -36,7 +43,7 @@ bool show_dialog(DialogKind kind, const std::string& title, const std::string& t
     case DialogKind::error: flags = MB_OK | MB_ICONERROR; break;
     case DialogKind::yes_no: flags = MB_YESNO | MB_ICONQUESTION; break;
     }
-    int answer = MessageBoxW(application_window(), to_wide(text).c_str(), to_wide(title).c_str(), flags);
+    int answer = message_box(title, text, flags);
     return kind == DialogKind::yes_no ? answer == IDYES : true;
 }
 
@@ -45,8 +52,7 @@ bool ask_yes_no_default_no(const std::string& title, const std::string& text) {
         auto copy = h;
         return copy(DialogKind::yes_no, title, text);
     }
-    return MessageBoxW(application_window(), to_wide(text).c_str(), to_wide(title).c_str(),
-                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+    return message_box(title, text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 namespace {
@@ -65,8 +71,7 @@ Answer ask_yes_no_cancel(const std::string& title, const std::string& text) {
         auto copy = h;
         return copy(title, text);
     }
-    const int answer = MessageBoxW(application_window(), to_wide(text).c_str(), to_wide(title).c_str(),
-                                   MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON1);
+    const int answer = message_box(title, text, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON1);
     if (answer == IDYES) return Answer::yes;
     if (answer == IDNO) return Answer::no;
     return Answer::cancel;

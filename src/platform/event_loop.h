@@ -26,7 +26,9 @@ WheelHandler set_wheel_handler(WheelHandler handler);
 // the shortcut.
 void set_ctrl_shortcut(char letter, std::function<void()> handler);
 
-// Applies pending layout now (normally done on the next turn of the loop).
+// Applies pending layout now. The loops, the posted work and the timers do it
+// after each message or callback they handle, and the dialogs before they
+// open; code outside them (start-up, tests) calls it.
 void flush_layout();
 
 // Runs fn once, on the interface thread, the first time its event loop has

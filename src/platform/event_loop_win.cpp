@@ -50,6 +50,7 @@ void run_idle_work() {
             log_caught("执行启动后的工作");
         }
     }
+    flush_layout();
 }
 
 bool key_down(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
@@ -162,7 +163,7 @@ void handle(MSG& msg) {
 void set_ctrl_shortcut(char letter, std::function<void()> handler) {
     const wchar_t key = static_cast<wchar_t>(letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter);
     auto& all = shortcuts();
-    all.erase(std::remove_if(all.begin(), all.end(), [key](const Shortcut& s) { return s.key == key; }), all.end());
+    std::erase_if(all, [key](const Shortcut& s) { return s.key == key; });
     if (handler) all.push_back({key, std::move(handler)});
 }
 
@@ -190,6 +191,7 @@ int run_event_loop(TopLevel& main) {
             break;
         }
         handle(msg);
+        flush_layout();
         note_startup_turn(msg.message);
         run_idle_work();
     }

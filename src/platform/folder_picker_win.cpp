@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "platform/event_loop.h"
 #include "platform/text.h"
 #include "platform/widget_impl.h"
 
@@ -50,6 +51,7 @@ std::optional<std::string> pick_folder(const std::string& title, const std::stri
                 SUCCEEDED(SHCreateItemFromParsingName(to_wide(start).c_str(), nullptr, IID_PPV_ARGS(&folder.p))))
                 dialog.p->SetFolder(folder.p);
             Com<IShellItem> result;
+            flush_layout();
             if (SUCCEEDED(dialog.p->Show(application_window())) && SUCCEEDED(dialog.p->GetResult(&result.p))) {
                 PWSTR path = nullptr;
                 if (SUCCEEDED(result.p->GetDisplayName(SIGDN_FILESYSPATH, &path)) && path) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/event_loop.h"
 #include "platform/text.h"
 #include "platform/widget_impl.h"
 
@@ -142,6 +143,7 @@ std::optional<std::size_t> choose_from_list(const std::string& title, const std:
     t.item(BS_DEFPUSHBUTTON | WS_TABSTOP, 106, 158, 50, 15, IDOK, 0x0080);
     t.item(BS_PUSHBUTTON | WS_TABSTOP, 163, 158, 50, 15, IDCANCEL, 0x0080);
     r.title = to_wide(title);
+    flush_layout();  // behind it, the window shows what the choice is about
     const INT_PTR done =
         DialogBoxIndirectParamW(module_instance(), t.get(), application_window(), proc, reinterpret_cast<LPARAM>(&r));
     if (done != IDOK) return std::nullopt;

@@ -40,7 +40,6 @@ public:
     void select(std::size_t begin, std::size_t end);
     // The end is in view (nothing below the view).
     bool end_in_view() const;
-    void scroll_to_end();
     // The line at the top of the view.
     std::size_t first_visible_line() const;
     // How many rows the line takes at the view's width.

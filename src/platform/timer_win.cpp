@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/caught.h"
+#include "platform/event_loop.h"
 #include "platform/timer.h"
 #include "platform/widget_impl.h"
 
@@ -79,6 +80,8 @@ void run_due() {
 LRESULT CALLBACK timer_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_TIMER && wp == kTimerId) {
         run_due();
+        // Also when a modal loop, not ours, handed the message out.
+        flush_layout();
         return 0;
     }
     return DefWindowProcW(h, msg, wp, lp);

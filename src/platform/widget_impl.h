@@ -33,9 +33,6 @@ struct Widget::Message {
     WNDPROC original = nullptr;
 };
 
-// Private messages of our own windows.
-inline constexpr UINT WM_QUORVANE_LAYOUT = WM_APP + 0x51;
-
 struct Widget::Impl {
     // Window procedure of every window of our own classes.
     static LRESULT CALLBACK thunk(HWND h, UINT msg, WPARAM wp, LPARAM lp);
@@ -108,10 +105,6 @@ std::wstring window_text(HWND h);
 // h is the ancestor window itself or one of its descendants.
 bool is_descendant_or_self(HWND ancestor, HWND h);
 
-// Line feeds (and lone CRs) to CR LF, and back.
-std::wstring to_crlf(std::wstring_view text);
-std::wstring from_crlf(std::wstring_view text);
-
 HINSTANCE module_instance();
 // A message-only window of its own class (registered on first use) that
 // proc serves; nullptr when it cannot be made.
@@ -120,7 +113,7 @@ HWND message_window(const wchar_t* class_name, WNDPROC proc);
 // The application window: owner of message boxes, served by the loop.
 HWND application_window();
 void set_application_window(HWND h);
-// Top-levels with a layout queued.
+// Top-levels whose layout changed since it was last applied.
 void layout_scheduled(TopLevel* top);
 void layout_unscheduled(TopLevel* top);
 

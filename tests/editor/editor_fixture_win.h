@@ -92,11 +92,8 @@ protected:
     core::AppPaths paths;
     std::vector<SeenDialog> dialogs;
     bool answer = true;  // for yes/no questions
-    // The tool's deferrals (the layout after a click or a selection) run on
-    // a test clock that the pumps move over; one case of each runs on the
-    // system's time (in_real_time).
+    // The tool's timers run on a test clock that the pumps move over.
     std::optional<quorvane_test::IdleClock> clock{std::in_place};
-    void in_real_time() { clock.reset(); }
 
     void SetUp() override {
         CreateDirectoryW(quorvane_test::w(dir / "utils").c_str(), nullptr);
@@ -151,13 +148,8 @@ protected:
         pump();
     }
 
-    // Waits for the tab's layout after its selection.
-    bool laid_out(editor::SettingsTab& tab) {
-        const auto done = [&] { return tab.canvas && tab.canvas->is_managed(); };
-        if (!clock) return platform::pump_until(done, 5000ms);
-        pump();
-        return done();
-    }
+    // The tab is laid out once its selection has been handled.
+    static bool laid_out(editor::SettingsTab& tab) { return tab.canvas && tab.canvas->is_managed(); }
 
     static void press_left(platform::NativeWindow h, int x = 3, int y = 3) {
         SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));

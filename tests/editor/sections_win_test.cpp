@@ -86,7 +86,6 @@ TEST_F(Sections, ExpandingALaterSectionPlacesItsContentUnderItsOwnHeader) {
 }
 
 TEST_F(Sections, ScrollRegionFollowsTheContent) {
-    in_real_time();  // the refresh 100 ms after a click, on the system's time
     auto& tab = editor::game_tab();
     const int before = tab.canvas->scroll_region().h;
     press_left(tab.sections[5]->title_label);  // 18 rows

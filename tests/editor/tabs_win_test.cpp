@@ -18,7 +18,6 @@ constexpr const char* GAME_INI =
 class Tabs : public EditorWindow {};
 
 TEST_F(Tabs, LaidOutOnlyAfterTheirFirstSelection) {
-    in_real_time();
     open();
     auto& game = editor::game_tab();
     auto& user = editor::usersettings_tab();
@@ -35,15 +34,13 @@ TEST_F(Tabs, LaidOutOnlyAfterTheirFirstSelection) {
     EXPECT_EQ(row(game, "KillXPMultiplier").get_value(), "1");
     EXPECT_TRUE(game.sections.empty());
 
-    // The delay is checked as a lower bound only, so a slow machine cannot
-    // make the test fail.
-    const auto selected_at = std::chrono::steady_clock::now();
+    editor::on_mousewheel(-120);  // a turn before the first selection scrolls nothing
+    EXPECT_EQ(game.canvas, nullptr);
+    // Laid out as it is selected, with no turn of the event loop between.
     SendMessageW(shell().notebook.hwnd(), TCM_SETCURFOCUS, 1, 0);
     if (shell().notebook.selected() != 1) shell().notebook.select(1);
-    EXPECT_EQ(game.canvas, nullptr) << "laid out only 100 ms later";
-    editor::on_mousewheel(-120);  // a turn before then scrolls nothing
-    EXPECT_TRUE(platform::pump_until([&] { return game.canvas && game.canvas->is_managed(); }, 5000ms));
-    EXPECT_GE(std::chrono::steady_clock::now() - selected_at, 90ms);
+    ASSERT_NE(game.canvas, nullptr);
+    EXPECT_TRUE(game.canvas->is_managed());
     pump();
     EXPECT_TRUE(game.initialized);
     EXPECT_EQ(game.canvas->content(), game.scrollable_frame.get());
@@ -71,14 +68,14 @@ TEST_F(Tabs, LaidOutOnlyAfterTheirFirstSelection) {
     EXPECT_LT(game.save_button->geometry().x, game.reset_button->geometry().x);
     EXPECT_LT(game.reset_button->geometry().x, game.open_button->geometry().x);
 
-    // Selected and left again within 100 ms: the frame goes on the canvas,
-    // but nothing is placed on the hidden page.
+    // Selected and left again at once: laid out on the selection, and kept
+    // as it was on its page while another is shown.
     shell().notebook.select(2);
     shell().notebook.select(0);
-    EXPECT_TRUE(platform::pump_until([&] { return user.initialized; }, 5000ms));
     pump();
+    EXPECT_TRUE(user.initialized);
     ASSERT_NE(user.canvas, nullptr);
-    EXPECT_FALSE(user.canvas->is_managed());
+    EXPECT_FALSE(user.page.is_visible_on_screen());
     select(2);
     EXPECT_TRUE(user.canvas->is_managed());
     EXPECT_EQ(window_text(user.save_button->hwnd()), "保存用户设置(&S)");

@@ -321,8 +321,8 @@ public:
 };
 
 // Runs the event loop until the interface has nothing left to do: no message
-// waiting and no timer due within `soon` (the tool's short deferrals, such as
-// a layout 100 ms after a click); a poll further out is not waited for.
+// waiting and no timer due within `soon` (the tool's short deferrals); a poll
+// further out is not waited for.
 // Under an IdleClock the deferrals fire as soon as the messages are handled.
 // False when it is still busy at the limit.
 inline bool pump_until_idle(std::chrono::milliseconds soon = std::chrono::milliseconds(250),

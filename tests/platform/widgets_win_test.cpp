@@ -15,6 +15,7 @@
 #include "platform/caught.h"
 #include "platform/dialogs.h"
 #include "platform/event_loop.h"
+#include "platform/log_view.h"
 #include "platform/text.h"
 #include "platform/timer.h"
 #include "platform/widgets.h"
@@ -371,60 +372,6 @@ TEST_F(Widgets, LinkTakesTheFocusAndOpensOnClickEnterAndSpace) {
     EXPECT_EQ(opened, 3) << "a click";
 }
 
-TEST_F(Widgets, TextPanelIsReadOnlyWrapsAndKeepsEverything) {
-    TextPanel p(*frame);
-    p.set_width_chars(40);
-    p.set_height_lines(5);
-    p.set_read_only(true);
-    p.pack();
-    settle();
-    HWND h = p.hwnd();
-
-    p.append("one\ntwo\r\nthree\rfour\n");
-    EXPECT_EQ(p.text(), "one\ntwo\nthree\nfour\n");
-
-    // The user can neither type nor paste nor delete.
-    ASSERT_TRUE(quorvane_test::put_on_clipboard(top->hwnd(), L"pasted"));
-    SendMessageW(h, EM_SETSEL, 0, 0);
-    type(h, L"typed");
-    SendMessageW(h, WM_PASTE, 0, 0);
-    SendMessageW(h, EM_SETSEL, 0, -1);
-    SendMessageW(h, WM_CLEAR, 0, 0);
-    SendMessageW(h, WM_CHAR, VK_BACK, 1);
-    EXPECT_EQ(p.text(), "one\ntwo\nthree\nfour\n");
-
-    // No horizontal scrolling: a long line wraps onto several visual lines.
-    LONG style = GetWindowLongW(h, GWL_STYLE);
-    EXPECT_FALSE(style & WS_HSCROLL);
-    EXPECT_FALSE(style & ES_AUTOHSCROLL);
-    int before = static_cast<int>(SendMessageW(h, EM_GETLINECOUNT, 0, 0));
-    p.append(std::string(300, 'x') + " " + std::string(10, 'y') + "\n");
-    EXPECT_GE(SendMessageW(h, EM_GETLINECOUNT, 0, 0), before + 3);
-
-    // Far past the 32K characters a standard edit control stops at.
-    std::string chunk(999, 'z');
-    chunk += '\n';
-    for (int i = 0; i < 100; ++i) p.append(chunk);
-    EXPECT_EQ(p.text().size(), std::string("one\ntwo\nthree\nfour\n").size() + 312 + 100 * 1000);
-}
-
-TEST_F(Widgets, TextPanelScrollsBackToItsEnd) {
-    TextPanel p(*frame);
-    p.set_width_chars(40);
-    p.set_height_lines(5);
-    p.pack();
-    settle();
-    for (int i = 0; i < 50; ++i) p.append("line " + std::to_string(i) + "\n");
-    p.scroll_to_end();
-    int last = static_cast<int>(SendMessageW(p.hwnd(), EM_GETFIRSTVISIBLELINE, 0, 0));
-    EXPECT_GT(last, 40);
-    SendMessageW(p.hwnd(), WM_VSCROLL, SB_TOP, 0);
-    EXPECT_EQ(SendMessageW(p.hwnd(), EM_GETFIRSTVISIBLELINE, 0, 0), 0);
-    p.append("one more\n");
-    p.scroll_to_end();
-    EXPECT_GE(SendMessageW(p.hwnd(), EM_GETFIRSTVISIBLELINE, 0, 0), last);
-}
-
 TEST_F(Widgets, StackPlacesAfterASiblingAndForgetsAndRestores) {
     Frame header1(*frame), header2(*frame), content1(*frame);
     for (Frame* f : {&header1, &header2, &content1}) f->set_height_px(20);
@@ -481,14 +428,11 @@ TEST_F(Widgets, CanvasScrollsByTenthsWithinItsRegionAndItsScrollbarFollows) {
     tall.set_width_px(100);
     tall.pack();
     std::vector<Size> resized;
-    canvas.on_content_resized = [&](Size s) {
-        resized.push_back(s);
-        canvas.refresh_scroll_region();
-    };
+    canvas.on_content_resized = [&](Size s) { resized.push_back(s); };
     canvas.set_content(inner);
     settle();
     ASSERT_EQ(resized.size(), 1u);
-    EXPECT_EQ(canvas.scroll_region(), (Rect{0, 0, top->scale(100), top->scale(2000)}));
+    EXPECT_EQ(canvas.scroll_region(), (Rect{0, 0, top->scale(100), top->scale(2000)})) << "it follows the content";
     int view_h = canvas.geometry().h;
 
     canvas.scroll_units(1);
@@ -518,6 +462,7 @@ TEST_F(Widgets, CanvasScrollsByTenthsWithinItsRegionAndItsScrollbarFollows) {
     tall.set_height_px(100);
     settle();
     EXPECT_EQ(resized.size(), 2u);
+    EXPECT_EQ(canvas.scroll_region(), (Rect{0, 0, top->scale(100), top->scale(100)}));
     EXPECT_EQ(canvas.view_top(), 0);
 }
 
@@ -588,19 +533,20 @@ TEST_F(Widgets, TabAndShiftTabMoveTheFocusThroughTheControls) {
 }
 
 TEST_F(Widgets, TheWheelHookSeesEveryTurnOverTheApplicationAndTheControlStillScrolls) {
-    TextPanel p(*frame);
-    p.set_height_lines(3);
-    p.pack({.fill = Fill::x});
+    LogView log(*frame);
+    log.set_height_lines(3);
+    log.pack({.fill = Fill::x});
     settle();
-    for (int i = 0; i < 40; ++i) p.append("line\n");
-    SendMessageW(p.hwnd(), WM_VSCROLL, SB_TOP, 0);
+    for (int i = 0; i < 40; ++i) log.append("line\n");
+    SendMessageW(log.hwnd(), WM_VSCROLL, SB_TOP, 0);
+    ASSERT_EQ(log.first_visible_line(), 0u);
     std::vector<int> deltas;
     auto old = set_wheel_handler([&](int d) { deltas.push_back(d); });
-    PostMessageW(p.hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+    PostMessageW(log.hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
     PostMessageW(frame->hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, 240), 0);
     quorvane_test::pump_until_idle();
     EXPECT_EQ(deltas, (std::vector<int>{-120, 240}));
-    EXPECT_GT(SendMessageW(p.hwnd(), EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "the panel scrolled itself too";
+    EXPECT_GT(log.first_visible_line(), 0u) << "the log scrolled itself too";
     set_wheel_handler(old);
 }
 
@@ -735,6 +681,81 @@ TEST(Widgets_, ObjectsAndWindowsMayEndInEitherOrder) {
     top.reset();
 }
 
+// Someone else's procedure put in front of a control after ours.
+WNDPROC g_before_ours = nullptr;
+int g_seen_by_other = 0;
+bool g_other_saw_ncdestroy = false;
+LRESULT CALLBACK other_subclass(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    ++g_seen_by_other;
+    if (msg == WM_NCDESTROY) g_other_saw_ncdestroy = true;
+    return CallWindowProcW(g_before_ours, h, msg, wp, lp);
+}
+
+TEST_F(Widgets, AControlSubclassedAfterOursKeepsItsWidgetAndEndsCleanlyInEitherOrder) {
+    struct Case {
+        const char* what;
+        bool other_leaves_first;  // it puts our procedure back before the widget goes
+    };
+    for (const Case& c : {Case{"the other procedure leaves first", true},
+                          Case{"the widget goes while the other is in front", false}}) {
+        auto e = std::make_unique<Entry>(*frame);
+        e->pack();
+        settle();
+        const HWND h = e->hwnd();
+        int changes = 0;
+        e->on_change = [&] { ++changes; };
+        g_seen_by_other = 0;
+        g_other_saw_ncdestroy = false;
+        g_before_ours = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&other_subclass)));
+        type(h, L"ab");
+        EXPECT_EQ(changes, 2) << c.what << ": the notifications still reach the entry";
+        EXPECT_EQ(e->text(), "ab") << c.what;
+        EXPECT_GT(g_seen_by_other, 0) << c.what;
+        if (c.other_leaves_first) {
+            SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_before_ours));
+            type(h, L"c");
+            EXPECT_EQ(changes, 3) << c.what;
+            e.reset();
+            EXPECT_FALSE(g_other_saw_ncdestroy) << c.what;
+        } else {
+            e.reset();
+            EXPECT_TRUE(g_other_saw_ncdestroy) << c.what << ": the window went through the whole chain";
+        }
+        EXPECT_FALSE(IsWindow(h)) << c.what;
+        EXPECT_EQ(changes, c.other_leaves_first ? 3 : 2) << c.what << ": nothing reached the gone widget";
+    }
+}
+
+TEST_F(Widgets, ANewSizeIsLaidOutInItsWmSizeAndAChangeWithoutPostingAnything) {
+    Label l(*frame, "short");
+    l.pack({.side = Side::top, .anchor = Anchor::w});
+    Frame filler(*frame);
+    filler.pack({.fill = Fill::both, .expand = true});
+    settle();
+    ASSERT_EQ(HIWORD(GetQueueStatus(QS_POSTMESSAGE)), 0);
+
+    // A change waits for the end of what made it, and posts nothing to get there.
+    const int before = l.geometry().w;
+    l.set_text("a text a good deal longer than the one before");
+    EXPECT_EQ(l.geometry().w, before);
+    MSG msg;
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_POSTMESSAGE)) << "nothing posted";
+    flush_layout();
+    EXPECT_GT(l.geometry().w, before);
+
+    // A new size of the window is laid out before SetWindowPos returns.
+    RECT rc;
+    GetWindowRect(top->hwnd(), &rc);
+    SetWindowPos(top->hwnd(), nullptr, 0, 0, rc.right - rc.left + 80, rc.bottom - rc.top + 60,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client;
+    GetClientRect(top->hwnd(), &client);
+    EXPECT_EQ(frame->geometry().w, client.right);
+    EXPECT_EQ(frame->geometry().h, client.bottom);
+    EXPECT_EQ(filler.geometry().bottom(), client.bottom);
+}
+
 }  // namespace
 
 namespace {
@@ -748,7 +769,6 @@ TEST_F(Widgets, AFlowWrapsToTheWidthItIsGivenAndItsParentMakesRoomForTheRows) {
     Frame content(static_cast<Container&>(canvas));
     canvas.set_content(content);
     canvas.set_fit_width(true);
-    canvas.on_content_resized = [&](Size) { canvas.refresh_scroll_region(); };
     FlowFrame flow(content);
     flow.pack({.fill = Fill::x});
     std::vector<std::unique_ptr<Button>> buttons;

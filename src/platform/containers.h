@@ -1,0 +1,205 @@
+// Windows that hold others: the main window, frames, the notebook and the
+// scrolled canvas.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/widget.h"
+
+namespace platform {
+
+// The main window: a top-level window with a stacked layout.
+class TopLevel : public Container {
+public:
+    // Client area of width by height 96-DPI pixels, at a position chosen by
+    // the system; created hidden. The first TopLevel becomes the application
+    // window: message boxes are owned by it and run_event_loop() serves it.
+    // The user cannot make its client area smaller than what the widgets in
+    // it ask for.
+    TopLevel(const std::string& title, int width_px96, int height_px96);
+    ~TopLevel() override;
+
+    std::string title() const;
+    // Loads an .ico file as the window icon; false (and the default icon
+    // kept) when the file is missing or not a usable icon.
+    bool set_icon_file(const std::string& path);
+    // Shows it; the first time within the work area of its monitor (as
+    // large as that allows when the size asked for does not fit).
+    void show();
+    // As the window's own close button.
+    void close();
+    // Asked before the window closes (close button, Alt+F4, close()); false
+    // keeps it open. Empty: it always closes.
+    std::function<bool()> on_close_request;
+    // The client area got a new size (device pixels), just before the layout
+    // places the widgets in it; a change of a size hint here is laid out in
+    // the same flush.
+    std::function<void(Size)> on_client_resized;
+
+protected:
+    bool on_message(Message& m) override;
+
+private:
+    friend class Widget;
+    friend struct Widget::Impl;
+    struct Icons;
+    Size client_seen_;
+    std::unique_ptr<Icons> icons_;
+    int dpi_ = 96;
+    NativeWindow saved_focus_ = nullptr;
+};
+
+// A plain container with a settable background.
+class Frame : public Container {
+public:
+    explicit Frame(Container& parent);
+    // A frame inside another frame (frames are not copyable, so this is never
+    // a copy).
+    explicit Frame(Frame& parent) : Frame(static_cast<Container&>(parent)) {}
+    void set_background(Color c);
+    // A grid frame given less width than its grid asks for: this column gives
+    // up the difference, down to least_px96, and its items are narrowed with it.
+    void set_narrow_column(int column, int least_px96);
+
+protected:
+    void arrange(Size client) override;
+
+    struct TabStop {};
+    // A frame that is itself a tab stop, not a parent that Tab walks into.
+    Frame(Container& parent, TabStop);
+
+private:
+    int narrow_column_ = -1;
+    int narrow_least_ = 0;
+};
+
+// A frame that takes the keyboard focus itself (a section's header bar):
+// Space and Enter run on_activate, and it shows the focus rectangle while it
+// has the focus.
+class FocusFrame : public Frame {
+public:
+    explicit FocusFrame(Container& parent);
+    // Its window text: what a screen reader says for it.
+    void set_name(const std::string& name);
+    std::function<void()> on_activate;
+
+protected:
+    bool on_message(Message& m) override;
+};
+
+// A frame whose children (placed with pack(); only their pads count) stand
+// left to right in rows: a child that does not fit in the width the frame is
+// given starts a new row. The frame asks for the height its rows take at the
+// width it last had.
+class FlowFrame : public Frame {
+public:
+    explicit FlowFrame(Container& parent);
+    int height_for_width(int width) override;
+
+protected:
+    Size measure() override;
+    void arrange(Size client) override;
+    void placed(const Rect& r) override;
+
+private:
+    int width_ = 0;  // device px; 0 before the first placement
+};
+
+// A tabbed notebook; its pages are Frames created with the notebook as their
+// parent and then added. Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgDn and Ctrl+PgUp
+// anywhere in its window select the next or the previous tab.
+class Notebook : public Container {
+public:
+    explicit Notebook(Container& parent);
+    ~Notebook() override;
+    void add(Frame& page, const std::string& caption);
+    // The tab strip (a SysTabControl32, child of hwnd()), for tests that
+    // send it TCM_* messages; its notifications go to hwnd().
+    int count() const;
+    std::string caption(int index) const;
+    // -1 when there are no tabs.
+    int selected() const;
+    // Selects from code; like a change by the user it runs on_selection_changed.
+    void select(int index);
+    // Every change of the selected tab, by mouse, keyboard or select(); the
+    // argument is the new index.
+    std::function<void(int)> on_selection_changed;
+    NativeWindow tabs_hwnd() const noexcept { return tabs_; }
+
+protected:
+    bool on_message(Message& m) override;
+    Size measure() override;
+    void arrange(Size client) override;
+    void child_gone(Widget* child) override;
+    void dpi_changed() override;
+
+private:
+    friend struct Widget::Impl;
+    void sync_pages();
+    void selection_changed();
+    int header_height() const;
+    NativeWindow tabs_ = nullptr;
+    std::vector<Frame*> pages_;
+    int visible_page_ = -1;
+    int reported_ = -1;  // the selection last handed to on_selection_changed
+    Size drawn_;         // client size the pane border was drawn for
+};
+
+// A scrolled view of one frame (its content) at the content's natural size,
+// with its own vertical scrollbar at its right edge that follows the view and
+// scrolls it. The scroll region is what scrolling can reach: the content's
+// rectangle, kept so by the layout whenever the content changes size.
+class Canvas : public Container {
+public:
+    explicit Canvas(Container& parent);
+    ~Canvas() override;
+    // Puts the frame (a child of this canvas) at (0, 0), at its natural size.
+    void set_content(Frame& content);
+    Frame* content() const noexcept { return content_; }
+    // The content's rectangle in canvas coordinates, {0,0,0,0} without one.
+    Rect content_bbox() const;
+    Rect scroll_region() const noexcept { return region_; }
+    // Sets the scroll region to content_bbox() now (the layout does it too).
+    void refresh_scroll_region();
+    // One unit is a tenth of the visible height; negative n toward the top.
+    void scroll_units(int n);
+    void scroll_pages(int n);
+    // Moves the top of the view to this fraction of the scroll region.
+    void yview_moveto(double fraction);
+    // First and last visible fraction of the scroll region.
+    std::pair<double, double> yview() const;
+    // Canvas y coordinate at the top of the view.
+    int view_top() const noexcept { return top_; }
+    // Scrolls as little as needed for the widget (inside the content) to be
+    // fully in view, and to the top for the content's first tab stop; the
+    // canvas does it by itself whenever the keyboard focus comes to a widget
+    // inside it.
+    void scroll_into_view(const Widget& w);
+    // The content got a new natural size and was resized to it.
+    std::function<void(Size)> on_content_resized;
+    // The content is as wide as the view (less the scrollbar) instead of its
+    // natural width; only its height scrolls.
+    void set_fit_width(bool fit);
+
+protected:
+    bool on_message(Message& m) override;
+    Size measure() override;
+    void arrange(Size client) override;
+    void child_gone(Widget* child) override;
+
+private:
+    void set_top(int y);
+    void update_scrollbar();
+    Frame* content_ = nullptr;
+    bool fit_width_ = false;
+    Rect region_;
+    int top_ = 0;
+    Size client_;
+    Size content_size_;
+};
+
+}  // namespace platform
