@@ -8,7 +8,7 @@
 #include "core/log.h"
 #include "app/maker_page.h"
 #include "core/paths.h"
-#include "app/shell.h"
+#include "app/app.h"
 #include "editor/settings_editor.h"
 #include "ini/reader.h"
 #include "platform/dialogs.h"
@@ -28,11 +28,6 @@
 
 namespace app {
 namespace {
-
-std::unique_ptr<Shell>& shell_slot() {
-    static std::unique_ptr<Shell> s;
-    return s;
-}
 
 // What the hands-off hosting uses of server control: the remote console and
 // the safe stop.
@@ -57,22 +52,20 @@ int log_lines_for(int client_h, int dpi) {
     return std::clamp((h96 - 430) / 18, 4, 12);
 }
 
-bool& closing_after_stop() {
-    static bool flag = false;
-    return flag;
-}
+}  // namespace
 
 // The window closes while the server runs: leave it running (as always),
 // stop it safely first, or stay.
-bool close_requested() {
-    if (closing_after_stop() || !server::server_running()) return true;
+bool App::close_requested() {
+    if (closing_after_stop_ || !server::server_running()) return true;
     switch (platform::ask_yes_no_cancel(
         "退出", "服务器仍在运行。\n\n是：关闭本工具，服务器继续运行\n否：先保存世界并停止服务器，然后关闭本工具\n取消：不关闭")) {
     case platform::Answer::yes:
         return true;
     case platform::Answer::no:
-        server::stop_safely([] {
-            if (!has_shell()) return;
+        server::stop_safely([self = std::weak_ptr<App*>(self_)] {
+            const auto app = self.lock();
+            if (!app) return;
             // A stop that failed keeps the window, so the host sees why.
             if (server::server_running()) {
                 const std::string text = "服务器未能停止，本工具不会关闭。原因见日志。";
@@ -80,8 +73,8 @@ bool close_requested() {
                 platform::show_error("退出", text);
                 return;
             }
-            closing_after_stop() = true;
-            shell().root.close();
+            (*app)->closing_after_stop_ = true;
+            (*app)->shell.root.close();
         });
         return false;
     case platform::Answer::cancel:
@@ -90,16 +83,11 @@ bool close_requested() {
     return false;
 }
 
-// Steps 2 to 13: everything before the event loop.
-Shell& build(const core::AppPaths& table) {
-    // 1. The application folder and the paths fixed at start-up.
-    core::set_paths(table);
-
+// Steps 2 to 13: everything before the event loop. Step 1, the paths table,
+// came before the shell was made.
+void App::build(const core::AppPaths&) {
     // 2. The main window, its title and size, and its icon when the file is usable.
-    auto& slot = shell_slot();
-    if (slot) close_main_window();  // one main window at a time
-    slot = std::make_unique<Shell>();
-    Shell& s = *slot;
+    Shell& s = shell;
     if (platform::path_exists(core::paths().ico_path)) s.root.set_icon_file(core::paths().ico_path);
 
     // 3. The notebook: fills the window, takes all height the rows below leave over.
@@ -120,9 +108,9 @@ Shell& build(const core::AppPaths& table) {
     //    made when a tab is first laid out) and the wheel handling.
     editor::create_scroll_containers(s.notebook, s.game_scroll_frame, s.usersettings_scroll_frame);
     // The wheel over the server tab scrolls its form; the editors' tabs their lists.
-    platform::set_wheel_handler([editors = platform::set_wheel_handler({})](int delta) {
-        if (has_shell() && shell().notebook.selected() == 0) {
-            if (const int n = editor::wheel_units(delta)) shell().server_canvas.scroll_units(n);
+    platform::set_wheel_handler([this, editors = platform::set_wheel_handler({})](int delta) {
+        if (shell.notebook.selected() == 0) {
+            if (const int n = editor::wheel_units(delta)) shell.server_canvas.scroll_units(n);
         } else if (editors) {
             editors(delta);
         }
@@ -138,20 +126,19 @@ Shell& build(const core::AppPaths& table) {
     //    wide as the page and the entries' column gives way when that is narrow.
     s.server_canvas.set_fit_width(true);
     s.server_canvas.set_content(s.server_content);
-    s.server_canvas.on_content_resized = [](platform::Size) {
-        if (has_shell()) shell().server_canvas.refresh_scroll_region();
-    };
+    s.server_canvas.on_content_resized = [this](platform::Size) { shell.server_canvas.refresh_scroll_region(); };
     s.server_canvas.pack({.fill = platform::Fill::both, .expand = true});
     s.server_content.set_narrow_column(1, 120);
-    server_tab::build_server_form(s.server_content);
-    server::set_launch_settings_source(server_tab::get_config_from_ui);
-    server::set_launch_extras_source(server_tab::get_extras_from_ui);
+    server_tab_ = std::make_unique<server_tab::ServerTab>(s.server_content, launch, extras);
+    server::set_launch_settings_source([this] { return launch; });
+    server::set_launch_extras_source([this] { return extras; });
 
-    // 8. The launcher settings from their file, into the form.
-    server_tab::load_into_ui_checked(settings::load_config_checked());
+    // 8. The launcher settings from their file, into the form (and so into
+    //    the record).
+    server_tab_->load_into_ui_checked(settings::load_config_checked());
 
     // 9. The certificate buttons and the action bar.
-    server_tab::add_server_buttons(s.server_content);
+    server_tab_->add_server_buttons(s.server_content);
 
     // 10. The activity log below the link row, read-only.
     //     Named by the label above it; on a short screen it gives up height
@@ -160,22 +147,21 @@ Shell& build(const core::AppPaths& table) {
     s.log_box.set_width_chars(40);
     s.log_box.set_height_lines(log_lines_for(s.root.scale(700), s.root.dpi()));
     s.log_box.pack({.fill = platform::Fill::both, .expand = true});
-    s.root.on_client_resized = [](platform::Size client) {
-        if (has_shell()) shell().log_box.set_height_lines(log_lines_for(client.h, shell().root.dpi()));
+    s.root.on_client_resized = [this](platform::Size client) {
+        shell.log_box.set_height_lines(log_lines_for(client.h, shell.root.dpi()));
     };
     s.log_frame.pack({.side = platform::Side::bottom, .fill = platform::Fill::both, .pad = {10, 5, 10, 5},
                       .before = &s.title_frame});
-    core::set_log_sink([](std::string_view message) {
-        if (!has_shell()) return;
+    core::set_log_sink([this](std::string_view message) {
         // The view keeps the user's selection, and follows the end only
         // while the user has not scrolled up.
         std::string line(message);
         line += '\n';
-        shell().log_box.append(line);
+        shell.log_box.append(line);
     });
 
     // The log exists now: a config.json that could not be used is named there.
-    server_tab::report_config_problem();
+    server_tab_->report_config_problem();
 
     // 10b. The server control: the crash-restart option, a server of this
     //      installation that already runs, and the question when the window
@@ -183,15 +169,16 @@ Shell& build(const core::AppPaths& table) {
     server::set_crash_restart_source([] { return settings::tool_options().auto_restart_on_crash; });
     // The take-over scan looks through the system's processes; the window
     // needs nothing of it to come up, so it runs once the window is painted.
-    platform::when_idle([] {
-        if (has_shell()) server::take_over_running_server();
+    platform::when_idle([self = std::weak_ptr<App*>(self_)] {
+        if (self.lock()) server::take_over_running_server();
     });
-    s.root.on_close_request = [] { return close_requested(); };
+    s.root.on_close_request = [this] { return close_requested(); };
 
     // The hosting row below the status line, once the log can say what the
     // schedule plans.
     server::set_hosting_hooks(hosting_hooks());
-    server_tab::add_hosting_row(s.server_content, server_tab::HOSTING_ROW);
+    server_tab::add_hosting_row(s.server_content, server_tab::HOSTING_ROW,
+                                *server_tab_->form().action_buttons[1]);
 
     // 11. Tab changes go to the editors' handler.
     s.notebook.on_selection_changed = [](int) { editor::on_tab_changed(); };
@@ -207,20 +194,16 @@ Shell& build(const core::AppPaths& table) {
     editor::set_server_running_check(server::server_running);
 
     // Ctrl+S saves what the selected tab holds, as its save button would.
-    platform::set_ctrl_shortcut('S', [] {
-        if (!has_shell()) return;
-        switch (shell().notebook.selected()) {
-        case 0: server_tab::save_config_wrapper(); break;
+    platform::set_ctrl_shortcut('S', [this] {
+        switch (shell.notebook.selected()) {
+        case 0: server_tab_->save_config(); break;
         case 1: editor::save_game_config(); break;
         case 2: editor::save_usersettings_config(); break;
         default: break;
         }
     });
 
-    return s;
 }
-
-}  // namespace
 
 Shell::Shell()
     : root("Quorvane v" QUORVANE_VERSION, 900, 800),
@@ -236,28 +219,28 @@ Shell::Shell()
       log_label(log_frame, "活动日志"),
       log_box(log_frame) {}
 
-Shell& shell() { return *shell_slot(); }
-bool has_shell() { return shell_slot() != nullptr; }
+App::App(const core::AppPaths& paths) : paths_set_((core::set_paths(paths), true)) { build(paths); }
 
-Shell& open_main_window(const core::AppPaths& table) {
-    Shell& s = build(table);
-    s.root.show();
-    platform::flush_layout();
-    return s;
-}
-
-void close_main_window() {
+// The tear-down: what was handed out goes back first, the editors' widgets
+// on the shell's pages before the server tab's; the members follow in
+// reverse order, the shell last.
+App::~App() {
+    self_.reset();
     core::set_log_sink({});
     platform::set_ctrl_shortcut('S', {});
-    // The editors' widgets live on the shell's pages: they go first.
     editor::close_settings_editors();
     server_tab::close_hosting_row();
-    server_tab::close_server_form();
     server::set_launch_settings_source({});
     server::set_launch_extras_source({});
     server::set_crash_restart_source({});
-    closing_after_stop() = false;
-    shell_slot().reset();
+    server_tab_.reset();
+}
+
+std::unique_ptr<App> open_main_window(const core::AppPaths& paths) {
+    auto app = std::make_unique<App>(paths);
+    app->shell.root.show();
+    platform::flush_layout();
+    return app;
 }
 
 int run() {
@@ -269,12 +252,10 @@ int run() {
         lock.bring_first_to_front();
         return 0;
     }
-    Shell& s = build(core::make_paths(app_dir));
-    lock.publish(s.root.hwnd());
+    App app(core::make_paths(app_dir));
+    lock.publish(app.shell.root.hwnd());
     // 14. The event loop until the window is closed; then the tool ends.
-    int code = platform::run_event_loop(s.root);
-    close_main_window();
-    return code;
+    return platform::run_event_loop(app.shell.root);
 }
 
 }  // namespace app

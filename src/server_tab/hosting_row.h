@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "platform/widgets.h"
-#include "platform/widgets.h"
 
 namespace server_tab {
 
@@ -22,8 +21,8 @@ struct HostingRow {
 
 // Start-up, after the action bar: the row at the given grid row of the page,
 // filled from utils\quorvane.json, and the scheduler started with it. "下载/更新"
-// from now on backs the world up first.
-void add_hosting_row(platform::Frame& server_frame, int row);
+// (update_button) from now on backs the world up first.
+void add_hosting_row(platform::Frame& server_frame, int row, platform::Button& update_button);
 HostingRow& hosting_row();
 bool has_hosting_row();
 void close_hosting_row();

@@ -10,7 +10,6 @@
 #include "server/update_check.h"
 #include "server/world_backup.h"
 #include "settings/hosting_settings_file.h"
-#include "server_tab/server_tab.h"
 
 namespace server_tab {
 namespace {
@@ -81,7 +80,7 @@ void on_auto_update_clicked() {
 
 }  // namespace
 
-void add_hosting_row(platform::Frame& page, int row) {
+void add_hosting_row(platform::Frame& page, int row, platform::Button& update_button) {
     auto& slot = row_slot();
     slot = std::make_unique<HostingRow>();
     HostingRow& r = *slot;
@@ -123,8 +122,7 @@ void add_hosting_row(platform::Frame& page, int row) {
     r.auto_update->on_click = on_auto_update_clicked;
 
     // Every SteamCMD update from now on keeps a copy of the world first.
-    if (has_server_form() && server_form().action_buttons.size() > 1)
-        server_form().action_buttons[1]->on_click = server::back_up_then_update_server;
+    update_button.on_click = server::back_up_then_update_server;
 
     server::set_backup_progress_sink([](const std::string& text) {
         progress_text() = text;

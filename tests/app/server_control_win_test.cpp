@@ -16,7 +16,7 @@
 #include "../helpers/test_support.h"
 #include "../helpers/understood.h"
 #include "core/paths.h"
-#include "app/shell.h"
+#include "app/app.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -27,6 +27,7 @@
 #include "server/launch_command.h"
 #include "server/supervision.h"
 #include "settings/config_file.h"
+#include "server_tab/server_form.h"
 #include "server_tab/server_tab.h"
 #include "settings/tool_options.h"
 
@@ -52,7 +53,6 @@ protected:
             dialogs.push_back(t + "：" + text);
             return kind == platform::DialogKind::yes_no ? yes : true;
         });
-        server_tab::forget_admin_password_answer();
         platform::set_choice_handler([this](const std::string&, const std::string& text) {
             ++questions;
             question = text;
@@ -70,7 +70,7 @@ protected:
         old_times = server::set_supervision_times(t);
     }
     void TearDown() override {
-        if (app::has_shell()) app::close_main_window();
+        app_.reset();
         std::vector<unsigned long> children;
         // Also a server the tool started a moment ago, before its record.
         if (server::process_handle && !server::process_handle->has_exited()) {
@@ -98,15 +98,15 @@ protected:
     }
 
     app::Shell& open() {
-        app::Shell& s = app::open_main_window(paths);
+        app_ = app::open_main_window(paths);
         platform::pump_for(20ms);
-        return s;
+        return app_->shell;
     }
-    static server_tab::ServerForm& form() { return server_tab::server_form(); }
-    static void press(int action) { SendMessageW(form().action_buttons[action]->hwnd(), BM_CLICK, 0, 0); }
-    static std::string log_text() { return app::shell().log_box.text(); }
-    static bool logged(const std::string& line) { return log_text().find(line) != std::string::npos; }
-    static bool pump_until_logged(const std::string& line, std::chrono::milliseconds limit = 10000ms) {
+    server_tab::ServerForm& form() { return app_->server_tab().form(); }
+    void press(int action) { SendMessageW(form().action_buttons[action]->hwnd(), BM_CLICK, 0, 0); }
+    std::string log_text() { return app_->shell.log_box.text(); }
+    bool logged(const std::string& line) { return log_text().find(line) != std::string::npos; }
+    bool pump_until_logged(const std::string& line, std::chrono::milliseconds limit = 10000ms) {
         return platform::pump_until([&] { return logged(line); }, limit);
     }
     // A server started outside the tool, as by an earlier run of it.
@@ -128,6 +128,7 @@ protected:
         return pid;
     }
 
+    std::unique_ptr<app::App> app_;
     TempDir dir;
     TempDir records;
     ScopedEnv record_env{"QUORVANE_RECORD_DIR", records.path()};
@@ -279,7 +280,7 @@ TEST_F(ServerControl, ClosingTheWindowWhileTheServerRunsAsksWhatToDo) {
         }
         EXPECT_EQ(IsWindow(window) != FALSE, c.window_stays);
         EXPECT_EQ(process_alive(pid), c.server_stays);
-        app::close_main_window();
+        app_.reset();
         if (c.server_stays) {
             HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
             TerminateProcess(h, 1);
@@ -317,7 +318,7 @@ TEST_F(ServerControl, TheCrashRestartOptionLivesInItsOwnFileAndConfigJsonKeepsIt
     EXPECT_EQ(bytes.value(), config_text);
 
     // A later run shows it on, and a crash starts the server again.
-    app::close_main_window();
+    app_.reset();
     settings::forget_tool_options();
     auto t = server::set_supervision_times({});
     t.crash_restart_ms = 100;
@@ -371,18 +372,17 @@ TEST_F(ServerControl, StartingWithoutAnAdminPasswordOffersOne) {
     ASSERT_TRUE(platform::pump_until([&] { return read_records(records.path(), "server").size() == 2; }, 20000ms));
     press(STOP);
     ASSERT_TRUE(platform::pump_until([] { return !server::server_running(); }, 10000ms));
-    app::close_main_window();
+    app_.reset();
 
     // 是: 16 letters and digits in the field, saved, and the server started
     // with them stops safely.
-    server_tab::forget_admin_password_answer();
     yes = true;
     dialogs.clear();
     open();
     press(START);
     ASSERT_FALSE(dialogs.empty());
     EXPECT_EQ(dialogs[0], question);
-    const std::string made = server_tab::get_config_from_ui().admin_password;
+    const std::string made = app_->launch.admin_password;
     EXPECT_EQ(made.size(), 16u);
     EXPECT_EQ(made.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"),
               std::string::npos)
@@ -412,7 +412,7 @@ TEST_F(ServerControl, NoAdminPasswordQuestionWhenAnotherProgramHoldsTheRconPort)
     open();
     press(START);
     EXPECT_TRUE(dialogs.empty()) << dialogs.front();
-    EXPECT_TRUE(server_tab::get_config_from_ui().admin_password.empty());
+    EXPECT_TRUE(app_->launch.admin_password.empty());
     EXPECT_EQ(platform::read_file(paths.CONFIG_FILE).value(), before.value()) << "nothing saved";
     ASSERT_TRUE(platform::pump_until([&] { return read_records(records.path(), "server").size() == 1; }, 20000ms))
         << "without a password the server has no console to guard, and starts";
@@ -460,6 +460,34 @@ TEST_F(ServerControl, TheDailyRestartWarnsStopsSafelyAndStartsAgain) {
     EXPECT_TRUE(logged("世界已保存")) << log_text();
     const unsigned long second = read_records(records.path(), "server")[1].pid;
     EXPECT_EQ(read_understood(records.path(), second).option("ServerAdminPassword"), config.admin_password);
+    EXPECT_TRUE(dialogs.empty()) << dialogs.front();
+}
+
+// The form is a view of the application's record: a typed edit reaches the
+// record at once, and "启动" starts what the record holds, even where the
+// record changed without the window.
+TEST_F(ServerControl, AStartTakesTheRecordNotTheWindows) {
+    open();
+    const HWND session = form().fields[0].entry->hwnd();
+    SetFocus(session);
+    SendMessageW(session, EM_SETSEL, 0, -1);
+    for (const wchar_t c : w("晨曦 部落")) SendMessageW(session, WM_CHAR, static_cast<WPARAM>(c), 1);
+    EXPECT_EQ(app_->launch.session_name, "晨曦 部落");
+
+    // Behind the windows' back: they keep showing what was typed.
+    app_->launch.max_players = "12";
+    app_->launch.mods = "111,222";
+    EXPECT_EQ(window_text(form().fields[6].entry->hwnd()), config.max_players);
+    EXPECT_EQ(window_text(form().mods_entry->hwnd()), std::string(server_tab::mods_placeholder));
+
+    press(START);
+    ASSERT_TRUE(platform::pump_until([&] { return !read_records(records.path(), "server").empty(); }, 20000ms));
+    core::LauncherConfig expected = config;
+    expected.session_name = "晨曦 部落";
+    expected.max_players = "12";
+    expected.mods = "111,222";
+    EXPECT_EQ(read_understood(records.path(), read_records(records.path(), "server")[0].pid).lines(),
+              understanding_of(expected));
     EXPECT_TRUE(dialogs.empty()) << dialogs.front();
 }
 

@@ -16,7 +16,7 @@
 #include "../helpers/test_support.h"
 #include "core/log.h"
 #include "core/paths.h"
-#include "app/shell.h"
+#include "app/app.h"
 #include "platform/dialogs.h"
 #include "platform/event_loop.h"
 #include "platform/files.h"
@@ -47,6 +47,7 @@ std::string tiny_icon() {
 
 class MainWindow : public ::testing::Test {
 protected:
+    std::unique_ptr<app::App> app_;
     quorvane_test::TempDir dir;
     core::AppPaths paths;
     std::vector<std::string> dialogs;
@@ -60,16 +61,17 @@ protected:
         });
     }
     void TearDown() override {
-        if (app::has_shell()) app::close_main_window();
+        app_.reset();
         platform::set_dialog_handler({});
     }
     app::Shell& open() {
-        app::Shell& s = app::open_main_window(paths);
+        app_ = app::open_main_window(paths);
+        app::Shell& s = app_->shell;
         SetForegroundWindow(s.root.hwnd());
         quorvane_test::pump_until_idle();
         return s;
     }
-    static app::Shell& shell() { return app::shell(); }
+    app::Shell& shell() { return app_->shell; }
     HWND log_hwnd() { return shell().log_box.hwnd(); }
     std::string log_text() { return shell().log_box.text(); }
     int first_visible_line() { return static_cast<int>(shell().log_box.first_visible_line()); }
@@ -307,7 +309,7 @@ TEST_F(MainWindow, TheIconFileIsUsedWhenItIsAnIcon) {
         HICON big = reinterpret_cast<HICON>(SendMessageW(s.root.hwnd(), WM_GETICON, ICON_BIG, 0));
         EXPECT_EQ(big != nullptr, c.icon);
         EXPECT_TRUE(dialogs.empty()) << "nothing is reported";
-        app::close_main_window();
+        app_.reset();
     }
 }
 
@@ -315,7 +317,7 @@ TEST_F(MainWindow, LogCallsWithoutAWindowAreDropped) {
     core::log("before any window");
     open();
     EXPECT_EQ(log_text(), "");
-    app::close_main_window();
+    app_.reset();
     core::log("after the window");  // no crash, nowhere to go
     SUCCEED();
 }

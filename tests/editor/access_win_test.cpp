@@ -217,7 +217,7 @@ TEST_F(Access, CtrlTabAndCtrlPageKeysSwitchTabsFromAnywhere) {
         bool shift;
         int to;
     };
-    SetFocus(server_tab::server_form().fields[0].entry->hwnd());
+    SetFocus(app_->server_tab().form().fields[0].entry->hwnd());
     pump();
     for (const Case& c : {Case{"Ctrl+Tab from a field", VK_TAB, false, 1},
                           Case{"Ctrl+PgDn", VK_NEXT, false, 2},
@@ -261,7 +261,7 @@ TEST_F(Access, AccessKeysAreUniqueOnEachTabAndAltPressesThem) {
 
     // Alt+C is "保存配置(&C)" on the server tab; Alt+S saves the game tab there.
     select(0);
-    SetFocus(server_tab::server_form().fields[0].entry->hwnd());
+    SetFocus(app_->server_tab().form().fields[0].entry->hwnd());
     key('C', false, false, true);
     EXPECT_TRUE(platform::path_exists(paths.CONFIG_FILE)) << "saved by Alt+C";
     select(1);
@@ -384,7 +384,7 @@ TEST_F(Access, UnderHighContrastNoticesKeepAMarkerAndTheModsHintIsGreyText) {
     put(paths.GAME_INI_SERVER_PATH, "[/script/shootergame.shootergamemode]\nKillXPMultiplier=3\n");
     open();
     select(1);
-    auto& f = server_tab::server_form();
+    auto& f = app_->server_tab().form();
     ASSERT_TRUE(f.config_warning);
     const std::string warning = window_text(f.config_warning->hwnd());
     const std::string notice = window_text(editor::game_tab().notice->hwnd());
@@ -445,13 +445,13 @@ TEST_F(Access, TheServerTabScrollsToWhatTheKeyboardReaches) {
     };
     const HWND backup = server_tab::hosting_row().backup_btn->hwnd();
     ASSERT_FALSE(in_view(backup)) << "below the view at first";
-    SetFocus(server_tab::server_form().mods_entry->hwnd());
+    SetFocus(app_->server_tab().form().mods_entry->hwnd());
     pump();
     for (int i = 0; i < 30 && GetFocus() != backup; ++i) key(VK_TAB);
     ASSERT_EQ(GetFocus(), backup);
     EXPECT_GT(view.view_top(), 0);
     EXPECT_TRUE(in_view(backup)) << "the view followed the focus";
-    HWND map = server_tab::server_form().map_combobox->hwnd();
+    HWND map = app_->server_tab().form().map_combobox->hwnd();
     for (int i = 0; i < 40 && !(GetFocus() == map || IsChild(map, GetFocus())); ++i) key(VK_TAB, false, true);
     EXPECT_EQ(view.view_top(), 0);
 }

@@ -15,7 +15,7 @@
 #include "../helpers/test_support.h"
 #include "core/log.h"
 #include "core/paths.h"
-#include "app/shell.h"
+#include "app/app.h"
 #include "editor/row_windows.h"
 #include "editor/settings_editor.h"
 #include "platform/dialogs.h"
@@ -88,6 +88,7 @@ private:
 
 class EditorWindow : public ::testing::Test {
 protected:
+    std::unique_ptr<app::App> app_;
     quorvane_test::TempDir dir;
     core::AppPaths paths;
     std::vector<SeenDialog> dialogs;
@@ -109,18 +110,18 @@ protected:
 
     void TearDown() override {
         // Hidden first: its hundreds of windows then go without a redraw each.
-        if (app::has_shell()) ShowWindow(shell().root.hwnd(), SW_HIDE);
-        if (app::has_shell()) app::close_main_window();
+        if ((app_ != nullptr)) ShowWindow(shell().root.hwnd(), SW_HIDE);
+        app_.reset();
         platform::set_dialog_handler({});
         clock.reset();
     }
 
     void open() {
-        app::open_main_window(paths);
+        app_ = app::open_main_window(paths);
         platform::flush_layout();
     }
 
-    app::Shell& shell() { return app::shell(); }
+    app::Shell& shell() { return app_->shell; }
 
     static void put(const std::string& path, const std::string& bytes) {
         const std::wstring p = quorvane_test::w(path);

@@ -111,7 +111,7 @@ LRESULT CALLBACK held_to_screen(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 class Fit : public EditorWindow {
 protected:
     void TearDown() override {
-        if (app::has_shell() && g_root_proc)
+        if ((app_ != nullptr) && g_root_proc)
             SetWindowLongPtrW(shell().root.hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_root_proc));
         g_root_proc = nullptr;
         g_screen = {0, 0};
@@ -204,7 +204,7 @@ TEST_F(Fit, EveryTabFitsAtEveryScalingOnEveryScreen) {
         type(*windows(*r).entry, "123456789012345.125");
         break;
     }
-    ASSERT_TRUE(server_tab::has_server_form() && server_tab::server_form().config_warning);
+    ASSERT_TRUE((app_ != nullptr) && app_->server_tab().form().config_warning);
     const std::string running = server::status_text(server::ServerStatus{123456, 27 * 3600 + 59 * 60 + 59, 70, false}) +
                                 " · 下次计划：2026-12-22 04:00 检查更新并重启服务器";
 
@@ -233,7 +233,7 @@ TEST_F(Fit, EveryTabFitsAtEveryScalingOnEveryScreen) {
             for (int index = 0; index < 3; ++index) {
                 select(index);
                 if (index == 0) {
-                    server_tab::server_form().status_label->set_text(running);
+                    app_->server_tab().form().status_label->set_text(running);
                     pump();
                 }
                 const std::string at = where.str() + ", tab " + tab_names[index];

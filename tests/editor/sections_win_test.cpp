@@ -127,7 +127,7 @@ TEST_F(Sections, HeaderColoursAndFonts) {
 }
 
 TEST_F(Sections, UnderAHighContrastSchemeEveryColourIsTheSystems) {
-    app::close_main_window();
+    app_.reset();
     HighContrastScheme scheme;
     open();
     // As the system tells the windows when the scheme changes while the tool
@@ -180,7 +180,7 @@ TEST_F(Sections, UnderAHighContrastSchemeEveryColourIsTheSystems) {
         EXPECT_GT(linked, 0);
         EXPECT_EQ(blue, 0);
     }
-    app::close_main_window();
+    app_.reset();
 }
 
 }  // namespace

@@ -31,20 +31,31 @@ std::string decimal(unsigned long n) {
     return std::string(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
 }
 
-// The real server settings form with its action bar and status line, built
-// once for the whole program: the start reads whatever it shows.
-void show_in_form(const core::LauncherConfig& config, const core::LaunchExtras& extras = {}) {
-    static auto* root = new platform::TopLevel("Quorvane test", 900, 700);
-    static auto* page = [] {
-        auto* p = new platform::Frame(*root);
-        p->pack({.fill = platform::Fill::both, .expand = true});
-        server_tab::build_server_form(*p);
-        server_tab::add_server_buttons(*p);
-        return p;
+// The real server settings tab with its action bar and status line over a
+// record of its own, built once for the whole program: the start reads the
+// record the tab's fields update.
+struct FormHost {
+    core::LauncherConfig record = core::DEFAULT_CONFIG;
+    core::LaunchExtras extras;
+    platform::TopLevel root{"Quorvane test", 900, 700};
+    platform::Frame page{root};
+    std::unique_ptr<server_tab::ServerTab> tab;
+};
+
+FormHost& form_host() {
+    static auto* host = [] {
+        auto* h = new FormHost;
+        h->page.pack({.fill = platform::Fill::both, .expand = true});
+        h->tab = std::make_unique<server_tab::ServerTab>(h->page, h->record, h->extras);
+        h->tab->add_server_buttons(h->page);
+        return h;
     }();
-    (void)page;
-    server_tab::load_into_ui(settings::loaded_from(config));
-    server_tab::load_extras_into_ui(extras);
+    return *host;
+}
+
+void show_in_form(const core::LauncherConfig& config, const core::LaunchExtras& extras = {}) {
+    form_host().tab->load_into_ui(settings::loaded_from(config));
+    form_host().tab->load_extras_into_ui(extras);
 }
 
 // A port of its own for every server a test starts, so no console of an
@@ -97,8 +108,8 @@ protected:
         old_times_ = server::set_supervision_times(times);
         config.rcon_port = decimal(next_port());
         show_in_form(config);
-        server::set_launch_settings_source(server_tab::get_config_from_ui);
-        server::set_launch_extras_source(server_tab::get_extras_from_ui);
+        server::set_launch_settings_source([] { return form_host().record; });
+        server::set_launch_extras_source([] { return form_host().extras; });
     }
     void TearDown() override {
         server::set_stop_wait({});
@@ -675,7 +686,7 @@ TEST_F(Supervision, StopAndRestartAreNoCrashes) {
 TEST_F(Supervision, TheStatusLineShowsPidUptimeAndPlayersOnTheTab) {
     in_real_time();
     ASSERT_TRUE(install_server());
-    auto& label = *server_tab::server_form().status_label;
+    auto& label = *form_host().tab->form().status_label;
     EXPECT_EQ(server::status_line(), "服务器状态：未运行");
     EXPECT_EQ(label.text(), "服务器状态：未运行");
     ScopedEnv players("QUORVANE_SERVER_PLAYERS", "3");
@@ -1070,7 +1081,7 @@ TEST_F(Supervision, TheForcedStopWaitsOffTheInterfaceThreadWhichAnswersMeanwhile
     ASSERT_TRUE(install_server());
     start_and_wait();
     const DWORD ui = GetCurrentThreadId();
-    const HWND window = server_tab::server_form().status_label->hwnd();
+    const HWND window = form_host().tab->form().status_label->hwnd();
     HANDLE in_wait = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     DWORD waited_on = 0;

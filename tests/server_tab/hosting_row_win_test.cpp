@@ -17,7 +17,7 @@
 #include "../helpers/test_support.h"
 #include "core/log.h"
 #include "core/paths.h"
-#include "app/shell.h"
+#include "app/app.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/timer.h"
@@ -55,13 +55,14 @@ protected:
         ASSERT_TRUE(platform::create_directories(tmp->path() + "\\utils").ok());
     }
     void TearDown() override {
-        if (app::has_shell()) app::close_main_window();
+        app_.reset();
         platform::set_dialog_handler(old_handler_);
         core::set_log_sink(old_sink_);
     }
 
     server_tab::HostingRow& open() {
-        app::Shell& s = app::open_main_window(core::make_paths(tmp->path()));
+        app_ = app::open_main_window(core::make_paths(tmp->path()));
+        app::Shell& s = app_->shell;
         SetForegroundWindow(s.root.hwnd());
         core::set_log_sink([this](std::string_view line) { log.emplace_back(line); });
         return server_tab::hosting_row();
@@ -75,6 +76,7 @@ protected:
         return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
     }
 
+    std::unique_ptr<app::App> app_;
     std::unique_ptr<TempDir> tmp = std::make_unique<TempDir>();
     std::vector<std::string> dialogs;
     std::vector<std::string> log;
@@ -123,7 +125,7 @@ TEST_F(HostingRow, TypedTimeAndTheCheckBoxGoToTheFileKeepingItsOtherMembers) {
     EXPECT_EQ(doc["hosting"]["auto_update"], true);
 
     // Opened again, the tab shows what the file holds.
-    app::close_main_window();
+    app_.reset();
     server_tab::HostingRow& again = open();
     EXPECT_EQ(window_text(again.restart_time->hwnd()), "05:30");
     EXPECT_TRUE(again.auto_update->checked());
@@ -141,7 +143,7 @@ TEST_F(HostingRow, AnInvalidTimeIsSaidAndPutBack) {
     SetFocus(edit);
     replace_text(edit, "25:00");
     EXPECT_FALSE(platform::path_exists(json_path())) << "nothing saved while it is no time";
-    SetFocus(server_tab::server_form().action_buttons[0]->hwnd());
+    SetFocus(app_->server_tab().form().action_buttons[0]->hwnd());
     EXPECT_EQ(log.back(), "每日重启时间无效：25:00（请填写如 04:30 的时间，或选择“关闭”）");
     EXPECT_EQ(window_text(r.restart_time->hwnd()), "关闭");
 }
@@ -175,7 +177,7 @@ TEST_F(HostingRow, DownloadOrUpdateBacksTheWorldUpFirst) {
     ASSERT_TRUE(platform::create_directories(saved).ok());
     ASSERT_TRUE(platform::write_file_atomic(saved + "\\x.ark", "x").ok());
     // No SteamCMD: the update ends at its own error, after the backup.
-    SendMessageW(server_tab::server_form().action_buttons[1]->hwnd(), BM_CLICK, 0, 0);
+    SendMessageW(app_->server_tab().form().action_buttons[1]->hwnd(), BM_CLICK, 0, 0);
     ASSERT_TRUE(platform::pump_until([&] { return !dialogs.empty(); }, 20s));
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(log.front(), "开始备份存档...");
