@@ -18,8 +18,7 @@
 #include "platform/process.h"
 #include "quorvane_version.h"
 #include "server/console.h"
-#include "server/hosting_hooks.h"
-#include "server/launch_settings.h"
+#include "settings/hosting_settings_file.h"
 #include "server/supervision.h"
 #include "settings/config_file.h"
 #include "server_tab/hosting_row.h"
@@ -28,21 +27,6 @@
 
 namespace app {
 namespace {
-
-// What the hands-off hosting uses of server control: the remote console and
-// the safe stop.
-server::HostingHooks hosting_hooks() {
-    server::HostingHooks h;
-    h.console_command = [](const std::string& command, server::HostingHooks::ConsoleDone done) {
-        server::console_command(command, [done = std::move(done)](const server::ConsoleReply& reply) {
-            if (done) done(reply.ok(), reply.ok() ? reply.body : reply.reason);
-        });
-    };
-    h.stop_safely = [](std::function<void()> after_end) { server::stop_safely(std::move(after_end)); };
-    h.start = [] { server::start_server_unattended(); };
-    h.running = [] { return server::server_running(); };
-    return h;
-}
 
 // Lines of the log for a client area this tall (device px): twelve where
 // the window has its opening height, fewer, down to four, on a shorter one,
@@ -57,17 +41,17 @@ int log_lines_for(int client_h, int dpi) {
 // The window closes while the server runs: leave it running (as always),
 // stop it safely first, or stay.
 bool App::close_requested() {
-    if (closing_after_stop_ || !server::server_running()) return true;
+    if (closing_after_stop_ || !supervisor.server_running()) return true;
     switch (platform::ask_yes_no_cancel(
         "退出", "服务器仍在运行。\n\n是：关闭本工具，服务器继续运行\n否：先保存世界并停止服务器，然后关闭本工具\n取消：不关闭")) {
     case platform::Answer::yes:
         return true;
     case platform::Answer::no:
-        server::stop_safely([self = std::weak_ptr<App*>(self_)] {
+        supervisor.stop_safely([self = std::weak_ptr<App*>(self_)] {
             const auto app = self.lock();
             if (!app) return;
             // A stop that failed keeps the window, so the host sees why.
-            if (server::server_running()) {
+            if ((*app)->supervisor.server_running()) {
                 const std::string text = "服务器未能停止，本工具不会关闭。原因见日志。";
                 core::log(text);
                 platform::show_error("退出", text);
@@ -85,7 +69,7 @@ bool App::close_requested() {
 
 // Steps 2 to 13: everything before the event loop. Step 1, the paths table,
 // came before the shell was made.
-void App::build(const core::AppPaths&) {
+void App::build(const AppSeams& seams) {
     // 2. The main window, its title and size, and its icon when the file is usable.
     Shell& s = shell;
     if (platform::path_exists(core::paths().ico_path)) s.root.set_icon_file(core::paths().ico_path);
@@ -106,7 +90,10 @@ void App::build(const core::AppPaths&) {
 
     // 5. The three tab pages, the editors' tabs (their scroll containers are
     //    made when a tab is first laid out) and the wheel handling.
-    editor::create_scroll_containers(s.notebook, s.game_scroll_frame, s.usersettings_scroll_frame);
+    editors_ = std::make_unique<editor::SettingsEditors>(
+        s.notebook, s.game_scroll_frame, s.usersettings_scroll_frame,
+        seams.editors_see_server_running ? seams.editors_see_server_running
+                                         : std::function<bool()>([this] { return supervisor.server_running(); }));
     // The wheel over the server tab scrolls its form; the editors' tabs their lists.
     platform::set_wheel_handler([this, editors = platform::set_wheel_handler({})](int delta) {
         if (shell.notebook.selected() == 0) {
@@ -129,9 +116,8 @@ void App::build(const core::AppPaths&) {
     s.server_canvas.on_content_resized = [this](platform::Size) { shell.server_canvas.refresh_scroll_region(); };
     s.server_canvas.pack({.fill = platform::Fill::both, .expand = true});
     s.server_content.set_narrow_column(1, 120);
-    server_tab_ = std::make_unique<server_tab::ServerTab>(s.server_content, launch, extras);
-    server::set_launch_settings_source([this] { return launch; });
-    server::set_launch_extras_source([this] { return extras; });
+    server_tab_ = std::make_unique<server_tab::ServerTab>(
+        s.server_content, server_tab::ServerTabParts{launch, extras, options, supervisor, steamcmd, certificates});
 
     // 8. The launcher settings from their file, into the form (and so into
     //    the record).
@@ -166,39 +152,43 @@ void App::build(const core::AppPaths&) {
     // 10b. The server control: the crash-restart option, a server of this
     //      installation that already runs, and the question when the window
     //      closes while it runs.
-    server::set_crash_restart_source([] { return settings::tool_options().auto_restart_on_crash; });
     // The take-over scan looks through the system's processes; the window
     // needs nothing of it to come up, so it runs once the window is painted.
     platform::when_idle([self = std::weak_ptr<App*>(self_)] {
-        if (self.lock()) server::take_over_running_server();
+        if (const auto app = self.lock()) (*app)->supervisor.take_over_running_server();
     });
     s.root.on_close_request = [this] { return close_requested(); };
 
     // The hosting row below the status line, once the log can say what the
     // schedule plans.
-    server::set_hosting_hooks(hosting_hooks());
-    server_tab::add_hosting_row(s.server_content, server_tab::HOSTING_ROW,
-                                *server_tab_->form().action_buttons[1]);
+    hosting_ = std::make_unique<server::Hosting>(
+        server::HostingParts{hosting_hooks(), backups, update_check,
+                             [this](const std::string& text) {
+                                 if (hosting_row_) hosting_row_->show_next(text);
+                             },
+                             seams.now, seams.after},
+        settings::load_hosting_settings());
+    hosting_row_ = std::make_unique<server_tab::HostingRow>(
+        s.server_content, server_tab::HOSTING_ROW,
+        server_tab::HostingRowParts{*hosting_, backups, update_check, supervisor},
+        *server_tab_->form().action_buttons[1]);
 
     // 11. Tab changes go to the editors' handler.
-    s.notebook.on_selection_changed = [](int) { editor::on_tab_changed(); };
+    s.notebook.on_selection_changed = [this](int) { editors_->on_tab_changed(); };
 
     // 12. The Game.ini settings editor.
-    editor::create_game_config_ui();
+    editors_->create_game_config_ui();
 
     // 13. The GameUserSettings.ini settings editor (each editor reads its
     //     working copy once, for its rows and its notice alike).
-    editor::create_user_settings_config_ui();
-    // A save asks first while the server runs: it reads its files only at
-    // its start and may write GameUserSettings.ini back when it exits.
-    editor::set_server_running_check(server::server_running);
+    editors_->create_user_settings_config_ui();
 
     // Ctrl+S saves what the selected tab holds, as its save button would.
     platform::set_ctrl_shortcut('S', [this] {
         switch (shell.notebook.selected()) {
         case 0: server_tab_->save_config(); break;
-        case 1: editor::save_game_config(); break;
-        case 2: editor::save_usersettings_config(); break;
+        case 1: editors_->save_game_config(); break;
+        case 2: editors_->save_usersettings_config(); break;
         default: break;
         }
     });
@@ -219,25 +209,60 @@ Shell::Shell()
       log_label(log_frame, "活动日志"),
       log_box(log_frame) {}
 
-App::App(const core::AppPaths& paths) : paths_set_((core::set_paths(paths), true)) { build(paths); }
+// What the hands-off hosting and the world backups use of server control:
+// the remote console and the safe stop.
+server::HostingHooks App::hosting_hooks() {
+    server::HostingHooks h;
+    h.console_command = [this](const std::string& command, server::HostingHooks::ConsoleDone done) {
+        supervisor.console_command(command, [done = std::move(done)](const server::ConsoleReply& reply) {
+            if (done) done(reply.ok(), reply.ok() ? reply.body : reply.reason);
+        });
+    };
+    h.stop_safely = [this](std::function<void()> after_end) { supervisor.stop_safely(std::move(after_end)); };
+    h.start = [this] { supervisor.start_server_unattended(); };
+    h.running = [this] { return supervisor.server_running(); };
+    return h;
+}
+
+App::App(const core::AppPaths& paths, AppSeams seams)
+    : paths_set_((core::set_paths(paths), true)),
+      options(settings::load_tool_options()),
+      supervisor({.launch_settings = [this] { return launch; },
+                  .launch_extras = [this] { return extras; },
+                  .crash_restart = [this] { return options.auto_restart_on_crash; },
+                  .status_changed =
+                      [this](const std::string& line) {
+                          if (server_tab_) server_tab_->show_status(line);
+                      },
+                  .update_running = [this] { return steamcmd.update_running(); },
+                  .stop_wait = seams.stop_wait,
+                  .times = seams.times}),
+      steamcmd(supervisor),
+      update_check(steamcmd),
+      backups(hosting_hooks(), steamcmd, [this] { return hosting_ ? hosting_->settings().keep_backups : 20; },
+              [this](const std::string& text) {
+                  if (hosting_row_) hosting_row_->show_progress(text);
+              }) {
+    build(seams);
+}
 
 // The tear-down: what was handed out goes back first, the editors' widgets
 // on the shell's pages before the server tab's; the members follow in
-// reverse order, the shell last.
+// reverse order, the shell after the tabs, the server control last.
 App::~App() {
     self_.reset();
     core::set_log_sink({});
     platform::set_ctrl_shortcut('S', {});
-    editor::close_settings_editors();
-    server_tab::close_hosting_row();
-    server::set_launch_settings_source({});
-    server::set_launch_extras_source({});
-    server::set_crash_restart_source({});
+    // The tabs in reverse order of their making; whatever still reports
+    // finds them gone.
+    editors_.reset();
+    hosting_row_.reset();
+    hosting_.reset();
     server_tab_.reset();
 }
 
-std::unique_ptr<App> open_main_window(const core::AppPaths& paths) {
-    auto app = std::make_unique<App>(paths);
+std::unique_ptr<App> open_main_window(const core::AppPaths& paths, AppSeams seams) {
+    auto app = std::make_unique<App>(paths, std::move(seams));
     app->shell.root.show();
     platform::flush_layout();
     return app;

@@ -1,7 +1,6 @@
 #include "editor/settings_editor.h"
 
 #include <exception>
-#include <stdexcept>
 #include <utility>
 
 #include "core/log.h"
@@ -30,26 +29,6 @@ SettingsTab::SettingsTab(platform::Frame& page_, int index_, const TabTexts& tex
 
 namespace {
 
-struct EditorState {
-    platform::Notebook* notebook = nullptr;
-    std::unique_ptr<SettingsTab> game;
-    std::unique_ptr<SettingsTab> usersettings;
-    // Timers started by the tabs check it, so one that fires after the tabs
-    // are gone does nothing.
-    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
-};
-
-std::unique_ptr<EditorState>& state_slot() {
-    static std::unique_ptr<EditorState> s;
-    return s;
-}
-
-EditorState& state() {
-    auto& s = state_slot();
-    if (!s) throw std::logic_error("settings editors not created");
-    return *s;
-}
-
 void show(const DialogSpec& d) { platform::show_dialog(d.kind, d.title, d.text); }
 
 ini::IniValue as_ini_value(const ini::Default& d) {
@@ -57,14 +36,9 @@ ini::IniValue as_ini_value(const ini::Default& d) {
     return std::get<double>(d);
 }
 
-std::function<bool()>& server_running() {
-    static std::function<bool()> f;
-    return f;
-}
-
-bool server_is_running() {
+bool server_is_running(const SettingsTab& tab) {
     try {
-        return server_running() && server_running()();
+        return tab.server_running && tab.server_running();
     } catch (...) {
         platform::log_caught("检查服务器是否在运行");
         return false;
@@ -80,7 +54,7 @@ struct TabFiles {
 
 TabFiles files_of(const SettingsTab& tab) {
     const core::AppPaths& p = core::paths();
-    if (&tab == state().game.get()) return {p.GAME_INI_PATH, p.GAME_INI_SERVER_PATH, &ini::save_game_ini_guarded};
+    if (&tab.texts == &GAME_TAB_TEXTS) return {p.GAME_INI_PATH, p.GAME_INI_SERVER_PATH, &ini::save_game_ini_guarded};
     return {p.GAME_USER_SETTINGS_PATH, p.GAME_USER_SETTINGS_SERVER_PATH, &ini::save_game_user_settings_guarded};
 }
 
@@ -154,7 +128,7 @@ void save_tab(SettingsTab& tab) {
         if (!platform::ask_yes_no("确认保存", unread_working_copy_question(tab.texts, *tab.unread_reason))) return;
         tab.unread_reason.reset();  // the user chose to write what the rows show
     }
-    const bool running = server_is_running();
+    const bool running = server_is_running(tab);
     if (running && !platform::ask_yes_no("服务器正在运行", std::string(SERVER_RUNNING_QUESTION))) return;
 
     ini::SaveReport report;
@@ -354,15 +328,15 @@ void scroll(SettingsTab& tab, int delta) {
     if (n != 0 && tab.canvas) tab.canvas->scroll_units(n);
 }
 
-void build_tab(SettingsTab& tab, const ini::WorkingCopyRead& read, void (*save)(), void (*reset)(),
-               void (*open)()) {
+void build_tab(SettingsTab& tab, const ini::WorkingCopyRead& read, std::function<void()> save,
+               std::function<void()> reset, std::function<void()> open) {
     // A working copy that cannot be read gives no values: every row then
     // starts from its default.
     tab.config_rows = read.ok() ? build_rows(tab.catalogue, read.value().values, &read.value().texts)
                                 : build_rows(tab.catalogue, {});
-    tab.save = save;
-    tab.reset = reset;
-    tab.open = open;
+    tab.save = std::move(save);
+    tab.reset = std::move(reset);
+    tab.open = std::move(open);
 }
 
 void restore_tab(SettingsTab& tab) {
@@ -396,7 +370,7 @@ void restore_tab(SettingsTab& tab) {
     if (!chosen || *chosen >= offered.size()) return;
     const Offered& pick = offered[*chosen];
     const std::string folder = core::join_path(dir, pick.name);
-    if (server_is_running() && !platform::ask_yes_no("服务器正在运行", std::string(SERVER_RUNNING_QUESTION))) return;
+    if (server_is_running(tab) && !platform::ask_yes_no("服务器正在运行", std::string(SERVER_RUNNING_QUESTION))) return;
 
     // A copy the backup lacks comes from the one it holds, so the two agree
     // afterwards and the tab does not blame an outside edit.
@@ -448,59 +422,63 @@ void note_start_up_read(SettingsTab& tab, const ini::WorkingCopyRead& r) {
     }
 }
 
-// A timer 100 ms from now that lays the tab out, unless the tabs are gone.
-void layout_later(void (*layout)()) {
-    std::weak_ptr<bool> alive = state().alive;
-    platform::after(100, [alive, layout] {
-        if (auto a = alive.lock(); a && *a) layout();
-    });
-}
-
 }  // namespace
 
-void create_scroll_containers(platform::Notebook& notebook, platform::Frame& game_scroll_frame,
-                              platform::Frame& usersettings_scroll_frame) {
-    auto s = std::make_unique<EditorState>();
-    s->notebook = &notebook;
-    s->game = std::make_unique<SettingsTab>(game_scroll_frame, 1, GAME_TAB_TEXTS, ini::GAME_CONFIG_OPTIONS);
-    s->usersettings = std::make_unique<SettingsTab>(usersettings_scroll_frame, 2, USER_SETTINGS_TAB_TEXTS,
-                                                    ini::GAME_USER_SETTINGS_OPTIONS);
-    state_slot() = std::move(s);
+SettingsEditors::SettingsEditors(platform::Notebook& notebook, platform::Frame& game_scroll_frame,
+                                 platform::Frame& usersettings_scroll_frame, std::function<bool()> server_running)
+    : notebook_(notebook),
+      game_(std::make_unique<SettingsTab>(game_scroll_frame, 1, GAME_TAB_TEXTS, ini::GAME_CONFIG_OPTIONS)),
+      usersettings_(std::make_unique<SettingsTab>(usersettings_scroll_frame, 2, USER_SETTINGS_TAB_TEXTS,
+                                                  ini::GAME_USER_SETTINGS_OPTIONS)) {
+    game_->server_running = server_running;
+    usersettings_->server_running = std::move(server_running);
     // For the whole application; the window under the pointer (the log panel,
     // say) still scrolls itself as well.
-    platform::set_wheel_handler([](int delta) {
-        if (!state_slot()) return;
+    platform::set_wheel_handler([this](int delta) {
         try {
-            const int selected = state().notebook->selected();
-            if (selected == state().game->index) on_mousewheel(delta);
-            else if (selected == state().usersettings->index) on_mousewheel_usersettings(delta);
+            const int selected = notebook_.selected();
+            if (selected == game_->index) on_mousewheel(delta);
+            else if (selected == usersettings_->index) on_mousewheel_usersettings(delta);
         } catch (...) {
             platform::log_caught("滚动设置列表");
         }
     });
 }
 
-void on_tab_changed() {
-    if (!state_slot()) return;
-    const int selected = state().notebook->selected();
-    if (selected == state().game->index) layout_later(&update_game_layout);
-    else if (selected == state().usersettings->index) layout_later(&update_usersettings_layout);
+SettingsEditors::~SettingsEditors() {
+    platform::set_wheel_handler({});
+    *alive_ = false;
+}
+
+// A timer 100 ms from now that lays the tab out, unless the tabs are gone.
+void SettingsEditors::layout_later(SettingsTab& tab) {
+    std::weak_ptr<bool> alive = alive_;
+    platform::after(100, [alive, &tab] {
+        if (auto a = alive.lock(); a && *a) update_layout(tab);
+    });
+}
+
+void SettingsEditors::on_tab_changed() {
+    const int selected = notebook_.selected();
+    if (selected == game_->index) layout_later(*game_);
+    else if (selected == usersettings_->index) layout_later(*usersettings_);
 }
 
 // Each tab reads its working copy once: the rows and the line above them
 // come from the same read, so they never disagree.
-void create_game_config_ui() {
-    SettingsTab& tab = *state().game;
+void SettingsEditors::create_game_config_ui() {
+    SettingsTab& tab = *game_;
     const ini::WorkingCopyRead r = ini::read_working_copy_checked(core::paths().GAME_INI_PATH, tab.catalogue);
-    build_tab(tab, r, &save_game_config, &reset_game_config, &open_game_ini);
+    build_tab(tab, r, [this] { save_game_config(); }, [this] { reset_game_config(); }, [this] { open_game_ini(); });
     note_start_up_read(tab, r);
 }
 
-void create_user_settings_config_ui() {
-    SettingsTab& tab = *state().usersettings;
+void SettingsEditors::create_user_settings_config_ui() {
+    SettingsTab& tab = *usersettings_;
     const ini::WorkingCopyRead r =
         ini::read_working_copy_checked(core::paths().GAME_USER_SETTINGS_PATH, tab.catalogue);
-    build_tab(tab, r, &save_usersettings_config, &reset_usersettings_config, &open_usersettings_ini);
+    build_tab(tab, r, [this] { save_usersettings_config(); }, [this] { reset_usersettings_config(); },
+              [this] { open_usersettings_ini(); });
     note_start_up_read(tab, r);
 }
 
@@ -536,30 +514,17 @@ void restore_backup(SettingsTab& tab) {
     }
 }
 
-void set_server_running_check(std::function<bool()> running) { server_running() = std::move(running); }
+void SettingsEditors::update_game_layout() { update_layout(*game_); }
+void SettingsEditors::update_usersettings_layout() { update_layout(*usersettings_); }
 
-void update_game_layout() { update_layout(*state().game); }
-void update_usersettings_layout() { update_layout(*state().usersettings); }
+void SettingsEditors::on_mousewheel(int delta) { scroll(*game_, delta); }
+void SettingsEditors::on_mousewheel_usersettings(int delta) { scroll(*usersettings_, delta); }
 
-void on_mousewheel(int delta) { scroll(*state().game, delta); }
-void on_mousewheel_usersettings(int delta) { scroll(*state().usersettings, delta); }
-
-void save_game_config() { save_tab(*state().game); }
-void reset_game_config() { reset_tab(*state().game); }
-void open_game_ini() { open_in_notepad(*state().game); }
-void save_usersettings_config() { save_tab(*state().usersettings); }
-void reset_usersettings_config() { reset_tab(*state().usersettings); }
-void open_usersettings_ini() { open_in_notepad(*state().usersettings); }
-
-SettingsTab& game_tab() { return *state().game; }
-SettingsTab& usersettings_tab() { return *state().usersettings; }
-
-void close_settings_editors() {
-    auto& s = state_slot();
-    if (!s) return;
-    platform::set_wheel_handler({});
-    *s->alive = false;
-    s.reset();
-}
+void SettingsEditors::save_game_config() { save_tab(*game_); }
+void SettingsEditors::reset_game_config() { reset_tab(*game_); }
+void SettingsEditors::open_game_ini() { open_in_notepad(*game_); }
+void SettingsEditors::save_usersettings_config() { save_tab(*usersettings_); }
+void SettingsEditors::reset_usersettings_config() { reset_tab(*usersettings_); }
+void SettingsEditors::open_usersettings_ini() { open_in_notepad(*usersettings_); }
 
 }  // namespace editor

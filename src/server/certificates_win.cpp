@@ -94,11 +94,6 @@ Pass install_elevated(const std::string& certutil, Pass pass) {
     return pass;
 }
 
-bool& installing() {
-    static bool i = false;
-    return i;
-}
-
 void log_lines(const Pass& pass) {
     for (const auto& line : pass.lines) core::log(line);
 }
@@ -158,16 +153,17 @@ void after_plain(const std::string& certutil, platform::Result<Pass> pass, const
 
 }  // namespace
 
-void install_certs() { install_certs_then({}); }
+void Certificates::install_certs() { install_certs_then({}); }
 
-void install_certs_then(std::function<void()> done) {
-    // Once, whichever way the sequence ends.
-    auto finish = [done, once = std::make_shared<bool>(false)] {
-        if (std::exchange(*once, true)) return;
-        installing() = false;
+void Certificates::install_certs_then(std::function<void()> done) {
+    // Once, whichever way the sequence ends; nothing once the tool's window
+    // has gone.
+    auto finish = [this, life = std::weak_ptr<int>(life_), done, once = std::make_shared<bool>(false)] {
+        if (std::exchange(*once, true) || life.expired()) return;
+        installing_ = false;
         if (done) done();
     };
-    if (installing()) {
+    if (installing_) {
         core::log("正在安装证书，请稍候");
         if (done) done();
         return;
@@ -192,7 +188,7 @@ void install_certs_then(std::function<void()> done) {
     // never one that a search by name would find in the tool's folder.
     const std::string certutil = platform::system_program("certutil.exe");
     const std::vector<Cert> certs{{paths.amazon_root_ca, "Amazon Root CA 1"}, {paths.r2m02, "Amazon RSA 2048 M02"}};
-    installing() = true;
+    installing_ = true;
     platform::run_in_background<Pass>([certutil, certs] { return install_plain(certutil, Pass{certs, {}}); },
                                       [certutil, finish](platform::Result<Pass> r) {
                                           try {

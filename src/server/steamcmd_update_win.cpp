@@ -19,82 +19,67 @@ namespace {
 
 constexpr unsigned POLL_MS = 2000;
 
-void report_failure(const std::string& description) {
+}  // namespace
+
+SteamCmd::SteamCmd(Supervisor& supervisor) : supervisor_(supervisor) {}
+SteamCmd::~SteamCmd() = default;
+
+void SteamCmd::report_failure(const std::string& description) {
     const std::string text = "下载/更新失败：" + description;
     core::log(text);
     platform::show_error("错误", text);
 }
 
-// Set while a server stopped for the update waits to be started again.
-bool& start_after_update() {
-    static bool pending = false;
-    return pending;
-}
-
-void start_again_after_update() {
+void SteamCmd::start_again_after_update() {
     core::log("正在重新启动服务器...");
-    start_server();
+    supervisor_.start_server();
 }
 
-bool& stopping_for_update() {
-    static bool stopping = false;
-    return stopping;
-}
-
-// Runs of SteamCMD of ours that have not yet been seen to end.
-int& steamcmd_runs() {
-    static int n = 0;
-    return n;
-}
-
-}  // namespace
-
-bool stop_before_update(std::function<void()> then) {
+bool SteamCmd::stop_before_update(std::function<void()> then) {
     // Also once the process has gone but its stop has not yet come to an end.
-    if (stopping_for_update()) {
+    if (stopping_for_update_) {
         core::log("正在停止服务器以便更新，请稍候");
         return true;
     }
-    if (!server_running()) return false;
+    if (!supervisor_.server_running()) return false;
     if (!platform::ask_yes_no("下载/更新", UPDATE_WHILE_RUNNING_QUESTION)) {
         core::log("已取消下载/更新：服务器正在运行");
         return true;
     }
     core::log("下载/更新前先停止服务器");
-    stopping_for_update() = true;
-    stop_safely([then = std::move(then)] {
-        stopping_for_update() = false;
-        if (server_running()) {
+    stopping_for_update_ = true;
+    supervisor_.stop_safely([this, life = std::weak_ptr<int>(life_), then = std::move(then)] {
+        if (life.expired()) return;
+        stopping_for_update_ = false;
+        if (supervisor_.server_running()) {
             const std::string text = "服务器未能停止，已取消下载/更新";
             core::log(text);
             platform::show_error("错误", text);
             return;
         }
-        start_after_update() = true;
+        start_after_update_ = true;
         if (then) then();
     });
     return true;
 }
 
-void update_called_off() {
-    if (!std::exchange(start_after_update(), false)) return;
+void SteamCmd::update_called_off() {
+    if (!std::exchange(start_after_update_, false)) return;
     start_again_after_update();
 }
 
-std::shared_ptr<const void> mark_steamcmd_run() {
-    ++steamcmd_runs();
-    return std::shared_ptr<const void>(nullptr, [](const void*) { --steamcmd_runs(); });
+std::shared_ptr<const void> SteamCmd::mark_steamcmd_run() {
+    ++*runs_;
+    return std::shared_ptr<const void>(nullptr, [runs = runs_](const void*) { --*runs; });
 }
 
-bool update_running() { return steamcmd_runs() > 0; }
-
-void update_server() {
+void SteamCmd::update_server() {
     if (update_running()) {
         core::log("SteamCMD 正在运行，请等它完成");
         return;
     }
-    if (stop_before_update(update_server)) return;
-    const bool start_after = std::exchange(start_after_update(), false);
+    if (stop_before_update([this] { update_server(); })) return;
+    const bool start_after = std::exchange(start_after_update_, false);
     core::log("开始下载/更新服务器...");
     const core::AppPaths& paths = core::paths();
     if (!platform::path_exists(paths.steamcmd_exe)) {
@@ -124,7 +109,7 @@ void update_server() {
     }
 }
 
-void check_update(std::shared_ptr<platform::Process> process, bool start_after, std::shared_ptr<const void> run) {
+void SteamCmd::check_update(std::shared_ptr<platform::Process> process, bool start_after, std::shared_ptr<const void> run) {
     const auto exited = process->poll_exit();
     // Let go before anything is started again below.
     if (exited.failed() || exited.value()) run.reset();
@@ -156,7 +141,9 @@ void check_update(std::shared_ptr<platform::Process> process, bool start_after, 
     }
     // A failing check ends this run's watcher (the timer drops it).
     // The mark moves on with the watcher, so the last look lets it go.
-    platform::after(POLL_MS, [process, start_after, run]() mutable { check_update(process, start_after, std::move(run)); });
+    platform::after(POLL_MS, [this, life = std::weak_ptr<int>(life_), process, start_after, run]() mutable {
+        if (!life.expired()) check_update(process, start_after, std::move(run));
+    });
 }
 
 }  // namespace server

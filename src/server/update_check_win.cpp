@@ -16,11 +16,6 @@
 namespace server {
 namespace {
 
-bool& checking() {
-    static bool c = false;
-    return c;
-}
-
 // The installed build; a failure's text says in words why there is none.
 platform::Result<std::string> read_installed() {
     std::string path = app_manifest_path();
@@ -55,15 +50,16 @@ std::string app_manifest_path() {
                           "appmanifest_" + std::string(SERVER_APP_ID) + ".acf");
 }
 
-bool update_check_running() { return checking(); }
+UpdateChecker::UpdateChecker(SteamCmd& steamcmd) : steamcmd_(steamcmd) {}
+UpdateChecker::~UpdateChecker() = default;
 
-static void check(bool user, std::function<void(std::optional<UpdateCheck>)> done) {
+void UpdateChecker::check(bool user, std::function<void(std::optional<UpdateCheck>)> done) {
     auto fail = [user, done](const std::string& why) {
         core::log("检查更新失败：" + why);
         if (user) platform::show_error("错误", "检查更新失败：" + why);
         if (done) done(std::nullopt);
     };
-    if (checking()) {
+    if (checking_) {
         core::log("正在检查更新，请稍候");
         if (done) done(std::nullopt);
         return;
@@ -80,11 +76,12 @@ static void check(bool user, std::function<void(std::optional<UpdateCheck>)> don
         return;
     }
     const std::string installed = read.value();
-    checking() = true;
+    checking_ = true;
     platform::run_in_background<platform::RunResult>(
         [exe] { return platform::run_to_completion(exe, app_info_args(exe)); },
-        [installed, done, fail](platform::Result<platform::RunResult> result) {
-            checking() = false;
+        [this, life = std::weak_ptr<int>(life_), installed, done, fail](platform::Result<platform::RunResult> result) {
+            if (life.expired()) return;
+            checking_ = false;
             if (result.failed()) {
                 fail("无法运行 SteamCMD：" + result.error().text);
                 return;
@@ -100,11 +97,11 @@ static void check(bool user, std::function<void(std::optional<UpdateCheck>)> don
         });
 }
 
-void check_for_update(std::function<void(std::optional<UpdateCheck>)> done) { check(false, std::move(done)); }
+void UpdateChecker::check_for_update(std::function<void(std::optional<UpdateCheck>)> done) { check(false, std::move(done)); }
 
-void check_for_update_clicked() { check(true, {}); }
+void UpdateChecker::check_for_update_clicked() { check(true, {}); }
 
-void run_update_to_end(std::function<void(bool ok)> done) {
+void UpdateChecker::run_update_to_end(std::function<void(bool ok)> done) {
     const core::AppPaths& paths = core::paths();
     if (!platform::path_exists(paths.steamcmd_exe)) {
         core::log("服务器更新失败：" + steamcmd_missing_text(paths.steamcmd_exe));
@@ -116,7 +113,7 @@ void run_update_to_end(std::function<void(bool ok)> done) {
                                         std::string(SERVER_APP_ID), "validate", "+quit"};
     core::log("执行命令：" + log_form(args));
     // Let go on the interface thread, before done starts the server again.
-    auto run = std::make_shared<std::shared_ptr<const void>>(mark_steamcmd_run());
+    auto run = std::make_shared<std::shared_ptr<const void>>(steamcmd_.mark_steamcmd_run());
     platform::run_in_background<platform::RunResult>(
         [args] { return platform::run_to_completion(args.front(), args); },
         [done, run](platform::Result<platform::RunResult> result) {

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/local_time.h"
+#include "server/hosting_hooks.h"
 
 namespace server {
 
@@ -33,22 +35,44 @@ std::string saved_arks_dir();
 // as a step of an update or a scheduled restart (the log only).
 enum class BackupReason { user, before_update, scheduled };
 
-// Asks the running server to save (when its console answers), then copies
-// the world on a worker thread, shows progress through on_progress and
-// keeps the newest backups. done(ok) on the interface thread. While one runs,
-// another is refused.
-void back_up_world(BackupReason reason, std::function<void(bool ok)> done = {});
-bool backup_running();
-// Progress text while a copy runs ("正在备份存档… 35%"), empty when it ends.
-void set_backup_progress_sink(std::function<void(const std::string&)> sink);
-// The number of backups to keep (a setting), 20 unless told.
-void set_backups_to_keep(int keep);
+class SteamCmd;
 
-// Handler of "备份存档".
-void backup_world_clicked();
-// Handler of "下载/更新" once backups exist: backs the world up first (when
-// there is one), then runs the download or update.
-void back_up_then_update_server();
+// The world backups of the running tool: one at a time.
+class WorldBackups {
+public:
+    // hooks: the running server and its console; keep: the number of backups
+    // to keep (a setting); progress: the text while a copy runs ("正在备份存档…
+    // 35%"), empty when it ends.
+    WorldBackups(HostingHooks hooks, SteamCmd& steamcmd, std::function<int()> keep,
+                 std::function<void(const std::string&)> progress);
+    ~WorldBackups();
+    WorldBackups(const WorldBackups&) = delete;
+    WorldBackups& operator=(const WorldBackups&) = delete;
+
+    // Asks the running server to save (when its console answers), then
+    // copies the world on a worker thread, shows progress and keeps the
+    // newest backups. done(ok) on the interface thread. While one runs,
+    // another is refused.
+    void back_up_world(BackupReason reason, std::function<void(bool ok)> done = {});
+    bool backup_running() const { return running_; }
+
+    // Handler of "备份存档".
+    void backup_world_clicked();
+    // Handler of "下载/更新" once backups exist: backs the world up first
+    // (when there is one), then runs the download or update.
+    void back_up_then_update_server();
+
+private:
+    void show_progress(const std::string& text);
+    void start_copy(BackupReason reason, std::function<void(bool)> finish);
+
+    HostingHooks hooks_;
+    SteamCmd& steamcmd_;
+    std::function<int()> keep_;
+    std::function<void(const std::string&)> progress_;
+    bool running_ = false;
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+};
 #endif
 
 }  // namespace server

@@ -12,7 +12,11 @@
 #include <vector>
 
 #include "platform/widgets.h"
+#include "server/certificates.h"
+#include "server/steamcmd_update.h"
+#include "server/supervision.h"
 #include "settings/config_file.h"
+#include "settings/tool_options.h"
 #include "core/launcher_config.h"
 
 namespace server_tab {
@@ -64,13 +68,23 @@ inline constexpr std::string_view NO_ADMIN_PASSWORD_QUESTION =
 // The grid row of the hosting row, below the status line.
 inline constexpr int HOSTING_ROW = 14;
 
+// What the tab shows and works with, owned by the application.
+struct ServerTabParts {
+    core::LauncherConfig& record;
+    core::LaunchExtras& extras;
+    settings::ToolOptions& options;
+    server::Supervisor& supervisor;
+    server::SteamCmd& steamcmd;
+    server::Certificates& certificates;
+};
+
 // The tab: a view of the launcher settings record and the launch extras that
 // the application owns. Every change in a field updates its member of the
 // record at once; starting, saving and the console read the record.
 class ServerTab {
 public:
     // The form's rows 0 to 8 on the page, with the mods placeholder handlers.
-    ServerTab(platform::Frame& page, core::LauncherConfig& record, core::LaunchExtras& extras);
+    ServerTab(platform::Frame& page, ServerTabParts parts);
     ~ServerTab();
     ServerTab(const ServerTab&) = delete;
     ServerTab& operator=(const ServerTab&) = delete;
@@ -100,6 +114,8 @@ public:
     // arguments into utils\quorvane.json. False when config.json was not saved.
     bool save_config();
     void load_extras_into_ui(const core::LaunchExtras& extras);
+    // The status line as the supervisor reports it.
+    void show_status(const std::string& line);
     // The grey hint of the mods field leaves when the focus comes in and
     // comes back when the focus leaves an empty field.
     void on_mods_focus_in();
@@ -111,6 +127,7 @@ private:
     void save_extras();
     std::string config_warning_text() const;
 
+    ServerTabParts parts_;
     core::LauncherConfig& record_;
     core::LaunchExtras& extras_;
     ServerForm form_;

@@ -93,14 +93,14 @@ void ServerTab::choose_cluster_dir() {
 // False when the start should not go ahead: the password it made could not
 // be saved, so the running server would hold one the file does not.
 bool ServerTab::offer_admin_password() {
-    if (declined_admin_password_ || server::server_running()) return true;
+    if (declined_admin_password_ || parts_.supervisor.server_running()) return true;
     const core::LauncherConfig& config = record_;
     const std::string& exe = core::paths().server_exe;
     // The start refuses a taken RCON port once a password is set: asking
     // would only lead there.
     if (!config.admin_password.empty() || !platform::path_exists(exe) ||
         server::start_refusal(config, extras_) || platform::find_process_by_path(exe) ||
-        server::rcon_port_holder(config.rcon_port))
+        parts_.supervisor.rcon_port_holder(config.rcon_port))
         return true;
     if (!platform::ask_yes_no("管理员密码", std::string(NO_ADMIN_PASSWORD_QUESTION))) {
         declined_admin_password_ = true;
@@ -123,8 +123,8 @@ std::string ServerTab::config_warning_text() const {
            "；下面显示的是它们的默认值。“保存配置”会先备份原文件。";
 }
 
-ServerTab::ServerTab(platform::Frame& page, core::LauncherConfig& record, core::LaunchExtras& extras)
-    : record_(record), extras_(extras) {
+ServerTab::ServerTab(platform::Frame& page, ServerTabParts parts)
+    : parts_(parts), record_(parts.record), extras_(parts.extras) {
     ServerForm& f = form_;
 
     // Row 0: the map chooser, editable so any map id can be typed.
@@ -156,7 +156,11 @@ ServerTab::ServerTab(platform::Frame& page, core::LauncherConfig& record, core::
     f.mods_entry->on_focus_out = [this] { on_mods_focus_out(); };
 }
 
-ServerTab::~ServerTab() { server::set_status_listener({}); }
+ServerTab::~ServerTab() = default;
+
+void ServerTab::show_status(const std::string& line) {
+    if (form_.status_label) form_.status_label->set_text(line);
+}
 
 void ServerTab::load_into_ui(const settings::LoadedConfig& config) {
     ServerForm& f = form_;
@@ -171,7 +175,7 @@ void ServerTab::load_into_ui(const settings::LoadedConfig& config) {
 
 void ServerTab::add_server_buttons(platform::Frame& page) {
     ServerForm& f = form_;
-    f.cert_btn = button(page, "安装证书(&I)", 0, server::install_certs);
+    f.cert_btn = button(page, "安装证书(&I)", 0, [this] { parts_.certificates.install_certs(); });
     f.cert_btn->grid({.row = MODS_ROW, .column = 2, .pad = SIDE_BUTTON_PAD});
     // Shows "?", and says what it explains to a screen reader.
     f.help_btn = std::make_unique<platform::SymbolButton>(page, "证书说明", "?");
@@ -202,9 +206,11 @@ void ServerTab::add_server_buttons(platform::Frame& page) {
         std::function<void()> handler;
     };
     const Action actions[] = {
-        {"保存配置(&C)", [this] { save_config(); }}, {"下载/更新(&U)", server::update_server},
-        {"启动(&S)", [this] { start_server_checked(); }}, {"停止(&T)", server::stop_server},
-        {"重启(&R)", server::restart_server},
+        {"保存配置(&C)", [this] { save_config(); }},
+        {"下载/更新(&U)", [this] { parts_.steamcmd.update_server(); }},
+        {"启动(&S)", [this] { start_server_checked(); }},
+        {"停止(&T)", [this] { parts_.supervisor.stop_server(); }},
+        {"重启(&R)", [this] { parts_.supervisor.restart_server(); }},
     };
     for (const auto& a : actions) {
         auto b = button(*f.btn_frame, a.caption, 14, a.handler);
@@ -217,21 +223,18 @@ void ServerTab::add_server_buttons(platform::Frame& page) {
     f.status_frame = std::make_unique<platform::FlowFrame>(static_cast<platform::Container&>(page));
     f.status_frame->grid({.row = STATUS_ROW, .column = 0, .columnspan = 5, .sticky = platform::sticky_ew,
                           .pad = {5, 0, 5, 5}});
-    f.status_label = std::make_unique<platform::Label>(*f.status_frame, server::status_line());
+    f.status_label = std::make_unique<platform::Label>(*f.status_frame, parts_.supervisor.status_line());
     f.status_label->set_width_chars(60);
     f.status_label->set_wraps(true);
     f.status_label->set_align(platform::Align::left);
     f.status_label->pack({.side = platform::Side::left, .pad = {0, 0, 15, 0}});
     f.auto_restart_check = std::make_unique<platform::CheckBox>(*f.status_frame, "服务器意外退出时自动重启");
-    f.auto_restart_check->set_checked(settings::tool_options().auto_restart_on_crash);
+    f.auto_restart_check->set_checked(parts_.options.auto_restart_on_crash);
     f.auto_restart_check->on_click = [this] {
-        settings::tool_options().auto_restart_on_crash = form_.auto_restart_check->checked();
-        settings::save_tool_options();
+        parts_.options.auto_restart_on_crash = form_.auto_restart_check->checked();
+        settings::save_tool_options(parts_.options);
     };
     f.auto_restart_check->pack({.side = platform::Side::left});
-    server::set_status_listener([this](const std::string& line) {
-        if (form_.status_label) form_.status_label->set_text(line);
-    });
     if (problem_ || !unusable_.empty()) {
         // A row of its own above the form, where it is seen first.
         f.config_warning_row = std::make_unique<platform::FlowFrame>(static_cast<platform::Container&>(page));
@@ -264,7 +267,7 @@ void ServerTab::start_server_checked() {
         !platform::ask_yes_no("确认启动", std::string(START_WITH_DEFAULTS_QUESTION)))
         return;
     if (!offer_admin_password()) return;
-    server::start_server();
+    parts_.supervisor.start_server();
 }
 
 void ServerTab::load_extras_into_ui(const core::LaunchExtras& extras) {

@@ -1,37 +1,20 @@
 #include "settings/tool_options.h"
 
-#include <memory>
-
 #include "core/paths.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 
 namespace settings {
-namespace {
-
-std::unique_ptr<ToolOptions>& slot() {
-    static std::unique_ptr<ToolOptions> options;
-    return options;
-}
-
-}  // namespace
-
 std::string tool_options_file() {
     return core::join_path(core::parent_path(core::paths().CONFIG_FILE), "quorvane.json");
 }
 
-ToolOptions& tool_options() {
-    auto& s = slot();
-    if (!s) {
-        // No file, or one that cannot be read: the defaults, silently.
-        const auto bytes = platform::read_file(tool_options_file());
-        s = std::make_unique<ToolOptions>(bytes.ok() ? parse_tool_options(bytes.value()) : ToolOptions{});
-    }
-    return *s;
+ToolOptions load_tool_options() {
+    const auto bytes = platform::read_file(tool_options_file());
+    return bytes.ok() ? parse_tool_options(bytes.value()) : ToolOptions{};
 }
 
-void save_tool_options() {
-    ToolOptions& options = tool_options();
+void save_tool_options(ToolOptions& options) {
     // The schedule writes its own members of the same file: keep them as they
     // are now, not as they were at the first read.
     if (const auto now = platform::read_file(tool_options_file()); now.ok())
@@ -40,7 +23,5 @@ void save_tool_options() {
         written.failed())
         platform::show_error("错误", "保存选项失败：" + written.error().text);
 }
-
-void forget_tool_options() { slot().reset(); }
 
 }  // namespace settings

@@ -58,26 +58,24 @@ protected:
             question = text;
             return answer;
         });
-        server::process_handle.reset();
-        server::reset_supervision();
-        settings::forget_tool_options();
-        server::SupervisionTimes t;
-        t.save_reply_ms = 2000;
-        t.exit_wait_ms = 2000;
-        t.stop_poll_ms = 50;
-        t.status_ms = 100;
-        t.players_ms = 200;
-        old_times = server::set_supervision_times(t);
+        seams.times.save_reply_ms = 2000;
+        seams.times.exit_wait_ms = 2000;
+        seams.times.stop_poll_ms = 50;
+        seams.times.status_ms = 100;
+        seams.times.players_ms = 200;
     }
     void TearDown() override {
-        app_.reset();
         std::vector<unsigned long> children;
         // Also a server the tool started a moment ago, before its record.
-        if (server::process_handle && !server::process_handle->has_exited()) {
-            children.push_back(server::process_handle->id());
-            (void)server::process_handle->terminate();
-            (void)server::process_handle->wait(5000);
+        if (app_) {
+            auto& process = app_->supervisor.process_handle();
+            if (process && !process->has_exited()) {
+                children.push_back(process->id());
+                (void)process->terminate();
+                (void)process->wait(5000);
+            }
         }
+        app_.reset();
         for (const auto& r : read_records(records.path(), "server")) {
             HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, r.pid);
             if (h) {
@@ -88,17 +86,12 @@ protected:
             children.push_back(r.pid);
         }
         end_orphaned_consoles(children);
-        server::reset_supervision();
-        server::process_handle.reset();
-        server::set_hosting_time_source({}, {});
-        server::set_supervision_times(old_times);
-        settings::forget_tool_options();
         platform::set_choice_handler({});
         platform::set_dialog_handler({});
     }
 
     app::Shell& open() {
-        app_ = app::open_main_window(paths);
+        app_ = app::open_main_window(paths, seams);
         platform::pump_for(20ms);
         return app_->shell;
     }
@@ -140,7 +133,7 @@ protected:
     platform::Answer answer = platform::Answer::cancel;
     int questions = 0;
     std::string question;
-    server::SupervisionTimes old_times;
+    app::AppSeams seams;  // shortened times, so that a time-out costs a moment
     // The schedule's clock and timers, for a test that runs it.
     server::WallClock now{};
     std::vector<std::pair<unsigned, std::function<void()>>> timers;
@@ -201,7 +194,7 @@ TEST_F(ServerControl, QuickPressesOfRestartGiveOneRestartAndLeaveTheNewServerAlo
     press(START);
     ASSERT_TRUE(pump_until_logged("服务器进程已启动 (PID: "));
     ASSERT_TRUE(platform::pump_until([&] { return read_records(records.path(), "server").size() == 1; }, 20000ms));
-    const unsigned long first = server::process_handle->id();
+    const unsigned long first = app_->supervisor.process_handle()->id();
     // The new server's console stays shut, as a real server's is for the
     // minutes its start-up takes: a restart of it would be a forced stop.
     ScopedEnv mode("QUORVANE_SERVER_RCON", "refuse");
@@ -218,8 +211,8 @@ TEST_F(ServerControl, QuickPressesOfRestartGiveOneRestartAndLeaveTheNewServerAlo
         },
         30000ms);
     ASSERT_TRUE(second_up) << log_text();
-    ASSERT_TRUE(server::process_handle);
-    const unsigned long second = server::process_handle->id();
+    ASSERT_TRUE(app_->supervisor.process_handle());
+    const unsigned long second = app_->supervisor.process_handle()->id();
     EXPECT_NE(second, first);
     // More presses while it comes up, with its watcher and status line running.
     for (int i = 0; i < 5; ++i) {
@@ -240,9 +233,9 @@ TEST_F(ServerControl, QuickPressesOfRestartGiveOneRestartAndLeaveTheNewServerAlo
 TEST_F(ServerControl, AScheduledStartNeverOpensADialogButSaysWhyInTheLogAndTheStatusLine) {
     start_outside();
     open();
-    ASSERT_TRUE(server::server_running());
+    ASSERT_TRUE(app_->supervisor.server_running());
     // What a scheduled restart does when its stop left the server running.
-    server::hosting_hooks().start();
+    app_->hosting_hooks().start();
     EXPECT_TRUE(dialogs.empty());
     EXPECT_TRUE(logged("服务器已在运行中！")) << log_text();
     EXPECT_NE(form().status_label->text().find(" · 服务器已在运行中！"), std::string::npos)
@@ -266,7 +259,7 @@ TEST_F(ServerControl, ClosingTheWindowWhileTheServerRunsAsksWhatToDo) {
         SCOPED_TRACE(static_cast<int>(c.answer));
         const unsigned long pid = start_outside();
         app::Shell& s = open();
-        ASSERT_TRUE(server::server_running());
+        ASSERT_TRUE(app_->supervisor.server_running());
         answer = c.answer;
         questions = 0;
         const HWND window = s.root.hwnd();
@@ -287,8 +280,6 @@ TEST_F(ServerControl, ClosingTheWindowWhileTheServerRunsAsksWhatToDo) {
             WaitForSingleObject(h, 5000);
             CloseHandle(h);
         }
-        server::reset_supervision();
-        server::process_handle.reset();
     }
 
     // Nothing running: no question.
@@ -319,10 +310,7 @@ TEST_F(ServerControl, TheCrashRestartOptionLivesInItsOwnFileAndConfigJsonKeepsIt
 
     // A later run shows it on, and a crash starts the server again.
     app_.reset();
-    settings::forget_tool_options();
-    auto t = server::set_supervision_times({});
-    t.crash_restart_ms = 100;
-    server::set_supervision_times(t);
+    seams.times.crash_restart_ms = 100;
     open();
     EXPECT_TRUE(form().auto_restart_check->checked());
     // The watcher's poll and the restart's delay on a test clock; the
@@ -332,14 +320,14 @@ TEST_F(ServerControl, TheCrashRestartOptionLivesInItsOwnFileAndConfigJsonKeepsIt
         ScopedEnv life("QUORVANE_SERVER_LIFETIME_MS", "300");
         ScopedEnv code("QUORVANE_SERVER_EXIT_CODE", "7");
         press(START);
-        ASSERT_TRUE(server::process_handle);
-        ASSERT_TRUE(wait_for_exit(server::process_handle->id()));
+        ASSERT_TRUE(app_->supervisor.process_handle());
+        ASSERT_TRUE(wait_for_exit(app_->supervisor.process_handle()->id()));
         clock.advance(2000ms);
         ASSERT_TRUE(logged("服务器意外退出（退出代码 7）")) << log_text();
     }
     clock.advance(100ms);
     EXPECT_TRUE(logged("正在自动重启服务器...")) << log_text();
-    EXPECT_TRUE(platform::pump_until([] { return server::server_running(); }, 10000ms));
+    EXPECT_TRUE(platform::pump_until([&] { return app_->supervisor.server_running(); }, 10000ms));
     EXPECT_TRUE(platform::pump_until([&] { return read_records(records.path(), "server").size() == 2; }, 20000ms));
     for (const auto& r : read_records(records.path(), "server"))
         EXPECT_EQ(read_understood(records.path(), r.pid).option("ServerAdminPassword"), config.admin_password);
@@ -371,7 +359,7 @@ TEST_F(ServerControl, StartingWithoutAnAdminPasswordOffersOne) {
     EXPECT_TRUE(dialogs.empty()) << dialogs.front();
     ASSERT_TRUE(platform::pump_until([&] { return read_records(records.path(), "server").size() == 2; }, 20000ms));
     press(STOP);
-    ASSERT_TRUE(platform::pump_until([] { return !server::server_running(); }, 10000ms));
+    ASSERT_TRUE(platform::pump_until([&] { return !app_->supervisor.server_running(); }, 10000ms));
     app_.reset();
 
     // 是: 16 letters and digits in the field, saved, and the server started
@@ -396,7 +384,7 @@ TEST_F(ServerControl, StartingWithoutAnAdminPasswordOffersOne) {
     EXPECT_EQ(read_understood(records.path(), third.pid).option("ServerAdminPassword"), made);
     press(STOP);
     EXPECT_TRUE(pump_until_logged("世界已保存")) << log_text();
-    EXPECT_TRUE(platform::pump_until([] { return !server::server_running(); }, 10000ms));
+    EXPECT_TRUE(platform::pump_until([&] { return !app_->supervisor.server_running(); }, 10000ms));
 }
 
 // With another program on the RCON port the start would be refused once a
@@ -417,7 +405,7 @@ TEST_F(ServerControl, NoAdminPasswordQuestionWhenAnotherProgramHoldsTheRconPort)
     ASSERT_TRUE(platform::pump_until([&] { return read_records(records.path(), "server").size() == 1; }, 20000ms))
         << "without a password the server has no console to guard, and starts";
     press(STOP);
-    ASSERT_TRUE(platform::pump_until([] { return !server::server_running(); }, 10000ms));
+    ASSERT_TRUE(platform::pump_until([&] { return !app_->supervisor.server_running(); }, 10000ms));
 }
 
 // The daily restart end to end, with an admin password of a blank and
@@ -429,8 +417,8 @@ TEST_F(ServerControl, TheDailyRestartWarnsStopsSafelyAndStartsAgain) {
                     options, "{\"hosting\": {\"daily_restart\": \"04:00\", \"auto_update\": false, \"keep_backups\": 20}}")
                     .ok());
     now = server::wall_clock({2026, 12, 21, 3, 58, 30});
-    server::set_hosting_time_source([this] { return now; },
-                                    [this](unsigned ms, std::function<void()> fn) { timers.emplace_back(ms, std::move(fn)); });
+    seams.now = [this] { return now; };
+    seams.after = [this](unsigned ms, std::function<void()> fn) { timers.emplace_back(ms, std::move(fn)); };
     open();
     press(START);
     ASSERT_TRUE(platform::pump_until([&] { return read_records(records.path(), "server").size() == 1; }, 20000ms));

@@ -89,6 +89,7 @@ private:
 class EditorWindow : public ::testing::Test {
 protected:
     std::unique_ptr<app::App> app_;
+    app::AppSeams seams;  // for the next open()
     quorvane_test::TempDir dir;
     core::AppPaths paths;
     std::vector<SeenDialog> dialogs;
@@ -117,7 +118,7 @@ protected:
     }
 
     void open() {
-        app_ = app::open_main_window(paths);
+        app_ = app::open_main_window(paths, seams);
         platform::flush_layout();
     }
 
@@ -146,7 +147,7 @@ protected:
         SendMessageW(shell().notebook.hwnd(), TCM_SETCURFOCUS, static_cast<WPARAM>(index), 0);
         if (shell().notebook.selected() != index) shell().notebook.select(index);
         if (index == 1 || index == 2) {
-            editor::SettingsTab& tab = index == 1 ? editor::game_tab() : editor::usersettings_tab();
+            editor::SettingsTab& tab = index == 1 ? app_->editors().game_tab() : app_->editors().usersettings_tab();
             EXPECT_TRUE(laid_out(tab));
         }
         pump();

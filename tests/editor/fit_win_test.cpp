@@ -193,13 +193,13 @@ TEST_F(Fit, EveryTabFitsAtEveryScalingOnEveryScreen) {
         SetWindowLongPtrW(root, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&held_to_screen)));
     for (int index : {1, 2}) {
         select(index);
-        editor::SettingsTab& tab = index == 1 ? editor::game_tab() : editor::usersettings_tab();
+        editor::SettingsTab& tab = index == 1 ? app_->editors().game_tab() : app_->editors().usersettings_tab();
         for (auto& section : tab.sections)
             if (!section->expanded()) section->toggle();
         pump();
     }
     // A long value in the first numeric row of the game tab.
-    for (auto& r : editor::game_tab().config_rows) {
+    for (auto& r : app_->editors().game_tab().config_rows) {
         if (r->is_bool) continue;
         type(*windows(*r).entry, "123456789012345.125");
         break;

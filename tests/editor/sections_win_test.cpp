@@ -15,7 +15,7 @@ protected:
 };
 
 TEST_F(Sections, StartCollapsedWithOnlyTheirHeadersAndNoRowWindows) {
-    auto& tab = editor::game_tab();
+    auto& tab = app_->editors().game_tab();
     ASSERT_EQ(tab.sections.size(), 10u);
     const char* titles[] = {"经验倍率", "收获设置", "恐龙宝宝", "资源与消耗", "PVP设置",
                             "恐龙属性", "玩家属性", "建筑与结构", "战利品", "其他设置"};
@@ -34,11 +34,11 @@ TEST_F(Sections, StartCollapsedWithOnlyTheirHeadersAndNoRowWindows) {
     // Every row holds its value, none has windows yet.
     ASSERT_EQ(tab.config_rows.size(), 111u);
     for (auto& r : tab.config_rows) EXPECT_EQ(editor::row_windows(*r), nullptr) << r->key;
-    for (auto& r : editor::usersettings_tab().config_rows) EXPECT_EQ(editor::row_windows(*r), nullptr);
+    for (auto& r : app_->editors().usersettings_tab().config_rows) EXPECT_EQ(editor::row_windows(*r), nullptr);
 }
 
 TEST_F(Sections, ClicksOnTitleAndTriangleToggle) {
-    auto& tab = editor::game_tab();
+    auto& tab = app_->editors().game_tab();
     auto& first = *tab.sections[0];
     auto& second = *tab.sections[1];
     const int second_header_before = second.header_frame.geometry().y;
@@ -76,7 +76,7 @@ TEST_F(Sections, ClicksOnTitleAndTriangleToggle) {
 }
 
 TEST_F(Sections, ExpandingALaterSectionPlacesItsContentUnderItsOwnHeader) {
-    auto& tab = editor::game_tab();
+    auto& tab = app_->editors().game_tab();
     auto& third = *tab.sections[2];
     expand(third);
     expand(*tab.sections[0]);
@@ -87,7 +87,7 @@ TEST_F(Sections, ExpandingALaterSectionPlacesItsContentUnderItsOwnHeader) {
 
 TEST_F(Sections, ScrollRegionFollowsTheContent) {
     in_real_time();  // the refresh 100 ms after a click, on the system's time
-    auto& tab = editor::game_tab();
+    auto& tab = app_->editors().game_tab();
     const int before = tab.canvas->scroll_region().h;
     press_left(tab.sections[5]->title_label);  // 18 rows
     pump();
@@ -100,7 +100,7 @@ TEST_F(Sections, ScrollRegionFollowsTheContent) {
 }
 
 TEST_F(Sections, EditsSurviveFoldingAndTakePartInSave) {
-    auto& tab = editor::game_tab();
+    auto& tab = app_->editors().game_tab();
     auto& s = *tab.sections[0];
     expand(s);
     auto& w = windows(row(tab, "KillXPMultiplier"));
@@ -112,7 +112,7 @@ TEST_F(Sections, EditsSurviveFoldingAndTakePartInSave) {
 }
 
 TEST_F(Sections, HeaderColoursAndFonts) {
-    auto& s = *editor::game_tab().sections[0];
+    auto& s = *app_->editors().game_tab().sections[0];
     // Sample the header bar's own pixels: grey #d0d0d0.
     HDC dc = GetDC(s.header_frame.hwnd());
     const auto bar = s.header_frame.geometry();
@@ -134,7 +134,7 @@ TEST_F(Sections, UnderAHighContrastSchemeEveryColourIsTheSystems) {
     // runs: the common controls take the new colours from it.
     SendMessageW(shell().root.hwnd(), WM_SYSCOLORCHANGE, 0, 0);
     select(1);
-    auto& s = *editor::game_tab().sections[0];
+    auto& s = *app_->editors().game_tab().sections[0];
     expand(s);
     auto pixel = [](const platform::Widget& w, int x, int y) {
         RedrawWindow(w.hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);

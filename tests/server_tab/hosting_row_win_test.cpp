@@ -65,7 +65,7 @@ protected:
         app::Shell& s = app_->shell;
         SetForegroundWindow(s.root.hwnd());
         core::set_log_sink([this](std::string_view line) { log.emplace_back(line); });
-        return server_tab::hosting_row();
+        return app_->hosting_row();
     }
     std::string json_path() const { return tmp->path() + "\\utils\\quorvane.json"; }
     std::string file() const {

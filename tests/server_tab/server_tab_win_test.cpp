@@ -720,10 +720,10 @@ TEST_F(ServerTab, StartCommandComesFromTheFormAsItIsNow) {
 
     const std::string head = "\"" + exe + "\" ScorchedEarth_WP?listen?SessionName=\"晨曦部落 PvE 服\"?Port=7777"
                              "?QueryPort=27015?RCONEnabled=True?RCONPort=27020";
-    EXPECT_EQ(server::get_start_command_line(),
+    EXPECT_EQ(server::start_command_line(app_->launch, app_->extras, exe),
               head + "?ServerPassword=\"join me\"?ServerAdminPassword=Ch\"ange\\Me -NoBattlEye -NoTrust -busycors"
                      " -mods=928102,931877");
-    EXPECT_EQ(server::get_start_command_log_line(),
+    EXPECT_EQ(server::start_command_log_line(app_->launch, app_->extras, exe),
               head + "?ServerPassword=\"********\"?ServerAdminPassword=******** -NoBattlEye -NoTrust -busycors"
                      " -mods=928102,931877");
     // That admin password cannot reach the server intact: "启动" refuses it.
@@ -731,7 +731,7 @@ TEST_F(ServerTab, StartCommandComesFromTheFormAsItIsNow) {
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].text, "无法启动服务器：管理员密码中不能有双引号 \"");
     EXPECT_EQ(log, std::vector<std::string>{dialogs[0].text});
-    EXPECT_FALSE(server::process_handle.has_value());
+    EXPECT_FALSE(app_->supervisor.process_handle().has_value());
 
     // Unsaved edits count; blank mods give no "-mods", an empty password no
     // option; the cluster rows and the extra arguments as typed.
@@ -744,7 +744,7 @@ TEST_F(ServerTab, StartCommandComesFromTheFormAsItIsNow) {
     type(f.cluster_id.entry->hwnd(), "晨曦");
     type(f.cluster_dir.entry->hwnd(), "D:\\集群 目录");
     type(f.extra_args.entry->hwnd(), "-exclusivejoin");
-    EXPECT_EQ(server::get_start_command_log_line(),
+    EXPECT_EQ(server::start_command_log_line(app_->launch, app_->extras, exe),
               head + "?ServerAdminPassword=******** -NoBattlEye -NoTrust -busycors -clusterid=晨曦"
                      " -ClusterDirOverride=\"D:\\集群 目录\" -exclusivejoin");
     EXPECT_FALSE(platform::path_exists(config_file()));
@@ -825,7 +825,7 @@ TEST_F(ServerTab, AnUnusableFileIsKeptBeforeItIsReplacedAndStartingAsks) {
         ASSERT_EQ(dialogs.size(), 1u);
         EXPECT_EQ(dialogs[0].title, "确认启动");
         EXPECT_EQ(dialogs[0].text, std::string(server_tab::START_WITH_DEFAULTS_QUESTION));
-        EXPECT_FALSE(server::process_handle.has_value());
+        EXPECT_FALSE(app_->supervisor.process_handle().has_value());
 
         // Once the user typed a password, the form no longer shows the defaults.
         type(field(5), "x");
