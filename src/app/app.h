@@ -36,17 +36,16 @@ struct AppSeams {
 
 class App {
 public:
-    // Sets the paths table from `paths` and builds the window and every tab
-    // (everything up to the event loop), without showing it.
-    explicit App(const core::AppPaths& paths, AppSeams seams = {});
+    // Keeps the paths table and builds the window and every tab (everything
+    // up to the event loop), without showing it.
+    explicit App(core::AppPaths paths, AppSeams seams = {});
     ~App();
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
-private:
-    bool paths_set_;  // step 1, before anything reads a path
+    // Step 1: the application folder and the paths fixed at start-up.
+    const core::AppPaths paths;
 
-public:
     // The launcher settings record and the launch extras; the server form is
     // a view of them, and the server reads them when it starts.
     core::LauncherConfig launch = core::DEFAULT_CONFIG;

@@ -72,7 +72,7 @@ bool App::close_requested() {
 void App::build(const AppSeams& seams) {
     // 2. The main window, its title and size, and its icon when the file is usable.
     Shell& s = shell;
-    if (platform::path_exists(core::paths().ico_path)) s.root.set_icon_file(core::paths().ico_path);
+    if (platform::path_exists(paths.ico_path)) s.root.set_icon_file(paths.ico_path);
 
     // 3. The notebook: fills the window, takes all height the rows below leave over.
     s.notebook.pack({.fill = platform::Fill::both, .expand = true, .pad = {10, 5, 10, 5}});
@@ -91,7 +91,7 @@ void App::build(const AppSeams& seams) {
     // 5. The three tab pages, the editors' tabs (their scroll containers are
     //    made when a tab is first laid out) and the wheel handling.
     editors_ = std::make_unique<editor::SettingsEditors>(
-        s.notebook, s.game_scroll_frame, s.usersettings_scroll_frame,
+        paths, s.notebook, s.game_scroll_frame, s.usersettings_scroll_frame,
         seams.editors_see_server_running ? seams.editors_see_server_running
                                          : std::function<bool()>([this] { return supervisor.server_running(); }));
     // The wheel over the server tab scrolls its form; the editors' tabs their lists.
@@ -117,11 +117,11 @@ void App::build(const AppSeams& seams) {
     s.server_canvas.pack({.fill = platform::Fill::both, .expand = true});
     s.server_content.set_narrow_column(1, 120);
     server_tab_ = std::make_unique<server_tab::ServerTab>(
-        s.server_content, server_tab::ServerTabParts{launch, extras, options, supervisor, steamcmd, certificates});
+        s.server_content, server_tab::ServerTabParts{paths, launch, extras, options, supervisor, steamcmd, certificates});
 
     // 8. The launcher settings from their file, into the form (and so into
     //    the record).
-    server_tab_->load_into_ui_checked(settings::load_config_checked());
+    server_tab_->load_into_ui_checked(settings::load_config_checked(paths));
 
     // 9. The certificate buttons and the action bar.
     server_tab_->add_server_buttons(s.server_content);
@@ -167,10 +167,10 @@ void App::build(const AppSeams& seams) {
                                  if (hosting_row_) hosting_row_->show_next(text);
                              },
                              seams.now, seams.after},
-        settings::load_hosting_settings());
+        settings::load_hosting_settings(paths));
     hosting_row_ = std::make_unique<server_tab::HostingRow>(
         s.server_content, server_tab::HOSTING_ROW,
-        server_tab::HostingRowParts{*hosting_, backups, update_check, supervisor},
+        server_tab::HostingRowParts{paths, *hosting_, backups, update_check, supervisor},
         *server_tab_->form().action_buttons[1]);
 
     // 11. Tab changes go to the editors' handler.
@@ -224,10 +224,11 @@ server::HostingHooks App::hosting_hooks() {
     return h;
 }
 
-App::App(const core::AppPaths& paths, AppSeams seams)
-    : paths_set_((core::set_paths(paths), true)),
-      options(settings::load_tool_options()),
-      supervisor({.launch_settings = [this] { return launch; },
+App::App(core::AppPaths table, AppSeams seams)
+    : paths(std::move(table)),
+      options(settings::load_tool_options(paths)),
+      supervisor(paths,
+                 {.launch_settings = [this] { return launch; },
                   .launch_extras = [this] { return extras; },
                   .crash_restart = [this] { return options.auto_restart_on_crash; },
                   .status_changed =
@@ -237,12 +238,13 @@ App::App(const core::AppPaths& paths, AppSeams seams)
                   .update_running = [this] { return steamcmd.update_running(); },
                   .stop_wait = seams.stop_wait,
                   .times = seams.times}),
-      steamcmd(supervisor),
-      update_check(steamcmd),
-      backups(hosting_hooks(), steamcmd, [this] { return hosting_ ? hosting_->settings().keep_backups : 20; },
+      steamcmd(paths, supervisor),
+      update_check(paths, steamcmd),
+      backups(paths, hosting_hooks(), steamcmd, [this] { return hosting_ ? hosting_->settings().keep_backups : 20; },
               [this](const std::string& text) {
                   if (hosting_row_) hosting_row_->show_progress(text);
-              }) {
+              }),
+      certificates(paths) {
     build(seams);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/paths.h"
 #include "editor/collapsible_frame.h"
 #include "editor/settings_tab.h"
 #include "ini/reader.h"
@@ -18,7 +19,10 @@
 namespace editor {
 
 struct SettingsTab {
-    SettingsTab(platform::Frame& page, int index, const TabTexts& texts, ini::Catalogue catalogue);
+    SettingsTab(const core::AppPaths& paths, platform::Frame& page, int index, const TabTexts& texts,
+                ini::Catalogue catalogue);
+
+    const core::AppPaths& paths;
 
     platform::Frame& page;  // the notebook page, owned by the shell
     const int index;        // its index in the notebook
@@ -62,7 +66,7 @@ public:
     // Start-up step 5: both tabs (their scroll containers' windows wait for
     // the tab's first layout) and the application-wide wheel handling.
     // server_running: whether the server runs now; a save then asks first.
-    SettingsEditors(platform::Notebook& notebook, platform::Frame& game_scroll_frame,
+    SettingsEditors(const core::AppPaths& paths, platform::Notebook& notebook, platform::Frame& game_scroll_frame,
                     platform::Frame& usersettings_scroll_frame, std::function<bool()> server_running);
     // Drops both tabs and the wheel handling; before the shell goes.
     ~SettingsEditors();
@@ -109,7 +113,7 @@ private:
 // "重新读取", "从服务器目录导入", "打开备份文件夹" and "恢复备份…" of a tab.
 void reload_from_file(SettingsTab& tab);
 void import_from_server(SettingsTab& tab);
-void open_backups_folder();
+void open_backups_folder(const core::AppPaths& paths);
 void restore_backup(SettingsTab& tab);
 
 }  // namespace editor

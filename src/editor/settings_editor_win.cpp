@@ -21,8 +21,10 @@
 
 namespace editor {
 
-SettingsTab::SettingsTab(platform::Frame& page_, int index_, const TabTexts& texts_, ini::Catalogue catalogue_)
-    : page(page_),
+SettingsTab::SettingsTab(const core::AppPaths& paths_, platform::Frame& page_, int index_, const TabTexts& texts_,
+                         ini::Catalogue catalogue_)
+    : paths(paths_),
+      page(page_),
       index(index_),
       texts(texts_),
       catalogue(catalogue_) {}
@@ -49,11 +51,12 @@ bool server_is_running(const SettingsTab& tab) {
 struct TabFiles {
     std::string working;
     std::string server;
-    ini::SaveReport (*save)(const ini::ConfigDict&, std::function<bool()>, const std::vector<std::string>&);
+    ini::SaveReport (*save)(const core::AppPaths&, const ini::ConfigDict&, std::function<bool()>,
+                            const std::vector<std::string>&);
 };
 
 TabFiles files_of(const SettingsTab& tab) {
-    const core::AppPaths& p = core::paths();
+    const core::AppPaths& p = tab.paths;
     if (&tab.texts == &GAME_TAB_TEXTS) return {p.GAME_INI_PATH, p.GAME_INI_SERVER_PATH, &ini::save_game_ini_guarded};
     return {p.GAME_USER_SETTINGS_PATH, p.GAME_USER_SETTINGS_SERVER_PATH, &ini::save_game_user_settings_guarded};
 }
@@ -134,7 +137,7 @@ void save_tab(SettingsTab& tab) {
     ini::SaveReport report;
     try {
         const std::string question = server_copy_changed_question(tab.texts);
-        report = files_of(tab).save(gather_values(tab.config_rows),
+        report = files_of(tab).save(tab.paths, gather_values(tab.config_rows),
                                     [question] { return platform::ask_yes_no("文件已在工具外被修改", question); },
                                     changed_keys(tab.config_rows));
     } catch (...) {
@@ -174,7 +177,7 @@ void reload_tab(SettingsTab& tab) {
 // Both copies into a new backup folder; a failure is shown and stops the caller.
 bool backup_before(SettingsTab& tab, std::string_view what) {
     const core::BackupResult kept =
-        core::make_backup(core::backups_dir(), ini::backup_items(target_of(tab)), core::real_backup_ops());
+        core::make_backup(core::backups_dir(tab.paths), ini::backup_items(target_of(tab)), core::real_backup_ops());
     if (kept.failed()) {
         show({platform::DialogKind::error, "错误",
               "无法备份 " + std::string(tab.texts.file_name) + "，未" + std::string(what) + "。\n原因：" +
@@ -288,7 +291,7 @@ void build_windows(SettingsTab& tab) {
     SettingsTab* t = &tab;
     tab.reload_button->on_click = [t] { reload_from_file(*t); };
     tab.import_button->on_click = [t] { import_from_server(*t); };
-    tab.backups_button->on_click = [] { open_backups_folder(); };
+    tab.backups_button->on_click = [&tab] { open_backups_folder(tab.paths); };
     tab.restore_button->on_click = [t] { restore_backup(*t); };
     for (auto* b : {tab.save_button.get(), tab.reset_button.get(), tab.open_button.get(), tab.reload_button.get(),
                     tab.import_button.get(), tab.backups_button.get(), tab.restore_button.get()})
@@ -342,7 +345,7 @@ void build_tab(SettingsTab& tab, const ini::WorkingCopyRead& read, std::function
 void restore_tab(SettingsTab& tab) {
     const TabFiles f = files_of(tab);
     const std::string file(tab.texts.file_name);
-    const std::string dir = core::backups_dir();
+    const std::string dir = core::backups_dir(tab.paths);
     const std::string working_name = file;
     const std::string server_name = "WindowsServer\\" + file;
     // Only folders that hold a copy of this tab's file, each with what it holds.
@@ -424,11 +427,11 @@ void note_start_up_read(SettingsTab& tab, const ini::WorkingCopyRead& r) {
 
 }  // namespace
 
-SettingsEditors::SettingsEditors(platform::Notebook& notebook, platform::Frame& game_scroll_frame,
+SettingsEditors::SettingsEditors(const core::AppPaths& paths, platform::Notebook& notebook, platform::Frame& game_scroll_frame,
                                  platform::Frame& usersettings_scroll_frame, std::function<bool()> server_running)
     : notebook_(notebook),
-      game_(std::make_unique<SettingsTab>(game_scroll_frame, 1, GAME_TAB_TEXTS, ini::GAME_CONFIG_OPTIONS)),
-      usersettings_(std::make_unique<SettingsTab>(usersettings_scroll_frame, 2, USER_SETTINGS_TAB_TEXTS,
+      game_(std::make_unique<SettingsTab>(paths, game_scroll_frame, 1, GAME_TAB_TEXTS, ini::GAME_CONFIG_OPTIONS)),
+      usersettings_(std::make_unique<SettingsTab>(paths, usersettings_scroll_frame, 2, USER_SETTINGS_TAB_TEXTS,
                                                   ini::GAME_USER_SETTINGS_OPTIONS)) {
     game_->server_running = server_running;
     usersettings_->server_running = std::move(server_running);
@@ -468,7 +471,7 @@ void SettingsEditors::on_tab_changed() {
 // come from the same read, so they never disagree.
 void SettingsEditors::create_game_config_ui() {
     SettingsTab& tab = *game_;
-    const ini::WorkingCopyRead r = ini::read_working_copy_checked(core::paths().GAME_INI_PATH, tab.catalogue);
+    const ini::WorkingCopyRead r = ini::read_working_copy_checked(tab.paths.GAME_INI_PATH, tab.catalogue);
     build_tab(tab, r, [this] { save_game_config(); }, [this] { reset_game_config(); }, [this] { open_game_ini(); });
     note_start_up_read(tab, r);
 }
@@ -476,7 +479,7 @@ void SettingsEditors::create_game_config_ui() {
 void SettingsEditors::create_user_settings_config_ui() {
     SettingsTab& tab = *usersettings_;
     const ini::WorkingCopyRead r =
-        ini::read_working_copy_checked(core::paths().GAME_USER_SETTINGS_PATH, tab.catalogue);
+        ini::read_working_copy_checked(tab.paths.GAME_USER_SETTINGS_PATH, tab.catalogue);
     build_tab(tab, r, [this] { save_usersettings_config(); }, [this] { reset_usersettings_config(); },
               [this] { open_usersettings_ini(); });
     note_start_up_read(tab, r);
@@ -498,8 +501,8 @@ void import_from_server(SettingsTab& tab) {
     }
 }
 
-void open_backups_folder() {
-    const std::string dir = core::backups_dir();
+void open_backups_folder(const core::AppPaths& paths) {
+    const std::string dir = core::backups_dir(paths);
     platform::Result<void> opened = platform::create_directories(dir);
     if (opened.ok()) opened = platform::open_folder(dir);
     if (opened.failed())

@@ -4,12 +4,14 @@
 #include <functional>
 #include <memory>
 
+#include "core/paths.h"
+
 namespace server {
 
 // One install of the certificates at a time.
 class Certificates {
 public:
-    Certificates() = default;
+    explicit Certificates(const core::AppPaths& paths) : paths_(paths) {}
     Certificates(const Certificates&) = delete;
     Certificates& operator=(const Certificates&) = delete;
 
@@ -21,6 +23,7 @@ public:
     void install_certs_then(std::function<void()> done);
 
 private:
+    const core::AppPaths& paths_;
     bool installing_ = false;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };

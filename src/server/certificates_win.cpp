@@ -168,7 +168,7 @@ void Certificates::install_certs_then(std::function<void()> done) {
         if (done) done();
         return;
     }
-    const core::AppPaths& paths = core::paths();
+    const core::AppPaths& paths = paths_;
     if (!platform::path_exists(paths.amazon_root_ca) || !platform::path_exists(paths.r2m02)) {
         platform::show_error("错误",
                              std::string("请先将证书文件放到 utils\\certs 文件夹中！\n"

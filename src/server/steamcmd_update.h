@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/paths.h"
 #include "platform/process.h"
 
 namespace server {
@@ -23,7 +24,7 @@ class Supervisor;
 // SteamCMD's runs of this tool and the server stopped for them.
 class SteamCmd {
 public:
-    explicit SteamCmd(Supervisor& supervisor);
+    SteamCmd(const core::AppPaths& paths, Supervisor& supervisor);
     ~SteamCmd();
     SteamCmd(const SteamCmd&) = delete;
     SteamCmd& operator=(const SteamCmd&) = delete;
@@ -57,6 +58,7 @@ private:
     void report_failure(const std::string& description);
     void start_again_after_update();
 
+    const core::AppPaths& paths_;
     Supervisor& supervisor_;
     // Set while a server stopped for the update waits to be started again.
     bool start_after_update_ = false;

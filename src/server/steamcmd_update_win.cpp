@@ -21,7 +21,7 @@ constexpr unsigned POLL_MS = 2000;
 
 }  // namespace
 
-SteamCmd::SteamCmd(Supervisor& supervisor) : supervisor_(supervisor) {}
+SteamCmd::SteamCmd(const core::AppPaths& paths, Supervisor& supervisor) : paths_(paths), supervisor_(supervisor) {}
 SteamCmd::~SteamCmd() = default;
 
 void SteamCmd::report_failure(const std::string& description) {
@@ -81,7 +81,7 @@ void SteamCmd::update_server() {
     if (stop_before_update([this] { update_server(); })) return;
     const bool start_after = std::exchange(start_after_update_, false);
     core::log("开始下载/更新服务器...");
-    const core::AppPaths& paths = core::paths();
+    const core::AppPaths& paths = paths_;
     if (!platform::path_exists(paths.steamcmd_exe)) {
         platform::show_error("错误", steamcmd_missing_text(paths.steamcmd_exe));
         if (start_after) start_again_after_update();

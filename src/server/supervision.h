@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/launcher_config.h"
+#include "core/paths.h"
 #include "platform/dialogs.h"
 #include "platform/process.h"
 #include "platform/result.h"
@@ -57,7 +58,7 @@ struct SupervisorParts {
 // gone.
 class Supervisor {
 public:
-    explicit Supervisor(SupervisorParts parts);
+    Supervisor(const core::AppPaths& paths, SupervisorParts parts);
     ~Supervisor();
     Supervisor(const Supervisor&) = delete;
     Supervisor& operator=(const Supervisor&) = delete;
@@ -115,7 +116,7 @@ public:
     std::string status_line() const;
     // A note that the status line carries after the server's state, such as
     // the next scheduled action; empty for none.
-    void set_status_note(std::string note);
+    void show_status_note(std::string note);
 
     // For tests: watches this process as if it had been taken over.
     void watch_for_test(platform::Process process);
@@ -155,6 +156,7 @@ private:
     core::LauncherConfig launch_settings() const;
     core::LaunchExtras launch_extras() const;
 
+    const core::AppPaths& paths_;
     SupervisorParts parts_;
     std::optional<platform::Process> process_handle_;
     unsigned long generation_ = 0;            // one per watched process
@@ -176,7 +178,7 @@ private:
     bool asking_players_ = false;
     steady::time_point players_due_{};
     std::string last_status_;
-    std::string note_;  // after the state, see set_status_note
+    std::string note_;  // after the state, see show_status_note
     std::optional<ConsoleLogin> login_;  // of the watched server
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };

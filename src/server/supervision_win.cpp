@@ -51,7 +51,8 @@ bool never_answers(ConsoleReply::Failure f) {
 
 }  // namespace
 
-Supervisor::Supervisor(SupervisorParts parts) : parts_(std::move(parts)) {}
+Supervisor::Supervisor(const core::AppPaths& paths, SupervisorParts parts)
+    : paths_(paths), parts_(std::move(parts)) {}
 
 // What is still pending drops out: its timers and replies find no supervisor.
 Supervisor::~Supervisor() = default;
@@ -430,7 +431,7 @@ void Supervisor::start(Who who) {
         return;
     }
     try {
-        const std::string& exe = core::paths().server_exe;
+        const std::string& exe = paths_.server_exe;
         // One server per installation, also when another run of the tool
         // (or the user) started it.
         if (auto other = platform::find_process_by_path(exe)) {
@@ -455,7 +456,7 @@ void Supervisor::start(Who who) {
         if (rcon_port_taken(who, config)) return;
         core::log("启动命令：" + start_command_log_line(config, extras, exe));
         platform::StartOptions options;
-        options.working_dir = core::paths().server_work_dir;
+        options.working_dir = paths_.server_work_dir;
         options.new_console = true;
         // The engine reads this raw line, not the C runtime's argv.
         options.command_line = start_command_line(config, extras, exe);
@@ -487,7 +488,7 @@ void Supervisor::watch_for_test(platform::Process process) {
 void Supervisor::take_over_running_server() {
     if (server_running()) return;
     try {
-        if (auto other = platform::find_process_by_path(core::paths().server_exe)) take_over(std::move(*other));
+        if (auto other = platform::find_process_by_path(paths_.server_exe)) take_over(std::move(*other));
     } catch (...) {
         platform::log_caught("查找正在运行的服务器");
     }
@@ -622,7 +623,7 @@ std::string Supervisor::status_line() const {
     return line;
 }
 
-void Supervisor::set_status_note(std::string note) {
+void Supervisor::show_status_note(std::string note) {
     note_ = std::move(note);
     notify_status();
 }

@@ -7,18 +7,19 @@
 #include <optional>
 #include <string>
 
+#include "core/paths.h"
 #include "server/build_id.h"
 
 namespace server {
 
 // steamcmd\steamapps\appmanifest_2430930.acf.
-std::string app_manifest_path();
+std::string app_manifest_path(const core::AppPaths& paths);
 
 class SteamCmd;
 
 class UpdateChecker {
 public:
-    explicit UpdateChecker(SteamCmd& steamcmd);
+    UpdateChecker(const core::AppPaths& paths, SteamCmd& steamcmd);
     ~UpdateChecker();
     UpdateChecker(const UpdateChecker&) = delete;
     UpdateChecker& operator=(const UpdateChecker&) = delete;
@@ -39,6 +40,7 @@ public:
 private:
     void check(bool user, std::function<void(std::optional<UpdateCheck>)> done);
 
+    const core::AppPaths& paths_;
     SteamCmd& steamcmd_;
     bool checking_ = false;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);

@@ -17,15 +17,15 @@ namespace server {
 namespace {
 
 // The installed build; a failure's text says in words why there is none.
-platform::Result<std::string> read_installed() {
-    std::string path = app_manifest_path();
+platform::Result<std::string> read_installed(const core::AppPaths& paths) {
+    std::string path = app_manifest_path(paths);
     auto text = platform::read_file(path);
     const auto missing = [&] {
         return text.failed() && (text.error().kind() == "FileNotFound" || text.error().kind() == "PathNotFound");
     };
     if (missing()) {
         // SteamCMD keeps the manifest with a forced install folder there.
-        const std::string beside = core::join_path(core::join_path(core::paths().server_dir, "steamapps"),
+        const std::string beside = core::join_path(core::join_path(paths.server_dir, "steamapps"),
                                                   "appmanifest_" + std::string(SERVER_APP_ID) + ".acf");
         if (platform::path_exists(beside)) {
             path = beside;
@@ -45,12 +45,12 @@ platform::Result<std::string> read_installed() {
 
 }  // namespace
 
-std::string app_manifest_path() {
-    return core::join_path(core::join_path(core::paths().steamcmd_base_dir, "steamapps"),
+std::string app_manifest_path(const core::AppPaths& paths) {
+    return core::join_path(core::join_path(paths.steamcmd_base_dir, "steamapps"),
                           "appmanifest_" + std::string(SERVER_APP_ID) + ".acf");
 }
 
-UpdateChecker::UpdateChecker(SteamCmd& steamcmd) : steamcmd_(steamcmd) {}
+UpdateChecker::UpdateChecker(const core::AppPaths& paths, SteamCmd& steamcmd) : paths_(paths), steamcmd_(steamcmd) {}
 UpdateChecker::~UpdateChecker() = default;
 
 void UpdateChecker::check(bool user, std::function<void(std::optional<UpdateCheck>)> done) {
@@ -65,12 +65,12 @@ void UpdateChecker::check(bool user, std::function<void(std::optional<UpdateChec
         return;
     }
     core::log("正在检查更新...");
-    const std::string exe = core::paths().steamcmd_exe;
+    const std::string exe = paths_.steamcmd_exe;
     if (!platform::path_exists(exe)) {
         fail(steamcmd_missing_text(exe));
         return;
     }
-    const auto read = read_installed();
+    const auto read = read_installed(paths_);
     if (read.failed()) {
         fail(read.error().text);
         return;
@@ -102,7 +102,7 @@ void UpdateChecker::check_for_update(std::function<void(std::optional<UpdateChec
 void UpdateChecker::check_for_update_clicked() { check(true, {}); }
 
 void UpdateChecker::run_update_to_end(std::function<void(bool ok)> done) {
-    const core::AppPaths& paths = core::paths();
+    const core::AppPaths& paths = paths_;
     if (!platform::path_exists(paths.steamcmd_exe)) {
         core::log("服务器更新失败：" + steamcmd_missing_text(paths.steamcmd_exe));
         if (done) done(false);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/paths.h"
 #include "platform/local_time.h"
 #include "server/hosting_hooks.h"
 
@@ -28,8 +29,8 @@ int percent_of(std::uint64_t done, std::uint64_t total);
 
 #ifdef _WIN32
 // APP_DIR\backups\world and the server's SavedArks folder.
-std::string world_backups_dir();
-std::string saved_arks_dir();
+std::string world_backups_dir(const core::AppPaths& paths);
+std::string saved_arks_dir(const core::AppPaths& paths);
 
 // Why a backup runs: asked for by the user (a failure also gets a dialog), or
 // as a step of an update or a scheduled restart (the log only).
@@ -43,7 +44,7 @@ public:
     // hooks: the running server and its console; keep: the number of backups
     // to keep (a setting); progress: the text while a copy runs ("正在备份存档…
     // 35%"), empty when it ends.
-    WorldBackups(HostingHooks hooks, SteamCmd& steamcmd, std::function<int()> keep,
+    WorldBackups(const core::AppPaths& paths, HostingHooks hooks, SteamCmd& steamcmd, std::function<int()> keep,
                  std::function<void(const std::string&)> progress);
     ~WorldBackups();
     WorldBackups(const WorldBackups&) = delete;
@@ -66,6 +67,7 @@ private:
     void show_progress(const std::string& text);
     void start_copy(BackupReason reason, std::function<void(bool)> finish);
 
+    const core::AppPaths& paths_;
     HostingHooks hooks_;
     SteamCmd& steamcmd_;
     std::function<int()> keep_;

@@ -80,9 +80,9 @@ void report_failure(BackupReason reason, const std::string& text) {
 
 }  // namespace
 
-WorldBackups::WorldBackups(HostingHooks hooks, SteamCmd& steamcmd, std::function<int()> keep,
+WorldBackups::WorldBackups(const core::AppPaths& paths, HostingHooks hooks, SteamCmd& steamcmd, std::function<int()> keep,
                            std::function<void(const std::string&)> progress)
-    : hooks_(filled(std::move(hooks))), steamcmd_(steamcmd), keep_(std::move(keep)), progress_(std::move(progress)) {}
+    : paths_(paths), hooks_(filled(std::move(hooks))), steamcmd_(steamcmd), keep_(std::move(keep)), progress_(std::move(progress)) {}
 WorldBackups::~WorldBackups() = default;
 
 void WorldBackups::show_progress(const std::string& text) {
@@ -91,8 +91,8 @@ void WorldBackups::show_progress(const std::string& text) {
 
 void WorldBackups::start_copy(BackupReason reason, std::function<void(bool)> finish) {
     auto job = std::make_shared<Job>();
-    job->source = saved_arks_dir();
-    job->root = world_backups_dir();
+    job->source = saved_arks_dir(paths_);
+    job->root = world_backups_dir(paths_);
     job->keep = keep_ ? keep_() : 20;
     if (!platform::is_directory(job->source)) {
         report_failure(reason, "备份存档失败：未找到存档文件夹 " + job->source);
@@ -163,10 +163,12 @@ void WorldBackups::start_copy(BackupReason reason, std::function<void(bool)> fin
         });
 }
 
-std::string world_backups_dir() { return core::join_path(core::join_path(core::paths().APP_DIR, "backups"), "world"); }
+std::string world_backups_dir(const core::AppPaths& paths) {
+    return core::join_path(core::join_path(paths.APP_DIR, "backups"), "world");
+}
 
-std::string saved_arks_dir() {
-    return core::join_path(core::join_path(core::paths().server_work_dir, "Saved"), "SavedArks");
+std::string saved_arks_dir(const core::AppPaths& paths) {
+    return core::join_path(core::join_path(paths.server_work_dir, "Saved"), "SavedArks");
 }
 
 void WorldBackups::back_up_world(BackupReason reason, std::function<void(bool ok)> done) {
@@ -208,7 +210,7 @@ void WorldBackups::back_up_then_update_server() {
     // Never under a running server: asked first, stopped, then this again.
     if (steamcmd_.stop_before_update([this] { back_up_then_update_server(); })) return;
     // A first download has no world to keep.
-    if (!platform::is_directory(saved_arks_dir())) {
+    if (!platform::is_directory(saved_arks_dir(paths_))) {
         steamcmd_.update_server();
         return;
     }

@@ -18,6 +18,7 @@ namespace server_tab {
 
 // What the row works with, owned by the application.
 struct HostingRowParts {
+    const core::AppPaths& paths;
     server::Hosting& hosting;
     server::WorldBackups& backups;
     server::UpdateChecker& update_check;

@@ -70,7 +70,7 @@ void HostingRow::show_next(const std::string& text) {
     next_text_ = text;
     show_status();
     // The status line names an action only when one is planned.
-    parts_.supervisor.set_status_note(parts_.hosting.next_action_planned() ? text : std::string());
+    parts_.supervisor.show_status_note(parts_.hosting.next_action_planned() ? text : std::string());
 }
 
 void HostingRow::show_progress(const std::string& text) {
@@ -80,7 +80,7 @@ void HostingRow::show_progress(const std::string& text) {
 
 void HostingRow::store(const settings::HostingSettings& s) {
     parts_.hosting.apply(s);
-    if (const auto saved = settings::save_hosting_settings(s); saved.failed()) {
+    if (const auto saved = settings::save_hosting_settings(parts_.paths, s); saved.failed()) {
         core::log("保存设置失败：" + saved.error().text);
         platform::show_error("错误", "保存设置失败：" + saved.error().text);
     }

@@ -70,6 +70,7 @@ inline constexpr int HOSTING_ROW = 14;
 
 // What the tab shows and works with, owned by the application.
 struct ServerTabParts {
+    const core::AppPaths& paths;
     core::LauncherConfig& record;
     core::LaunchExtras& extras;
     settings::ToolOptions& options;

@@ -95,7 +95,7 @@ void ServerTab::choose_cluster_dir() {
 bool ServerTab::offer_admin_password() {
     if (declined_admin_password_ || parts_.supervisor.server_running()) return true;
     const core::LauncherConfig& config = record_;
-    const std::string& exe = core::paths().server_exe;
+    const std::string& exe = parts_.paths.server_exe;
     // The start refuses a taken RCON port once a password is set: asking
     // would only lead there.
     if (!config.admin_password.empty() || !platform::path_exists(exe) ||
@@ -193,7 +193,7 @@ void ServerTab::add_server_buttons(platform::Frame& page) {
     f.cluster_id.entry->on_change = [this] { extras_.cluster_id = form_.cluster_id.entry->text(); };
     f.cluster_dir.entry->on_change = [this] { extras_.cluster_dir = form_.cluster_dir.entry->text(); };
     f.extra_args.entry->on_change = [this] { extras_.extra_args = form_.extra_args.entry->text(); };
-    load_extras_into_ui(settings::load_launch_extras());
+    load_extras_into_ui(settings::load_launch_extras(parts_.paths));
 
     // The action bar under the labels and fields, over the whole width:
     // its buttons go on in a second row when the page is narrow.
@@ -232,7 +232,7 @@ void ServerTab::add_server_buttons(platform::Frame& page) {
     f.auto_restart_check->set_checked(parts_.options.auto_restart_on_crash);
     f.auto_restart_check->on_click = [this] {
         parts_.options.auto_restart_on_crash = form_.auto_restart_check->checked();
-        settings::save_tool_options(parts_.options);
+        settings::save_tool_options(parts_.paths, parts_.options);
     };
     f.auto_restart_check->pack({.side = platform::Side::left});
     if (problem_ || !unusable_.empty()) {
@@ -256,9 +256,9 @@ void ServerTab::load_into_ui_checked(const settings::ConfigLoad& load) {
 
 void ServerTab::report_config_problem() const {
     if (problem_)
-        core::log("config.json 无法使用，已改用默认设置：" + core::paths().CONFIG_FILE + "：" + *problem_);
+        core::log("config.json 无法使用，已改用默认设置：" + parts_.paths.CONFIG_FILE + "：" + *problem_);
     else if (!unusable_.empty())
-        core::log("config.json 中有无法使用的值，这些项已改用默认值：" + core::paths().CONFIG_FILE + "：" +
+        core::log("config.json 中有无法使用的值，这些项已改用默认值：" + parts_.paths.CONFIG_FILE + "：" +
                   settings::unusable_members_text(unusable_));
 }
 
@@ -282,8 +282,8 @@ void ServerTab::load_extras_into_ui(const core::LaunchExtras& extras) {
 // written, so a plain "保存配置" leaves quorvane.json as it is.
 void ServerTab::save_extras() {
     if (!form_.cluster_id.entry) return;
-    if (extras_ == settings::load_launch_extras()) return;
-    if (const auto saved = settings::save_launch_extras(extras_); saved.failed()) {
+    if (extras_ == settings::load_launch_extras(parts_.paths)) return;
+    if (const auto saved = settings::save_launch_extras(parts_.paths, extras_); saved.failed()) {
         core::log("保存集群和额外启动参数失败：" + saved.error().text);
         platform::show_error("错误", "保存集群和额外启动参数失败：" + saved.error().text);
     }
@@ -295,7 +295,7 @@ bool ServerTab::save_config() {
     std::string_view kept;
     if (problem_) kept = "原来无法使用的 config.json 已备份到 ";
     else if (!unusable_.empty()) kept = "原来的 config.json（含无法使用的值）已备份到 ";
-    if (!settings::save_config(record_, kept)) return false;
+    if (!settings::save_config(parts_.paths, record_, kept)) return false;
     save_extras();
     problem_.reset();
     unusable_.clear();

@@ -47,10 +47,10 @@ protected:
         };
         h.running = [this] { return server_running; };
         hooks = h;
-        supervisor = std::make_unique<server::Supervisor>(server::SupervisorParts{});
-        steamcmd = std::make_unique<server::SteamCmd>(*supervisor);
-        update_check = std::make_unique<server::UpdateChecker>(*steamcmd);
-        backups = std::make_unique<server::WorldBackups>(hooks, *steamcmd, [] { return 20; },
+        supervisor = std::make_unique<server::Supervisor>(paths(), server::SupervisorParts{});
+        steamcmd = std::make_unique<server::SteamCmd>(paths(), *supervisor);
+        update_check = std::make_unique<server::UpdateChecker>(paths(), *steamcmd);
+        backups = std::make_unique<server::WorldBackups>(paths(), hooks, *steamcmd, [] { return 20; },
                                                          [this](const std::string& t) {
                                                              if (progress) progress(t);
                                                          });
@@ -76,7 +76,7 @@ protected:
     }
     // A small world: two files at the top, one in a map's folder.
     void make_world() {
-        const std::string saved = server::saved_arks_dir();
+        const std::string saved = server::saved_arks_dir(paths());
         write(saved + "\\TheIsland_WP\\TheIsland_WP.ark", std::string(300000, 'w'));
         write(saved + "\\TheIsland_WP\\1234.arkprofile", "profile");
         write(saved + "\\Cluster.txt", "c");
@@ -93,7 +93,7 @@ protected:
         return platform::pump_until([&] { return finished; }, 20s);
     }
     void write_manifest(const std::string& build) {
-        write(server::app_manifest_path(),
+        write(server::app_manifest_path(paths()),
               "\"AppState\"\n{\n\t\"appid\"\t\t\"2430930\"\n\t\"buildid\"\t\t\"" + build + "\"\n}\n");
     }
 
@@ -120,11 +120,11 @@ TEST_F(Hosting, BackupOfARunningServerSavesFirstAndCopiesTheWholeWorld) {
     ASSERT_TRUE(back_up());
     EXPECT_TRUE(result);
     EXPECT_EQ(steps, std::vector<std::string>{"console SaveWorld"});
-    const auto names = names_in(server::world_backups_dir());
+    const auto names = names_in(server::world_backups_dir(paths()));
     ASSERT_EQ(names.size(), 1u);
     EXPECT_TRUE(server::is_backup_folder_name(names[0])) << names[0];
-    const std::string copy = server::world_backups_dir() + "\\" + names[0];
-    EXPECT_EQ(server::world_backups_dir(), paths().APP_DIR + "\\backups\\world") << "beside utils";
+    const std::string copy = server::world_backups_dir(paths()) + "\\" + names[0];
+    EXPECT_EQ(server::world_backups_dir(paths()), paths().APP_DIR + "\\backups\\world") << "beside utils";
     EXPECT_EQ(read(copy + "\\TheIsland_WP\\TheIsland_WP.ark"), std::string(300000, 'w'));
     EXPECT_EQ(read(copy + "\\TheIsland_WP\\1234.arkprofile"), "profile");
     EXPECT_EQ(read(copy + "\\Cluster.txt"), "c");
@@ -144,7 +144,7 @@ TEST_F(Hosting, ABackupCountsTheSaveOnlyWhenTheServerSaysWorldSaved) {
 }
 
 TEST_F(Hosting, ProgressRisesToTheWholeSizeAndClearsAtTheEnd) {
-    const std::string saved = server::saved_arks_dir();
+    const std::string saved = server::saved_arks_dir(paths());
     for (int i = 0; i < 4; ++i) write(saved + "\\part" + std::to_string(i) + ".ark", std::string(256 * 1024, 'p'));
     std::vector<std::string> shown;
     progress = ([&](const std::string& t) { shown.push_back(t); });
@@ -173,7 +173,7 @@ TEST_F(Hosting, BackupWhenTheConsoleDoesNotAnswerStillCopies) {
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(log[2], "无法通过 RCON 保存世界（连接被拒绝），将备份上次自动保存的存档");
     EXPECT_TRUE(logged_starting("存档已备份到 "));
-    EXPECT_EQ(names_in(server::world_backups_dir()).size(), 1u);
+    EXPECT_EQ(names_in(server::world_backups_dir(paths())).size(), 1u);
 }
 
 TEST_F(Hosting, BackupOfAStoppedServerAsksNothing) {
@@ -186,7 +186,7 @@ TEST_F(Hosting, BackupOfAStoppedServerAsksNothing) {
 
 TEST_F(Hosting, RotationKeepsTheNewestAndTheUsersOwnFolders) {
     make_world();
-    const std::string root = server::world_backups_dir();
+    const std::string root = server::world_backups_dir(paths());
     std::vector<std::string> old;
     for (int d = 1; d <= 21; ++d) {
         old.push_back("2020-01-" + std::string(d < 10 ? "0" : "") + std::to_string(d) + "_04-00-00");
@@ -207,12 +207,12 @@ TEST_F(Hosting, RotationKeepsTheNewestAndTheUsersOwnFolders) {
 
 TEST_F(Hosting, AFailingCopyLeavesNoHalfFolderAndSaysWhy) {
     make_world();
-    const std::string held = server::saved_arks_dir() + "\\TheIsland_WP\\TheIsland_WP.ark";
+    const std::string held = server::saved_arks_dir(paths()) + "\\TheIsland_WP\\TheIsland_WP.ark";
     Holder holder(held, 0);
     ASSERT_NE(holder.h, INVALID_HANDLE_VALUE);
     ASSERT_TRUE(back_up());
     EXPECT_FALSE(result);
-    EXPECT_TRUE(names_in(server::world_backups_dir()).empty()) << "the half-made folder is gone";
+    EXPECT_TRUE(names_in(server::world_backups_dir(paths())).empty()) << "the half-made folder is gone";
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].kind, DialogKind::error);
     EXPECT_EQ(dialogs[0].text.rfind("备份存档失败：" + held + "：", 0), 0u) << dialogs[0].text;
@@ -224,7 +224,7 @@ TEST_F(Hosting, AFailingCopyLeavesNoHalfFolderAndSaysWhy) {
 TEST_F(Hosting, ABackupWithoutAWorldOrWhileOneRunsIsRefused) {
     ASSERT_TRUE(back_up(server::BackupReason::scheduled));
     EXPECT_FALSE(result);
-    EXPECT_EQ(log.back(), "备份存档失败：未找到存档文件夹 " + server::saved_arks_dir());
+    EXPECT_EQ(log.back(), "备份存档失败：未找到存档文件夹 " + server::saved_arks_dir(paths()));
     EXPECT_TRUE(dialogs.empty()) << "a scheduled backup only logs";
 
     make_world();
@@ -236,7 +236,7 @@ TEST_F(Hosting, ABackupWithoutAWorldOrWhileOneRunsIsRefused) {
     EXPECT_FALSE(second);
     EXPECT_EQ(std::count(log.begin(), log.end(), "存档备份正在进行中，请稍候"), 1);
     ASSERT_TRUE(platform::pump_until([&] { return finished == 1; }, 20s));
-    EXPECT_EQ(names_in(server::world_backups_dir()).size(), 1u);
+    EXPECT_EQ(names_in(server::world_backups_dir(paths())).size(), 1u);
 }
 
 TEST_F(Hosting, UpdateCheckBothWays) {
@@ -279,7 +279,7 @@ TEST_F(Hosting, UpdateCheckFailuresSayWhy) {
 
     ASSERT_TRUE(install_helper("steamcmd.exe", paths().steamcmd_exe));
     update_check->check_for_update_clicked();
-    EXPECT_EQ(log.back(), "检查更新失败：未找到已安装版本的记录 " + server::app_manifest_path() +
+    EXPECT_EQ(log.back(), "检查更新失败：未找到已安装版本的记录 " + server::app_manifest_path(paths()) +
                               "，请先点击“下载/更新”下载服务器");
 
     write_manifest("1");
@@ -335,8 +335,8 @@ TEST_F(Hosting, ARestartSetOneMinuteAheadRunsEveryStepInOrder) {
         if (at < in_order.size() && line == in_order[at]) ++at;
     EXPECT_EQ(at, in_order.size()) << "missing or out of order: " << (at < in_order.size() ? in_order[at] : "");
     EXPECT_TRUE(logged_starting("存档已备份到 "));
-    EXPECT_EQ(names_in(server::world_backups_dir()).size(), 1u);
-    EXPECT_EQ(read(server::app_manifest_path()).find("16851023") != std::string::npos, true) << "updated";
+    EXPECT_EQ(names_in(server::world_backups_dir(paths())).size(), 1u);
+    EXPECT_EQ(read(server::app_manifest_path(paths())).find("16851023") != std::string::npos, true) << "updated";
     EXPECT_EQ(shown, "下次计划：2026-12-22 04:00 重启服务器");
     EXPECT_TRUE(dialogs.empty()) << "nothing waits for the user";
 }

@@ -32,8 +32,6 @@ inline std::ostream& operator<<(std::ostream& os, const Dialog& d) {
 class ServerTestEnv : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_paths_ = core::paths();
-        core::set_paths(core::make_paths(app_dir.path()));
         old_sink_ = core::set_log_sink([this](std::string_view line) { log.emplace_back(line); });
         old_handler_ = platform::set_dialog_handler(
             [this](platform::DialogKind kind, const std::string& title, const std::string& text) {
@@ -52,10 +50,9 @@ protected:
         end_orphaned_consoles(children);
         platform::set_dialog_handler(old_handler_);
         core::set_log_sink(old_sink_);
-        core::set_paths(old_paths_);
     }
 
-    const core::AppPaths& paths() const { return core::paths(); }
+    const core::AppPaths& paths() const { return paths_; }
 
     std::size_t count(const std::string& line) const {
         return static_cast<std::size_t>(std::count(log.begin(), log.end(), line));
@@ -74,6 +71,8 @@ protected:
     }
 
     TempDir app_dir;
+    // The paths table of the application folder, for the parts a test makes.
+    core::AppPaths paths_ = core::make_paths(app_dir.path());
     TempDir records;
     ScopedEnv record_env{"QUORVANE_RECORD_DIR", records.path()};
     std::vector<std::string> log;
@@ -82,7 +81,6 @@ protected:
     std::vector<unsigned long> children;
 
 private:
-    core::AppPaths old_paths_;
     core::LogSink old_sink_;
     platform::DialogHandler old_handler_;
 };

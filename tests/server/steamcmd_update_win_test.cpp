@@ -27,9 +27,9 @@ protected:
     void SetUp() override {
         ServerTestEnv::SetUp();
         if (manual_time_) clock.emplace();
-        supervisor = std::make_unique<server::Supervisor>(server::SupervisorParts{
+        supervisor = std::make_unique<server::Supervisor>(paths(), server::SupervisorParts{
             .update_running = [this] { return steamcmd && steamcmd->update_running(); }});
-        steamcmd = std::make_unique<server::SteamCmd>(*supervisor);
+        steamcmd = std::make_unique<server::SteamCmd>(paths(), *supervisor);
     }
     void TearDown() override {
         // Every run's watcher sees its process end before the next test.

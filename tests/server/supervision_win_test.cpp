@@ -34,9 +34,10 @@ std::string decimal(unsigned long n) {
 // action bar and status line, over a record of their own: the start reads the
 // record the tab's fields update.
 struct Rig {
-    Rig(const server::SupervisionTimes& times, std::function<bool()> crash_restart, server::StopWait stop_wait,
+    Rig(const core::AppPaths& paths, const server::SupervisionTimes& times, std::function<bool()> crash_restart, server::StopWait stop_wait,
         std::function<void(const std::string&)> status_seen)
-        : supervisor({.launch_settings = [this] { return record; },
+        : supervisor(paths,
+                     {.launch_settings = [this] { return record; },
                       .launch_extras = [this] { return extras; },
                       .crash_restart = std::move(crash_restart),
                       .status_changed =
@@ -47,10 +48,11 @@ struct Rig {
                       .update_running = [this] { return steamcmd.update_running(); },
                       .stop_wait = std::move(stop_wait),
                       .times = times}),
-          steamcmd(supervisor) {
+          steamcmd(paths, supervisor),
+          certificates(paths) {
         page.pack({.fill = platform::Fill::both, .expand = true});
         tab = std::make_unique<server_tab::ServerTab>(
-            page, server_tab::ServerTabParts{record, extras, options, supervisor, steamcmd, certificates});
+            page, server_tab::ServerTabParts{paths, record, extras, options, supervisor, steamcmd, certificates});
         tab->add_server_buttons(page);
     }
     void show(const core::LauncherConfig& config, const core::LaunchExtras& x) {
@@ -140,7 +142,7 @@ protected:
     void renew(const server::SupervisionTimes& t) {
         rig.reset();
         rig = std::make_unique<Rig>(
-            t, [this] { return crash_restart; },
+            paths_, t, [this] { return crash_restart; },
             [this](Process& p, unsigned long ms) { return stop_wait ? stop_wait(p, ms) : p.wait(ms); },
             [this](const std::string& line) {
                 if (status_seen) status_seen(line);
@@ -151,10 +153,10 @@ protected:
 
     bool install_server() { return install_helper("ArkAscendedServer.exe", paths().server_exe); }
     std::string expected_command_line() const {
-        return server::start_command_line(config, extras, core::paths().server_exe);
+        return server::start_command_line(config, extras, paths().server_exe);
     }
     std::string expected_log_line() const {
-        return "启动命令：" + server::start_command_log_line(config, extras, core::paths().server_exe);
+        return "启动命令：" + server::start_command_log_line(config, extras, paths().server_exe);
     }
     // Started as another program would start it, with the tool's command line
     // of the form as it is now.
@@ -478,7 +480,7 @@ TEST_F(Supervision, AServerOfThisInstallationStartedBeforeIsTakenOverAndNeverSta
     core::AppPaths table = paths();
     for (char& ch : table.server_exe)
         if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    core::set_paths(table);
+    paths_ = table;
 
     sup().start_server();
     EXPECT_EQ(log, std::vector<std::string>{taken});
@@ -1079,7 +1081,7 @@ TEST_F(Supervision, TakeOverFindsTheServerByItsFileWhateverTheSpellingOfItsPath)
     core::AppPaths table = paths();
     table.server_exe = platform::to_utf8(short_name);
     ASSERT_NE(table.server_exe, paths().server_exe) << "the folder has an 8.3 name of its own";
-    core::set_paths(table);
+    paths_ = table;
     sup().take_over_running_server();
     EXPECT_EQ(log, std::vector<std::string>{"检测到正在运行的服务器 (PID: " + decimal(other.value().id()) + ")"});
     ASSERT_TRUE(sup().process_handle());
@@ -1130,9 +1132,9 @@ TEST_F(Supervision, TheForcedStopWaitsOffTheInterfaceThreadWhichAnswersMeanwhile
 TEST_F(Supervision, TheStatusLineCarriesTheNoteAfterTheServersState) {
     std::vector<std::string> shown;
     status_seen = [&](const std::string& line) { shown.push_back(line); };
-    sup().set_status_note("下次计划：2026-12-22 04:30 重启服务器");
+    sup().show_status_note("下次计划：2026-12-22 04:30 重启服务器");
     EXPECT_EQ(sup().status_line(), "服务器状态：未运行 · 下次计划：2026-12-22 04:30 重启服务器");
-    sup().set_status_note("");
+    sup().show_status_note("");
     EXPECT_EQ(sup().status_line(), "服务器状态：未运行");
     EXPECT_EQ(shown, (std::vector<std::string>{"服务器状态：未运行 · 下次计划：2026-12-22 04:30 重启服务器",
                                                "服务器状态：未运行"}));

@@ -161,7 +161,7 @@ TEST_F(HostingRow, ABrokenFileIsNeitherOverwrittenNorLost) {
 
 TEST_F(HostingRow, TheBackupButtonCopiesTheWorld) {
     server_tab::HostingRow& r = open();
-    const std::string saved = server::saved_arks_dir() + "\\TheIsland_WP";
+    const std::string saved = server::saved_arks_dir(app_->paths) + "\\TheIsland_WP";
     ASSERT_TRUE(platform::create_directories(saved).ok());
     ASSERT_TRUE(platform::write_file_atomic(saved + "\\TheIsland_WP.ark", std::string(5000, 'a')).ok());
     SendMessageW(r.backup_btn->hwnd(), BM_CLICK, 0, 0);
@@ -173,7 +173,7 @@ TEST_F(HostingRow, TheBackupButtonCopiesTheWorld) {
 TEST_F(HostingRow, DownloadOrUpdateBacksTheWorldUpFirst) {
     server_tab::HostingRow& r = open();
     (void)r;
-    const std::string saved = server::saved_arks_dir();
+    const std::string saved = server::saved_arks_dir(app_->paths);
     ASSERT_TRUE(platform::create_directories(saved).ok());
     ASSERT_TRUE(platform::write_file_atomic(saved + "\\x.ark", "x").ok());
     // No SteamCMD: the update ends at its own error, after the backup.
@@ -184,7 +184,7 @@ TEST_F(HostingRow, DownloadOrUpdateBacksTheWorldUpFirst) {
     EXPECT_EQ(log[log.size() - 2].rfind("存档已备份到 ", 0), 0u);
     EXPECT_EQ(log.back(), "开始下载/更新服务器...");
     EXPECT_EQ(dialogs[0], "未找到 steamcmd.exe：请把 steamcmd.exe 放进 quorvane.exe 旁边的 steamcmd 文件夹（" +
-                              core::parent_path(core::paths().steamcmd_exe) + "）");
+                              core::parent_path(app_->paths.steamcmd_exe) + "）");
 }
 
 }  // namespace

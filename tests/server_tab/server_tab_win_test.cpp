@@ -714,7 +714,7 @@ TEST_F(ServerTab, SaveOntoAFolderNamedConfigJsonFails) {
 TEST_F(ServerTab, StartCommandComesFromTheFormAsItIsNow) {
     with_fixture("full.json");
     open();
-    const std::string exe = core::paths().server_exe;
+    const std::string exe = app_->paths.server_exe;
     // The file is not consulted once the form is filled.
     ASSERT_TRUE(DeleteFileW(w(config_file()).c_str()));
 
