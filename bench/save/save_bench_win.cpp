@@ -227,7 +227,7 @@ int wmain(int argc, wchar_t** argv) {
         // Each save makes one backup folder; removed after it, untimed, so
         // that every save finds the same folder.
         const double t0 = now_ms();
-        const ini::SaveReport r = ini::save_game_ini_guarded(p, map, [] { return true; });
+        const ini::SaveReport r = ini::save_game_ini_guarded(p, core::Log{}, map, [] { return true; });
         const double t1 = now_ms();
         if (ini::save_count(r.result) <= 0 || !r.result.value().server_copy.ok()) return -1;
         (void)platform::remove_folder(backups);

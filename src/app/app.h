@@ -8,6 +8,7 @@
 
 #include "app/shell.h"
 #include "core/launcher_config.h"
+#include "core/log.h"
 #include "core/paths.h"
 #include "editor/settings_editor.h"
 #include "server/certificates.h"
@@ -32,6 +33,8 @@ struct AppSeams {
     std::function<void(unsigned, std::function<void()>)> after;
     // Whether the editors see a server running (empty: the supervisor's answer).
     std::function<bool()> editors_see_server_running;
+    // Every line of the activity log also goes here.
+    core::LogSink log_seen;
 };
 
 class App {
@@ -43,8 +46,17 @@ public:
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
+private:
+    // Work that ends after the window may have gone checks this first; the
+    // log's lines go nowhere once it has gone.
+    std::shared_ptr<App*> self_ = std::make_shared<App*>(this);
+    bool log_shown_ = false;  // the log panel takes lines from step 10 on
+
+public:
     // Step 1: the application folder and the paths fixed at start-up.
     const core::AppPaths paths;
+    // The activity log, handed to every part; its lines go to the log panel.
+    const core::Log log;
 
     // The launcher settings record and the launch extras; the server form is
     // a view of them, and the server reads them when it starts.
@@ -76,8 +88,6 @@ private:
     std::unique_ptr<server::Hosting> hosting_;
     std::unique_ptr<server_tab::HostingRow> hosting_row_;
     bool closing_after_stop_ = false;
-    // Work that ends after the window may have gone checks this first.
-    std::shared_ptr<App*> self_ = std::make_shared<App*>(this);
 };
 
 // Start-up without the event loop: the application with its window shown, as

@@ -11,6 +11,7 @@
 #include "app/app.h"
 #include "editor/settings_editor.h"
 #include "ini/reader.h"
+#include "platform/caught.h"
 #include "platform/dialogs.h"
 #include "platform/event_loop.h"
 #include "platform/files.h"
@@ -53,7 +54,7 @@ bool App::close_requested() {
             // A stop that failed keeps the window, so the host sees why.
             if ((*app)->supervisor.server_running()) {
                 const std::string text = "服务器未能停止，本工具不会关闭。原因见日志。";
-                core::log(text);
+                (*app)->log(text);
                 platform::show_error("退出", text);
                 return;
             }
@@ -91,7 +92,7 @@ void App::build(const AppSeams& seams) {
     // 5. The three tab pages, the editors' tabs (their scroll containers are
     //    made when a tab is first laid out) and the wheel handling.
     editors_ = std::make_unique<editor::SettingsEditors>(
-        paths, s.notebook, s.game_scroll_frame, s.usersettings_scroll_frame,
+        paths, log, s.notebook, s.game_scroll_frame, s.usersettings_scroll_frame,
         seams.editors_see_server_running ? seams.editors_see_server_running
                                          : std::function<bool()>([this] { return supervisor.server_running(); }));
     // The wheel over the server tab scrolls its form; the editors' tabs their lists.
@@ -117,7 +118,7 @@ void App::build(const AppSeams& seams) {
     s.server_canvas.pack({.fill = platform::Fill::both, .expand = true});
     s.server_content.set_narrow_column(1, 120);
     server_tab_ = std::make_unique<server_tab::ServerTab>(
-        s.server_content, server_tab::ServerTabParts{paths, launch, extras, options, supervisor, steamcmd, certificates});
+        s.server_content, server_tab::ServerTabParts{paths, launch, extras, options, supervisor, steamcmd, certificates, log});
 
     // 8. The launcher settings from their file, into the form (and so into
     //    the record).
@@ -138,13 +139,9 @@ void App::build(const AppSeams& seams) {
     };
     s.log_frame.pack({.side = platform::Side::bottom, .fill = platform::Fill::both, .pad = {10, 5, 10, 5},
                       .before = &s.title_frame});
-    core::set_log_sink([this](std::string_view message) {
-        // The view keeps the user's selection, and follows the end only
-        // while the user has not scrolled up.
-        std::string line(message);
-        line += '\n';
-        shell.log_box.append(line);
-    });
+    log_shown_ = true;
+    // Exceptions the layer below catches reach the same log.
+    platform::set_caught_sink([l = log](std::string_view line) { l(line); });
 
     // The log exists now: a config.json that could not be used is named there.
     server_tab_->report_config_problem();
@@ -166,11 +163,11 @@ void App::build(const AppSeams& seams) {
                              [this](const std::string& text) {
                                  if (hosting_row_) hosting_row_->show_next(text);
                              },
-                             seams.now, seams.after},
+                             seams.now, seams.after, log},
         settings::load_hosting_settings(paths));
     hosting_row_ = std::make_unique<server_tab::HostingRow>(
         s.server_content, server_tab::HOSTING_ROW,
-        server_tab::HostingRowParts{paths, *hosting_, backups, update_check, supervisor},
+        server_tab::HostingRowParts{paths, *hosting_, backups, update_check, supervisor, log},
         *server_tab_->form().action_buttons[1]);
 
     // 11. Tab changes go to the editors' handler.
@@ -226,6 +223,16 @@ server::HostingHooks App::hosting_hooks() {
 
 App::App(core::AppPaths table, AppSeams seams)
     : paths(std::move(table)),
+      log([self = std::weak_ptr<App*>(self_), seen = seams.log_seen](std::string_view message) {
+          const auto app = self.lock();
+          if (!app || !(*app)->log_shown_) return;
+          // The view keeps the user's selection, and follows the end only
+          // while the user has not scrolled up.
+          std::string line(message);
+          line += '\n';
+          (*app)->shell.log_box.append(line);
+          if (seen) seen(message);
+      }),
       options(settings::load_tool_options(paths)),
       supervisor(paths,
                  {.launch_settings = [this] { return launch; },
@@ -237,14 +244,15 @@ App::App(core::AppPaths table, AppSeams seams)
                       },
                   .update_running = [this] { return steamcmd.update_running(); },
                   .stop_wait = seams.stop_wait,
-                  .times = seams.times}),
-      steamcmd(paths, supervisor),
-      update_check(paths, steamcmd),
-      backups(paths, hosting_hooks(), steamcmd, [this] { return hosting_ ? hosting_->settings().keep_backups : 20; },
+                  .times = seams.times,
+                  .log = log}),
+      steamcmd(paths, log, supervisor),
+      update_check(paths, log, steamcmd),
+      backups(paths, log, hosting_hooks(), steamcmd, [this] { return hosting_ ? hosting_->settings().keep_backups : 20; },
               [this](const std::string& text) {
                   if (hosting_row_) hosting_row_->show_progress(text);
               }),
-      certificates(paths) {
+      certificates(paths, log) {
     build(seams);
 }
 
@@ -253,7 +261,7 @@ App::App(core::AppPaths table, AppSeams seams)
 // reverse order, the shell after the tabs, the server control last.
 App::~App() {
     self_.reset();
-    core::set_log_sink({});
+    platform::set_caught_sink({});
     platform::set_ctrl_shortcut('S', {});
     // The tabs in reverse order of their making; whatever still reports
     // finds them gone.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/log.h"
 #include "core/paths.h"
 #include "editor/collapsible_frame.h"
 #include "editor/settings_tab.h"
@@ -58,6 +59,7 @@ struct SettingsTab {
     std::function<void()> open;
     // Whether the server runs now; a save then asks first.
     std::function<bool()> server_running;
+    core::Log log;
 };
 
 // Both editor tabs of the running tool.
@@ -66,7 +68,7 @@ public:
     // Start-up step 5: both tabs (their scroll containers' windows wait for
     // the tab's first layout) and the application-wide wheel handling.
     // server_running: whether the server runs now; a save then asks first.
-    SettingsEditors(const core::AppPaths& paths, platform::Notebook& notebook, platform::Frame& game_scroll_frame,
+    SettingsEditors(const core::AppPaths& paths, core::Log log, platform::Notebook& notebook, platform::Frame& game_scroll_frame,
                     platform::Frame& usersettings_scroll_frame, std::function<bool()> server_running);
     // Drops both tabs and the wheel handling; before the shell goes.
     ~SettingsEditors();

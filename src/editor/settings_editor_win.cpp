@@ -51,7 +51,7 @@ bool server_is_running(const SettingsTab& tab) {
 struct TabFiles {
     std::string working;
     std::string server;
-    ini::SaveReport (*save)(const core::AppPaths&, const ini::ConfigDict&, std::function<bool()>,
+    ini::SaveReport (*save)(const core::AppPaths&, const core::Log&, const ini::ConfigDict&, std::function<bool()>,
                             const std::vector<std::string>&);
 };
 
@@ -137,7 +137,7 @@ void save_tab(SettingsTab& tab) {
     ini::SaveReport report;
     try {
         const std::string question = server_copy_changed_question(tab.texts);
-        report = files_of(tab).save(tab.paths, gather_values(tab.config_rows),
+        report = files_of(tab).save(tab.paths, tab.log, gather_values(tab.config_rows),
                                     [question] { return platform::ask_yes_no("文件已在工具外被修改", question); },
                                     changed_keys(tab.config_rows));
     } catch (...) {
@@ -152,8 +152,8 @@ void save_tab(SettingsTab& tab) {
     const SaveOutcome outcome = save_outcome(report.result, tab.texts);
     show(outcome.dialog);
     // Only once the dialog is closed.
-    if (outcome.log_line) core::log(*outcome.log_line);
-    if (running && ini::save_count(report.result) > 0) core::log(std::string(SERVER_RUNNING_SAVED_LOG));
+    if (outcome.log_line) tab.log(*outcome.log_line);
+    if (running && ini::save_count(report.result) > 0) tab.log(std::string(SERVER_RUNNING_SAVED_LOG));
     refresh_notice(tab);
 }
 
@@ -170,7 +170,7 @@ void reload_tab(SettingsTab& tab) {
     const ini::WorkingCopy& read = r.value();
     tab.unread_reason.reset();
     show_values(tab, read.values, read.texts);
-    core::log("已重新读取 " + f.working);
+    tab.log("已重新读取 " + f.working);
     set_notice(tab, current_notice(tab, read.present ? std::optional<std::string>(read.bytes) : std::nullopt));
 }
 
@@ -184,7 +184,7 @@ bool backup_before(SettingsTab& tab, std::string_view what) {
                   kept.error().text});
         return false;
     }
-    if (!kept.value().folder.empty()) core::log(core::backup_log_line(kept.value()));
+    if (!kept.value().folder.empty()) tab.log(core::backup_log_line(kept.value()));
     return true;
 }
 
@@ -205,7 +205,7 @@ void import_tab(SettingsTab& tab) {
         show({platform::DialogKind::error, "错误", "无法写入 " + f.working + "：" + w.error().text});
         return;
     }
-    core::log("已从服务器目录导入 " + file + "：" + f.server);
+    tab.log("已从服务器目录导入 " + file + "：" + f.server);
     reload_tab(tab);
 }
 
@@ -220,7 +220,7 @@ void reset_tab(SettingsTab& tab) {
             platform::log_caught("重置 " + std::string(tab.texts.file_name) + " 的 " + row->key);
         }
     }
-    core::log(tab.texts.reset_log);
+    tab.log(tab.texts.reset_log);
 }
 
 void open_in_notepad(SettingsTab& tab) {
@@ -239,14 +239,14 @@ void open_in_notepad(SettingsTab& tab) {
         auto started = platform::start_process(platform::system_program("notepad.exe"),
                                                {"notepad.exe", path}, {});
         if (started.ok()) {
-            core::log("已打开：" + path);
+            tab.log("已打开：" + path);
             return;
         }
         error = started.error().text;
     } catch (const std::exception& e) {
         error = e.what();
     }
-    core::log(notepad_failed_log(tab.texts, error));
+    tab.log(notepad_failed_log(tab.texts, error));
     show(notepad_failed_dialog(tab.texts, error));
 }
 
@@ -402,14 +402,14 @@ void restore_tab(SettingsTab& tab) {
         Put& p = puts[i];
         const platform::Result<void> put = platform::write_file_atomic(p.to, p.bytes.value());
         if (put.failed()) {
-            core::log("恢复 " + p.to + " 失败：" + put.error().text);
+            tab.log("恢复 " + p.to + " 失败：" + put.error().text);
             if (i == 0) show(restore_refused_dialog(tab.texts, p.to, put.error().text));
             else show(restore_partly_dialog(tab.texts, puts[0].to, p.to, put.error().text));
             reload_tab(tab);
             return;
         }
     }
-    core::log("已从备份恢复 " + file + "：utils\\backups\\" + pick.name);
+    tab.log("已从备份恢复 " + file + "：utils\\backups\\" + pick.name);
     reload_tab(tab);
 }
 
@@ -427,7 +427,7 @@ void note_start_up_read(SettingsTab& tab, const ini::WorkingCopyRead& r) {
 
 }  // namespace
 
-SettingsEditors::SettingsEditors(const core::AppPaths& paths, platform::Notebook& notebook, platform::Frame& game_scroll_frame,
+SettingsEditors::SettingsEditors(const core::AppPaths& paths, core::Log log, platform::Notebook& notebook, platform::Frame& game_scroll_frame,
                                  platform::Frame& usersettings_scroll_frame, std::function<bool()> server_running)
     : notebook_(notebook),
       game_(std::make_unique<SettingsTab>(paths, game_scroll_frame, 1, GAME_TAB_TEXTS, ini::GAME_CONFIG_OPTIONS)),
@@ -435,6 +435,8 @@ SettingsEditors::SettingsEditors(const core::AppPaths& paths, platform::Notebook
                                                   ini::GAME_USER_SETTINGS_OPTIONS)) {
     game_->server_running = server_running;
     usersettings_->server_running = std::move(server_running);
+    game_->log = log;
+    usersettings_->log = std::move(log);
     // For the whole application; the window under the pointer (the log panel,
     // say) still scrolls itself as well.
     platform::set_wheel_handler([this](int delta) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/log.h"
 #include "core/paths.h"
 
 namespace server {
@@ -11,7 +12,7 @@ namespace server {
 // One install of the certificates at a time.
 class Certificates {
 public:
-    explicit Certificates(const core::AppPaths& paths) : paths_(paths) {}
+    Certificates(const core::AppPaths& paths, core::Log log) : paths_(paths), log_(std::move(log)) {}
     Certificates(const Certificates&) = delete;
     Certificates& operator=(const Certificates&) = delete;
 
@@ -24,6 +25,7 @@ public:
 
 private:
     const core::AppPaths& paths_;
+    core::Log log_;
     bool installing_ = false;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };

@@ -94,8 +94,8 @@ Pass install_elevated(const std::string& certutil, Pass pass) {
     return pass;
 }
 
-void log_lines(const Pass& pass) {
-    for (const auto& line : pass.lines) core::log(line);
+void log_lines(const core::Log& log, const Pass& pass) {
+    for (const auto& line : pass.lines) log(line);
 }
 
 void show_outcome(const std::vector<Cert>& certs) {
@@ -105,23 +105,24 @@ void show_outcome(const std::vector<Cert>& certs) {
         platform::show_warning("警告", failed_list(certs));
 }
 
-void after_elevated(platform::Result<Pass> pass, const std::function<void()>& finish) {
+void after_elevated(const core::Log& log, platform::Result<Pass> pass, const std::function<void()>& finish) {
     if (pass.failed()) {
         platform::show_error("错误", "安装证书时出错: " + pass.error().text);
     } else {
-        log_lines(pass.value());
+        log_lines(log, pass.value());
         show_outcome(pass.value().certs);
     }
     finish();
 }
 
-void after_plain(const std::string& certutil, platform::Result<Pass> pass, const std::function<void()>& finish) {
+void after_plain(const core::Log& log, const std::string& certutil, platform::Result<Pass> pass,
+                 const std::function<void()>& finish) {
     if (pass.failed()) {
         platform::show_error("错误", "安装证书时出错: " + pass.error().text);
         finish();
         return;
     }
-    log_lines(pass.value());
+    log_lines(log, pass.value());
     std::vector<Cert> certs = pass.value().certs;
     if (all_installed(certs)) {
         show_outcome(certs);
@@ -141,9 +142,9 @@ void after_plain(const std::string& certutil, platform::Result<Pass> pass, const
     }
     platform::run_in_background<Pass>(
         [certutil, certs] { return platform::Result<Pass>(install_elevated(certutil, Pass{certs, {}})); },
-        [finish](platform::Result<Pass> r) {
+        [log, finish](platform::Result<Pass> r) {
             try {
-                after_elevated(std::move(r), finish);
+                after_elevated(log, std::move(r), finish);
             } catch (...) {
                 platform::log_caught("安装证书");
                 finish();
@@ -164,7 +165,7 @@ void Certificates::install_certs_then(std::function<void()> done) {
         if (done) done();
     };
     if (installing_) {
-        core::log("正在安装证书，请稍候");
+        log_("正在安装证书，请稍候");
         if (done) done();
         return;
     }
@@ -190,9 +191,9 @@ void Certificates::install_certs_then(std::function<void()> done) {
     const std::vector<Cert> certs{{paths.amazon_root_ca, "Amazon Root CA 1"}, {paths.r2m02, "Amazon RSA 2048 M02"}};
     installing_ = true;
     platform::run_in_background<Pass>([certutil, certs] { return install_plain(certutil, Pass{certs, {}}); },
-                                      [certutil, finish](platform::Result<Pass> r) {
+                                      [log = log_, certutil, finish](platform::Result<Pass> r) {
                                           try {
-                                              after_plain(certutil, std::move(r), finish);
+                                              after_plain(log, certutil, std::move(r), finish);
                                           } catch (...) {
                                               platform::log_caught("安装证书");
                                               finish();

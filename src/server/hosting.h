@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/log.h"
 #include "server/hosting_hooks.h"
 #include "server/schedule.h"
 #include "settings/hosting_settings.h"
@@ -27,6 +28,7 @@ struct HostingParts {
     // are the PC's clock and platform::after.
     std::function<WallClock()> now;
     std::function<void(unsigned, std::function<void()>)> after;
+    core::Log log;
 };
 
 class Hosting {

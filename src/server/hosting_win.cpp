@@ -19,16 +19,16 @@ SchedulerHooks scheduler_hooks(const HostingParts& p) {
     SchedulerHooks s;
     s.now = p.now ? p.now : [] { return wall_clock(platform::local_time_now()); };
     s.after = p.after ? p.after : [](unsigned ms, std::function<void()> fn) { platform::after(ms, std::move(fn)); };
-    s.log = [](const std::string& line) { core::log(line); };
+    s.log = [log = p.log](const std::string& line) { log(line); };
     s.show_next = [show = p.show_next](const std::string& text) {
         if (show) show(text);
     };
     const HostingHooks& hooks = p.hooks;
     s.running = hooks.running;
-    s.broadcast = [console = hooks.console_command](const std::string& text) {
+    s.broadcast = [console = hooks.console_command, log = p.log](const std::string& text) {
         // Broadcast over the console is reported to show players nothing; chat does.
-        console("ServerChat " + text, [](bool ok, const std::string& why) {
-            if (!ok) core::log("无法通过 RCON 向玩家广播（" + why + "）");
+        console("ServerChat " + text, [log](bool ok, const std::string& why) {
+            if (!ok) log("无法通过 RCON 向玩家广播（" + why + "）");
         });
     };
     s.check_update = [&check = p.update_check](std::function<void(std::optional<bool>)> done) {

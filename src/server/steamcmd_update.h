@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/log.h"
 #include "core/paths.h"
 #include "platform/process.h"
 
@@ -24,7 +25,7 @@ class Supervisor;
 // SteamCMD's runs of this tool and the server stopped for them.
 class SteamCmd {
 public:
-    SteamCmd(const core::AppPaths& paths, Supervisor& supervisor);
+    SteamCmd(const core::AppPaths& paths, core::Log log, Supervisor& supervisor);
     ~SteamCmd();
     SteamCmd(const SteamCmd&) = delete;
     SteamCmd& operator=(const SteamCmd&) = delete;
@@ -59,6 +60,7 @@ private:
     void start_again_after_update();
 
     const core::AppPaths& paths_;
+    core::Log log_;
     Supervisor& supervisor_;
     // Set while a server stopped for the update waits to be started again.
     bool start_after_update_ = false;

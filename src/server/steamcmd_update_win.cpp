@@ -21,39 +21,40 @@ constexpr unsigned POLL_MS = 2000;
 
 }  // namespace
 
-SteamCmd::SteamCmd(const core::AppPaths& paths, Supervisor& supervisor) : paths_(paths), supervisor_(supervisor) {}
+SteamCmd::SteamCmd(const core::AppPaths& paths, core::Log log, Supervisor& supervisor)
+    : paths_(paths), log_(std::move(log)), supervisor_(supervisor) {}
 SteamCmd::~SteamCmd() = default;
 
 void SteamCmd::report_failure(const std::string& description) {
     const std::string text = "下载/更新失败：" + description;
-    core::log(text);
+    log_(text);
     platform::show_error("错误", text);
 }
 
 void SteamCmd::start_again_after_update() {
-    core::log("正在重新启动服务器...");
+    log_("正在重新启动服务器...");
     supervisor_.start_server();
 }
 
 bool SteamCmd::stop_before_update(std::function<void()> then) {
     // Also once the process has gone but its stop has not yet come to an end.
     if (stopping_for_update_) {
-        core::log("正在停止服务器以便更新，请稍候");
+        log_("正在停止服务器以便更新，请稍候");
         return true;
     }
     if (!supervisor_.server_running()) return false;
     if (!platform::ask_yes_no("下载/更新", UPDATE_WHILE_RUNNING_QUESTION)) {
-        core::log("已取消下载/更新：服务器正在运行");
+        log_("已取消下载/更新：服务器正在运行");
         return true;
     }
-    core::log("下载/更新前先停止服务器");
+    log_("下载/更新前先停止服务器");
     stopping_for_update_ = true;
     supervisor_.stop_safely([this, life = std::weak_ptr<int>(life_), then = std::move(then)] {
         if (life.expired()) return;
         stopping_for_update_ = false;
         if (supervisor_.server_running()) {
             const std::string text = "服务器未能停止，已取消下载/更新";
-            core::log(text);
+            log_(text);
             platform::show_error("错误", text);
             return;
         }
@@ -75,12 +76,12 @@ std::shared_ptr<const void> SteamCmd::mark_steamcmd_run() {
 
 void SteamCmd::update_server() {
     if (update_running()) {
-        core::log("SteamCMD 正在运行，请等它完成");
+        log_("SteamCMD 正在运行，请等它完成");
         return;
     }
     if (stop_before_update([this] { update_server(); })) return;
     const bool start_after = std::exchange(start_after_update_, false);
-    core::log("开始下载/更新服务器...");
+    log_("开始下载/更新服务器...");
     const core::AppPaths& paths = paths_;
     if (!platform::path_exists(paths.steamcmd_exe)) {
         platform::show_error("错误", steamcmd_missing_text(paths.steamcmd_exe));
@@ -91,7 +92,7 @@ void SteamCmd::update_server() {
         const std::vector<std::string> args{paths.steamcmd_exe, "+login",    "anonymous",
                                             "+force_install_dir", paths.server_dir, "+app_update",
                                             "2430930",          "validate", "+quit"};
-        core::log("执行命令：" + log_form(args));
+        log_("执行命令：" + log_form(args));
         platform::StartOptions options;
         options.working_dir = paths.steamcmd_base_dir;
         options.new_console = true;
@@ -116,7 +117,7 @@ void SteamCmd::check_update(std::shared_ptr<platform::Process> process, bool sta
     if (exited.failed()) {
         // It may still be writing: no completion, and no server started on top of it.
         const std::string text = "服务器下载/更新失败：无法查询 SteamCMD 的状态：" + exited.error().text;
-        core::log(text);
+        log_(text);
         platform::show_error("错误", text);
         return;
     }
@@ -128,12 +129,12 @@ void SteamCmd::check_update(std::shared_ptr<platform::Process> process, bool sta
         if (!code) failure = "服务器下载/更新失败：无法读取 SteamCMD 的退出代码";
         else if (*code != 0) failure = "服务器下载/更新失败（退出代码 " + platform::decimal(static_cast<long long>(*code)) + "）";
         if (!failure.empty()) {
-            core::log(failure);
+            log_(failure);
             if (start_after) start_again_after_update();
             platform::show_error("错误", failure);
             return;
         }
-        core::log("服务器下载/更新完成");
+        log_("服务器下载/更新完成");
         // The server first, so it comes up while the box waits for a click.
         if (start_after) start_again_after_update();
         platform::show_info("完成", "服务器下载/更新完成！");

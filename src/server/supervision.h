@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/launcher_config.h"
+#include "core/log.h"
 #include "core/paths.h"
 #include "platform/dialogs.h"
 #include "platform/process.h"
@@ -50,6 +51,7 @@ struct SupervisorParts {
     std::function<bool()> update_running;
     StopWait stop_wait;  // empty: the real wait
     SupervisionTimes times;
+    core::Log log;
 };
 
 // The server process the tool watches and everything the supervision

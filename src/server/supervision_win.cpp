@@ -85,7 +85,7 @@ void Supervisor::console_command(const std::string& command, std::function<void(
 // line for unattended work.
 void Supervisor::tell(Who who, platform::DialogKind kind, const std::string& title, const std::string& text,
           bool log_it) {
-    if (log_it) core::log(text);
+    if (log_it) parts_.log(text);
     if (who == Who::user) {
         platform::show_dialog(kind, title, text);
         return;
@@ -127,12 +127,12 @@ void Supervisor::crash_restart() {
            now - crash_restarts_.front() >= std::chrono::milliseconds(parts_.times.crash_window_ms))
         crash_restarts_.pop_front();
     if (crash_restarts_.size() >= parts_.times.crash_limit) {
-        core::log("服务器在 " + duration_text(parts_.times.crash_window_ms) + "内已意外退出 " +
+        parts_.log("服务器在 " + duration_text(parts_.times.crash_window_ms) + "内已意外退出 " +
                   platform::decimal(parts_.times.crash_limit) + " 次，不再自动重启");
         return;
     }
     crash_restarts_.push_back(now);
-    core::log("将在 " + duration_text(parts_.times.crash_restart_ms) + "后自动重启服务器");
+    parts_.log("将在 " + duration_text(parts_.times.crash_restart_ms) + "后自动重启服务器");
     crash_restart_pending_ = true;
     const unsigned long token = ++crash_token_;
     const unsigned long gen = generation_;
@@ -141,7 +141,7 @@ void Supervisor::crash_restart() {
         crash_restart_pending_ = false;
         // A start or stop by hand in between has the last word.
         if (generation_ != gen || server_running() || stop_ != Stop::none) return;
-        core::log("正在自动重启服务器...");
+        parts_.log("正在自动重启服务器...");
         start(Who::unattended);
     }));
 }
@@ -154,11 +154,11 @@ void Supervisor::report_exit(bool asked) {
     players_.reset();
     // A restart waiting for this server to come up waits no more.
     if (restart_ == Restart::starting) restart_ = Restart::none;
-    core::log("服务器进程已退出");
+    parts_.log("服务器进程已退出");
     notify_status();
     if (asked || !process_handle_) return;
     const auto code = process_handle_->exit_code();
-    core::log("服务器意外退出（退出代码 " + platform::decimal(code.value_or(0)) + "）");
+    parts_.log("服务器意外退出（退出代码 " + platform::decimal(code.value_or(0)) + "）");
     crash_restart();
 }
 
@@ -168,7 +168,7 @@ void Supervisor::watch_tick(unsigned long gen) {
         const auto exited = process_handle_->poll_exit();
         if (exited.failed()) {
             // The system cannot tell: that is no exit. Said once; the polls go on.
-            if (!poll_error_logged_) core::log("无法查询服务器进程的状态：" + exited.error().text);
+            if (!poll_error_logged_) parts_.log("无法查询服务器进程的状态：" + exited.error().text);
             poll_error_logged_ = true;
         } else if (exited.value()) {
             // A stop in progress sees the end itself and reports it.
@@ -192,13 +192,13 @@ void Supervisor::ask_players(unsigned long gen) {
             if (gen != generation_) return;
             if (r.failure == ConsoleReply::Failure::not_our_server && !port_taken_logged_) {
                 port_taken_logged_ = true;
-                core::log(r.reason);
+                parts_.log(r.reason);
             }
             // The console answers: the server is up, a restart is done. A
             // console that will never let us in ends the wait too.
             if (restart_ == Restart::starting && (r.ok() || never_answers(r.failure))) {
                 restart_ = Restart::none;
-                if (!r.ok()) core::log("重启后的服务器无法通过 RCON 连接（" + r.reason + "），不再等待它启动完成");
+                if (!r.ok()) parts_.log("重启后的服务器无法通过 RCON 连接（" + r.reason + "），不再等待它启动完成");
             }
             const int n = r.ok() ? rcon::players_in_list(r.body) : -1;
             if (n >= 0) players_ = n;
@@ -225,7 +225,7 @@ void Supervisor::status_tick(unsigned long gen) {
 void Supervisor::begin_watching(platform::Process process, const std::string& line, ConsoleLogin login) {
     process_handle_ = std::move(process);
     login_ = std::move(login);
-    core::log(line);
+    parts_.log(line);
     ++generation_;
     exit_reported_ = false;
     poll_error_logged_ = false;
@@ -250,11 +250,11 @@ void Supervisor::finish_stop(bool ended) {
 // The end of a forced stop once its worker has an outcome.
 void Supervisor::forced_stop_ended(const platform::Result<ForcedEnd>& outcome) {
     if (outcome.failed()) {
-        core::log("停止服务器失败：" + outcome.error().text);
+        parts_.log("停止服务器失败：" + outcome.error().text);
         finish_stop(false);
         return;
     }
-    core::log(outcome.value() == ForcedEnd::ended ? "服务器已停止" : "服务器已被强制终止");
+    parts_.log(outcome.value() == ForcedEnd::ended ? "服务器已停止" : "服务器已被强制终止");
     finish_stop(true);
 }
 
@@ -263,12 +263,12 @@ void Supervisor::force_stop() {
     const unsigned long token = ++stop_token_;  // whatever the safe stop still waits for is void now
     try {
         if (!server_running()) {
-            core::log("服务器已停止");
+            parts_.log("服务器已停止");
             finish_stop(true);
             return;
         }
         if (const auto terminated = process_handle_->terminate(); terminated.failed()) {
-            core::log("停止服务器失败：" + terminated.error().text);
+            parts_.log("停止服务器失败：" + terminated.error().text);
             finish_stop(false);
             return;
         }
@@ -276,7 +276,7 @@ void Supervisor::force_stop() {
         // replaced while it waits.
         auto shared = process_handle_->share();
         if (shared.failed()) {
-            core::log("停止服务器失败：" + shared.error().text);
+            parts_.log("停止服务器失败：" + shared.error().text);
             finish_stop(false);
             return;
         }
@@ -302,7 +302,7 @@ void Supervisor::force_stop() {
                 forced_stop_ended(outcome);
             }));
     } catch (const std::exception& e) {
-        core::log(std::string("停止服务器失败：") + e.what());
+        parts_.log(std::string("停止服务器失败：") + e.what());
         finish_stop(false);
     }
 }
@@ -310,25 +310,25 @@ void Supervisor::force_stop() {
 // Another program holds the RCON port: it never got the password, and is
 // never asked to save or exit; our server is stopped by force.
 void Supervisor::stranger_on_the_port(const std::string& reason) {
-    core::log(reason);
-    core::log("将强制停止服务器");
+    parts_.log(reason);
+    parts_.log("将强制停止服务器");
     force_stop();
 }
 
 void Supervisor::fall_back(const std::string& step, const std::string& reason) {
-    core::log("无法通过 RCON " + step + "（" + reason + "），将强制停止服务器");
+    parts_.log("无法通过 RCON " + step + "（" + reason + "），将强制停止服务器");
     force_stop();
 }
 
 void Supervisor::wait_tick(unsigned long token, steady::time_point deadline) {
     if (token != stop_token_) return;
     if (!server_running()) {
-        core::log("服务器已停止");
+        parts_.log("服务器已停止");
         finish_stop(true);
         return;
     }
     if (steady::now() >= deadline) {
-        core::log("服务器没有按时退出，将强制停止服务器");
+        parts_.log("服务器没有按时退出，将强制停止服务器");
         force_stop();
         return;
     }
@@ -348,9 +348,9 @@ void Supervisor::ask_exit(unsigned long token) {
             fall_back("请求服务器退出", r.reason);
             return;
         }
-        core::log("已请求服务器退出");
+        parts_.log("已请求服务器退出");
         stop_ = Stop::waiting;
-        core::log("正在等待服务器退出...");
+        parts_.log("正在等待服务器退出...");
         notify_status();
         wait_tick(token, steady::now() + std::chrono::milliseconds(parts_.times.exit_wait_ms));
     }));
@@ -373,7 +373,7 @@ void Supervisor::take_over(platform::Process process) {
     }
     begin_watching(std::move(process), "检测到正在运行的服务器 (PID: " + platform::decimal(pid) + ")", login);
     if (raw.failed())
-        core::log("无法读取该服务器的启动命令（" + raw.error().text + "），RCON 将使用表单中的端口和管理员密码");
+        parts_.log("无法读取该服务器的启动命令（" + raw.error().text + "），RCON 将使用表单中的端口和管理员密码");
 }
 
 bool Supervisor::server_running() const { return process_handle_ && !process_handle_->has_exited(); }
@@ -454,7 +454,7 @@ void Supervisor::start(Who who) {
             return;
         }
         if (rcon_port_taken(who, config)) return;
-        core::log("启动命令：" + start_command_log_line(config, extras, exe));
+        parts_.log("启动命令：" + start_command_log_line(config, extras, exe));
         platform::StartOptions options;
         options.working_dir = paths_.server_work_dir;
         options.new_console = true;
@@ -510,7 +510,7 @@ void Supervisor::stop_safely(std::function<void()> after_end) {
         return;
     }
     if (!server_running()) {
-        core::log("服务器未在运行");
+        parts_.log("服务器未在运行");
         if (after_end) after_end();
         return;
     }
@@ -522,7 +522,7 @@ void Supervisor::stop_safely(std::function<void()> after_end) {
         fall_back("保存世界", "未设置管理员密码");
         return;
     }
-    core::log("正在保存世界...");
+    parts_.log("正在保存世界...");
     ConsoleTimeouts t;
     t.reply_ms = parts_.times.save_reply_ms;
     t.total_ms = t.connect_ms + 2 * parts_.times.save_reply_ms;
@@ -543,7 +543,7 @@ void Supervisor::stop_safely(std::function<void()> after_end) {
                 fall_back("保存世界", "服务器回复：" + r.body);
                 return;
             }
-            core::log("世界已保存");
+            parts_.log("世界已保存");
             ask_exit(token);
         }),
         t);
@@ -555,25 +555,25 @@ void Supervisor::stop_server() {
         // The countdown of a crash restart: "停止" means no restart.
         ++crash_token_;
         crash_restart_pending_ = false;
-        core::log("已取消自动重启服务器");
+        parts_.log("已取消自动重启服务器");
         notify_status();
         if (!server_running()) return;
     }
     // A restart waiting for its server to come up is over: this stop has the last word.
     if (restart_ == Restart::starting) restart_ = Restart::none;
     if (stop_ == Stop::forcing) {
-        core::log("正在强制停止服务器，请稍候");
+        parts_.log("正在强制停止服务器，请稍候");
         return;
     }
     if (stop_ != Stop::none) {
-        core::log("再次点击“停止”，立即强制停止服务器");
+        parts_.log("再次点击“停止”，立即强制停止服务器");
         force_stop();
         return;
     }
     try {
         stop_safely({});
     } catch (const std::exception& e) {
-        core::log(std::string("停止服务器失败：") + e.what());
+        parts_.log(std::string("停止服务器失败：") + e.what());
     }
 }
 
@@ -597,12 +597,12 @@ void Supervisor::restart_server() {
     });
     try {
         if (!server_running() && stop_ == Stop::none) {
-            core::log("服务器未在运行");
+            parts_.log("服务器未在运行");
             platform::after(RESTART_DELAY_MS, start_again);
-            core::log("正在重启服务器...");
+            parts_.log("正在重启服务器...");
             return;
         }
-        core::log("正在重启服务器...");
+        parts_.log("正在重启服务器...");
         stop_safely(start_again);
     } catch (const std::exception& e) {
         restart_ = Restart::none;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/log.h"
 #include "core/paths.h"
 #include "server/build_id.h"
 
@@ -19,7 +20,7 @@ class SteamCmd;
 
 class UpdateChecker {
 public:
-    UpdateChecker(const core::AppPaths& paths, SteamCmd& steamcmd);
+    UpdateChecker(const core::AppPaths& paths, core::Log log, SteamCmd& steamcmd);
     ~UpdateChecker();
     UpdateChecker(const UpdateChecker&) = delete;
     UpdateChecker& operator=(const UpdateChecker&) = delete;
@@ -41,6 +42,7 @@ private:
     void check(bool user, std::function<void(std::optional<UpdateCheck>)> done);
 
     const core::AppPaths& paths_;
+    core::Log log_;
     SteamCmd& steamcmd_;
     bool checking_ = false;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);

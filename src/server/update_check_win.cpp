@@ -50,21 +50,22 @@ std::string app_manifest_path(const core::AppPaths& paths) {
                           "appmanifest_" + std::string(SERVER_APP_ID) + ".acf");
 }
 
-UpdateChecker::UpdateChecker(const core::AppPaths& paths, SteamCmd& steamcmd) : paths_(paths), steamcmd_(steamcmd) {}
+UpdateChecker::UpdateChecker(const core::AppPaths& paths, core::Log log, SteamCmd& steamcmd)
+    : paths_(paths), log_(std::move(log)), steamcmd_(steamcmd) {}
 UpdateChecker::~UpdateChecker() = default;
 
 void UpdateChecker::check(bool user, std::function<void(std::optional<UpdateCheck>)> done) {
-    auto fail = [user, done](const std::string& why) {
-        core::log("检查更新失败：" + why);
+    auto fail = [log = log_, user, done](const std::string& why) {
+        log("检查更新失败：" + why);
         if (user) platform::show_error("错误", "检查更新失败：" + why);
         if (done) done(std::nullopt);
     };
     if (checking_) {
-        core::log("正在检查更新，请稍候");
+        log_("正在检查更新，请稍候");
         if (done) done(std::nullopt);
         return;
     }
-    core::log("正在检查更新...");
+    log_("正在检查更新...");
     const std::string exe = paths_.steamcmd_exe;
     if (!platform::path_exists(exe)) {
         fail(steamcmd_missing_text(exe));
@@ -92,7 +93,7 @@ void UpdateChecker::check(bool user, std::function<void(std::optional<UpdateChec
                 return;
             }
             UpdateCheck check = compare_builds(installed, *available);
-            core::log(check.message);
+            log_(check.message);
             if (done) done(std::move(check));
         });
 }
@@ -104,31 +105,31 @@ void UpdateChecker::check_for_update_clicked() { check(true, {}); }
 void UpdateChecker::run_update_to_end(std::function<void(bool ok)> done) {
     const core::AppPaths& paths = paths_;
     if (!platform::path_exists(paths.steamcmd_exe)) {
-        core::log("服务器更新失败：" + steamcmd_missing_text(paths.steamcmd_exe));
+        log_("服务器更新失败：" + steamcmd_missing_text(paths.steamcmd_exe));
         if (done) done(false);
         return;
     }
     const std::vector<std::string> args{paths.steamcmd_exe, "+login",    "anonymous",
                                         "+force_install_dir", paths.server_dir, "+app_update",
                                         std::string(SERVER_APP_ID), "validate", "+quit"};
-    core::log("执行命令：" + log_form(args));
+    log_("执行命令：" + log_form(args));
     // Let go on the interface thread, before done starts the server again.
     auto run = std::make_shared<std::shared_ptr<const void>>(steamcmd_.mark_steamcmd_run());
     platform::run_in_background<platform::RunResult>(
         [args] { return platform::run_to_completion(args.front(), args); },
-        [done, run](platform::Result<platform::RunResult> result) {
+        [log = log_, done, run](platform::Result<platform::RunResult> result) {
             run->reset();
             if (result.failed()) {
-                core::log("服务器更新失败：" + result.error().text);
+                log("服务器更新失败：" + result.error().text);
                 if (done) done(false);
                 return;
             }
             if (result.value().exit_code != 0) {
-                core::log("服务器更新失败（退出代码 " + platform::decimal(result.value().exit_code) + "）");
+                log("服务器更新失败（退出代码 " + platform::decimal(result.value().exit_code) + "）");
                 if (done) done(false);
                 return;
             }
-            core::log("服务器更新完成");
+            log("服务器更新完成");
             if (done) done(true);
         });
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/log.h"
 #include "core/paths.h"
 #include "platform/local_time.h"
 #include "server/hosting_hooks.h"
@@ -44,7 +45,7 @@ public:
     // hooks: the running server and its console; keep: the number of backups
     // to keep (a setting); progress: the text while a copy runs ("正在备份存档…
     // 35%"), empty when it ends.
-    WorldBackups(const core::AppPaths& paths, HostingHooks hooks, SteamCmd& steamcmd, std::function<int()> keep,
+    WorldBackups(const core::AppPaths& paths, core::Log log, HostingHooks hooks, SteamCmd& steamcmd, std::function<int()> keep,
                  std::function<void(const std::string&)> progress);
     ~WorldBackups();
     WorldBackups(const WorldBackups&) = delete;
@@ -68,6 +69,7 @@ private:
     void start_copy(BackupReason reason, std::function<void(bool)> finish);
 
     const core::AppPaths& paths_;
+    core::Log log_;
     HostingHooks hooks_;
     SteamCmd& steamcmd_;
     std::function<int()> keep_;

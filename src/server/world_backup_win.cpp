@@ -73,16 +73,16 @@ void rotate(const Job& job, Copied& done) {
     }
 }
 
-void report_failure(BackupReason reason, const std::string& text) {
-    core::log(text);
+void report_failure(const core::Log& log, BackupReason reason, const std::string& text) {
+    log(text);
     if (reason == BackupReason::user) platform::show_error("错误", text);
 }
 
 }  // namespace
 
-WorldBackups::WorldBackups(const core::AppPaths& paths, HostingHooks hooks, SteamCmd& steamcmd, std::function<int()> keep,
+WorldBackups::WorldBackups(const core::AppPaths& paths, core::Log log, HostingHooks hooks, SteamCmd& steamcmd, std::function<int()> keep,
                            std::function<void(const std::string&)> progress)
-    : paths_(paths), hooks_(filled(std::move(hooks))), steamcmd_(steamcmd), keep_(std::move(keep)), progress_(std::move(progress)) {}
+    : paths_(paths), log_(std::move(log)), hooks_(filled(std::move(hooks))), steamcmd_(steamcmd), keep_(std::move(keep)), progress_(std::move(progress)) {}
 WorldBackups::~WorldBackups() = default;
 
 void WorldBackups::show_progress(const std::string& text) {
@@ -95,12 +95,12 @@ void WorldBackups::start_copy(BackupReason reason, std::function<void(bool)> fin
     job->root = world_backups_dir(paths_);
     job->keep = keep_ ? keep_() : 20;
     if (!platform::is_directory(job->source)) {
-        report_failure(reason, "备份存档失败：未找到存档文件夹 " + job->source);
+        report_failure(log_, reason, "备份存档失败：未找到存档文件夹 " + job->source);
         finish(false);
         return;
     }
     if (const auto made = platform::create_directories(job->root); made.failed()) {
-        report_failure(reason, "备份存档失败：无法创建文件夹 " + job->root + "：" + made.error().text);
+        report_failure(log_, reason, "备份存档失败：无法创建文件夹 " + job->root + "：" + made.error().text);
         finish(false);
         return;
     }
@@ -140,7 +140,7 @@ void WorldBackups::start_copy(BackupReason reason, std::function<void(bool)> fin
             }
             return done;
         },
-        [job, cleanup, reason, finish, life = std::weak_ptr<int>(life_)](platform::Result<Copied> result) {
+        [this, job, cleanup, reason, finish, life = std::weak_ptr<int>(life_)](platform::Result<Copied> result) {
             if (life.expired()) return;
             if (result.failed()) {
                 const platform::Error& e = result.error();
@@ -152,13 +152,13 @@ void WorldBackups::start_copy(BackupReason reason, std::function<void(bool)> fin
                 } else {
                     text += "\n已删除未完成的备份文件夹 " + job->folder;
                 }
-                report_failure(reason, text);
+                report_failure(log_, reason, text);
                 finish(false);
                 return;
             }
-            core::log("存档已备份到 " + job->folder + "（" + size_text(result.value().total) + "）");
-            for (const auto& r : result.value().removed) core::log("已删除旧备份 " + r);
-            for (const auto& r : result.value().not_removed) core::log("未能删除旧备份 " + r);
+            log_("存档已备份到 " + job->folder + "（" + size_text(result.value().total) + "）");
+            for (const auto& r : result.value().removed) log_("已删除旧备份 " + r);
+            for (const auto& r : result.value().not_removed) log_("未能删除旧备份 " + r);
             finish(true);
         });
 }
@@ -173,12 +173,12 @@ std::string saved_arks_dir(const core::AppPaths& paths) {
 
 void WorldBackups::back_up_world(BackupReason reason, std::function<void(bool ok)> done) {
     if (running_) {
-        core::log("存档备份正在进行中，请稍候");
+        log_("存档备份正在进行中，请稍候");
         if (done) done(false);
         return;
     }
     running_ = true;
-    core::log("开始备份存档...");
+    log_("开始备份存档...");
     auto finish = [this, done](bool ok) {
         running_ = false;
         show_progress("");
@@ -191,14 +191,14 @@ void WorldBackups::back_up_world(BackupReason reason, std::function<void(bool ok
     }
     // Let the server write what it holds first; without a console the copy
     // takes what its last autosave left.
-    core::log("正在保存世界...");
+    log_("正在保存世界...");
     hooks.console_command("SaveWorld", [this, life = std::weak_ptr<int>(life_), reason, finish](bool ok, const std::string& why) {
         if (life.expired()) return;
         // Only the server's own "World Saved" is a save.
         if (ok && rcon::confirms_save(why)) {
-            core::log("世界已保存");
+            log_("世界已保存");
         } else {
-            core::log("无法通过 RCON 保存世界（" + (ok ? "服务器回复：" + why : why) + "），将备份上次自动保存的存档");
+            log_("无法通过 RCON 保存世界（" + (ok ? "服务器回复：" + why : why) + "），将备份上次自动保存的存档");
         }
         start_copy(reason, finish);
     });
@@ -218,7 +218,7 @@ void WorldBackups::back_up_then_update_server() {
         if (ok) {
             steamcmd_.update_server();
         } else {
-            core::log("存档备份失败，已取消下载/更新");
+            log_("存档备份失败，已取消下载/更新");
             steamcmd_.update_called_off();
         }
     });

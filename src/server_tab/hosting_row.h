@@ -23,6 +23,7 @@ struct HostingRowParts {
     server::WorldBackups& backups;
     server::UpdateChecker& update_check;
     server::Supervisor& supervisor;
+    core::Log log;
 };
 
 class HostingRow {

@@ -81,7 +81,7 @@ void HostingRow::show_progress(const std::string& text) {
 void HostingRow::store(const settings::HostingSettings& s) {
     parts_.hosting.apply(s);
     if (const auto saved = settings::save_hosting_settings(parts_.paths, s); saved.failed()) {
-        core::log("保存设置失败：" + saved.error().text);
+        parts_.log("保存设置失败：" + saved.error().text);
         platform::show_error("错误", "保存设置失败：" + saved.error().text);
     }
 }
@@ -106,7 +106,7 @@ void HostingRow::on_restart_time_left() {
     auto& box = *restart_time;
     const std::string text = box.text();
     if (text.empty() || text == DAILY_RESTART_OFF || settings::parse_clock_time(text)) return;
-    core::log("每日重启时间无效：" + text + "（请填写如 04:30 的时间，或选择“关闭”）");
+    parts_.log("每日重启时间无效：" + text + "（请填写如 04:30 的时间，或选择“关闭”）");
     box.set_text(restart_text(parts_.hosting.settings()));
 }
 

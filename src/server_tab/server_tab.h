@@ -77,6 +77,7 @@ struct ServerTabParts {
     server::Supervisor& supervisor;
     server::SteamCmd& steamcmd;
     server::Certificates& certificates;
+    core::Log log;
 };
 
 // The tab: a view of the launcher settings record and the launch extras that

@@ -108,12 +108,12 @@ bool ServerTab::offer_admin_password() {
     }
     const auto made = platform::random_letters_and_digits(ADMIN_PASSWORD_LENGTH);
     if (made.failed()) {
-        core::log("生成管理员密码失败：" + made.error().text);
+        parts_.log("生成管理员密码失败：" + made.error().text);
         return true;
     }
     // The entry tells the record, as typing would.
     form_.fields[ADMIN_PASSWORD_FIELD].entry->set_text(made.value());
-    core::log("已生成管理员密码");
+    parts_.log("已生成管理员密码");
     return save_config();
 }
 
@@ -256,9 +256,9 @@ void ServerTab::load_into_ui_checked(const settings::ConfigLoad& load) {
 
 void ServerTab::report_config_problem() const {
     if (problem_)
-        core::log("config.json 无法使用，已改用默认设置：" + parts_.paths.CONFIG_FILE + "：" + *problem_);
+        parts_.log("config.json 无法使用，已改用默认设置：" + parts_.paths.CONFIG_FILE + "：" + *problem_);
     else if (!unusable_.empty())
-        core::log("config.json 中有无法使用的值，这些项已改用默认值：" + parts_.paths.CONFIG_FILE + "：" +
+        parts_.log("config.json 中有无法使用的值，这些项已改用默认值：" + parts_.paths.CONFIG_FILE + "：" +
                   settings::unusable_members_text(unusable_));
 }
 
@@ -284,7 +284,7 @@ void ServerTab::save_extras() {
     if (!form_.cluster_id.entry) return;
     if (extras_ == settings::load_launch_extras(parts_.paths)) return;
     if (const auto saved = settings::save_launch_extras(parts_.paths, extras_); saved.failed()) {
-        core::log("保存集群和额外启动参数失败：" + saved.error().text);
+        parts_.log("保存集群和额外启动参数失败：" + saved.error().text);
         platform::show_error("错误", "保存集群和额外启动参数失败：" + saved.error().text);
     }
 }
@@ -295,7 +295,7 @@ bool ServerTab::save_config() {
     std::string_view kept;
     if (problem_) kept = "原来无法使用的 config.json 已备份到 ";
     else if (!unusable_.empty()) kept = "原来的 config.json（含无法使用的值）已备份到 ";
-    if (!settings::save_config(parts_.paths, record_, kept)) return false;
+    if (!settings::save_config(parts_.paths, parts_.log, record_, kept)) return false;
     save_extras();
     problem_.reset();
     unusable_.clear();

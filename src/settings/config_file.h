@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/log.h"
 #include "core/paths.h"
 #include "core/launcher_config.h"
 
@@ -79,7 +80,8 @@ LoadedConfig load_config(const core::AppPaths& paths);
 // (logged; a backup that fails writes nothing), and tells the user the
 // outcome in a dialog. With a backup made and `kept` given, the dialog says
 // under "配置已保存": kept, then where the copy went. True when written.
-bool save_config(const core::AppPaths& paths, const LauncherConfig& config, std::string_view kept = {});
+bool save_config(const core::AppPaths& paths, const core::Log& log, const LauncherConfig& config,
+                 std::string_view kept = {});
 
 // load_config, and why a CONFIG_FILE that is there could not be used
 // (nullopt when it was usable or is missing), and its unusable members.

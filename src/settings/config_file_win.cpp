@@ -34,7 +34,8 @@ ConfigLoad load_config_checked(const core::AppPaths& paths) {
     return r;
 }
 
-bool save_config(const core::AppPaths& paths, const LauncherConfig& config, std::string_view kept) {
+bool save_config(const core::AppPaths& paths, const core::Log& log, const LauncherConfig& config,
+                 std::string_view kept) {
     const std::string& file = paths.CONFIG_FILE;
     // Whatever the file held, a copy of it outlives the save.
     const core::BackupResult backup =
@@ -43,7 +44,7 @@ bool save_config(const core::AppPaths& paths, const LauncherConfig& config, std:
         platform::show_error("错误", "保存配置失败：无法备份原来的 config.json：" + backup.error().text);
         return false;
     }
-    if (!backup.value().folder.empty()) core::log(core::backup_log_line(backup.value()));
+    if (!backup.value().folder.empty()) log(core::backup_log_line(backup.value()));
     // Written beside and swapped in, so a failure leaves the old file whole;
     // a missing utils folder is reported, not created.
     if (const auto written = platform::write_file_atomic(file, config_file_text(config)); written.failed()) {

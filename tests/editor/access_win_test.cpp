@@ -408,8 +408,8 @@ TEST_F(Access, UnderHighContrastNoticesKeepAMarkerAndTheModsHintIsGreyText) {
 
 TEST_F(Access, TheLogIsNamedAndAnswersWithItsWholeText) {
     open();
-    core::log("第一行");
-    core::log("second line");
+    app_->log("第一行");
+    app_->log("second line");
     const HWND log = shell().log_box.hwnd();
     const HWND before = GetWindow(log, GW_HWNDPREV);
     EXPECT_EQ(class_of(before), L"Static");

@@ -140,7 +140,7 @@ TEST_F(Tabs, TheLogPanelStillScrollsItselfUnderTheWheel) {
     select(1);
     expand_until_taller(app_->editors().game_tab(), 2);
     app_->editors().game_tab().canvas->yview_moveto(0.0);  // the view followed the focus to the last header opened
-    for (int i = 0; i < 80; ++i) core::log("第 " + std::to_string(i) + " 行");
+    for (int i = 0; i < 80; ++i) app_->log("第 " + std::to_string(i) + " 行");
     pump();
     const HWND log = shell().log_box.hwnd();
     const auto first_line = [&] { return shell().log_box.first_visible_line(); };

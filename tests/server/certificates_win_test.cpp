@@ -68,7 +68,7 @@ protected:
 
     SystemStandIn certutil{"certutil.exe"};
     bool answer = false;  // to the offer of administrator rights
-    server::Certificates certificates{paths()};  // one install at a time, as in the tool
+    server::Certificates certificates{paths(), logger};  // one install at a time, as in the tool
 };
 
 TEST_F(Certificates, AMissingFileGivesTheFiveLineErrorAndRunsNothing) {

@@ -47,10 +47,10 @@ protected:
         };
         h.running = [this] { return server_running; };
         hooks = h;
-        supervisor = std::make_unique<server::Supervisor>(paths(), server::SupervisorParts{});
-        steamcmd = std::make_unique<server::SteamCmd>(paths(), *supervisor);
-        update_check = std::make_unique<server::UpdateChecker>(paths(), *steamcmd);
-        backups = std::make_unique<server::WorldBackups>(paths(), hooks, *steamcmd, [] { return 20; },
+        supervisor = std::make_unique<server::Supervisor>(paths(), server::SupervisorParts{.log = logger});
+        steamcmd = std::make_unique<server::SteamCmd>(paths(), logger, *supervisor);
+        update_check = std::make_unique<server::UpdateChecker>(paths(), logger, *steamcmd);
+        backups = std::make_unique<server::WorldBackups>(paths(), logger, hooks, *steamcmd, [] { return 20; },
                                                          [this](const std::string& t) {
                                                              if (progress) progress(t);
                                                          });
@@ -312,7 +312,8 @@ TEST_F(Hosting, ARestartSetOneMinuteAheadRunsEveryStepInOrder) {
                                          std::chrono::milliseconds(ms));
                                      fn();
                                  });
-                             }},
+                             },
+                             logger},
         settings::HostingSettings{4 * 60, true, 20});
     EXPECT_EQ(shown, "下次计划：2026-12-21 04:00 重启服务器");
     ASSERT_TRUE(pump_until_logged("计划任务完成", 1, 30s));

@@ -28,8 +28,9 @@ protected:
         ServerTestEnv::SetUp();
         if (manual_time_) clock.emplace();
         supervisor = std::make_unique<server::Supervisor>(paths(), server::SupervisorParts{
-            .update_running = [this] { return steamcmd && steamcmd->update_running(); }});
-        steamcmd = std::make_unique<server::SteamCmd>(paths(), *supervisor);
+            .update_running = [this] { return steamcmd && steamcmd->update_running(); },
+            .log = logger});
+        steamcmd = std::make_unique<server::SteamCmd>(paths(), logger, *supervisor);
     }
     void TearDown() override {
         // Every run's watcher sees its process end before the next test.

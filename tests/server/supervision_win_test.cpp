@@ -34,7 +34,7 @@ std::string decimal(unsigned long n) {
 // action bar and status line, over a record of their own: the start reads the
 // record the tab's fields update.
 struct Rig {
-    Rig(const core::AppPaths& paths, const server::SupervisionTimes& times, std::function<bool()> crash_restart, server::StopWait stop_wait,
+    Rig(const core::AppPaths& paths, const core::Log& log, const server::SupervisionTimes& times, std::function<bool()> crash_restart, server::StopWait stop_wait,
         std::function<void(const std::string&)> status_seen)
         : supervisor(paths,
                      {.launch_settings = [this] { return record; },
@@ -47,12 +47,13 @@ struct Rig {
                           },
                       .update_running = [this] { return steamcmd.update_running(); },
                       .stop_wait = std::move(stop_wait),
-                      .times = times}),
-          steamcmd(paths, supervisor),
-          certificates(paths) {
+                      .times = times,
+                      .log = log}),
+          steamcmd(paths, log, supervisor),
+          certificates(paths, log) {
         page.pack({.fill = platform::Fill::both, .expand = true});
         tab = std::make_unique<server_tab::ServerTab>(
-            page, server_tab::ServerTabParts{paths, record, extras, options, supervisor, steamcmd, certificates});
+            page, server_tab::ServerTabParts{paths, record, extras, options, supervisor, steamcmd, certificates, log});
         tab->add_server_buttons(page);
     }
     void show(const core::LauncherConfig& config, const core::LaunchExtras& x) {
@@ -142,7 +143,7 @@ protected:
     void renew(const server::SupervisionTimes& t) {
         rig.reset();
         rig = std::make_unique<Rig>(
-            paths_, t, [this] { return crash_restart; },
+            paths_, logger, t, [this] { return crash_restart; },
             [this](Process& p, unsigned long ms) { return stop_wait ? stop_wait(p, ms) : p.wait(ms); },
             [this](const std::string& line) {
                 if (status_seen) status_seen(line);

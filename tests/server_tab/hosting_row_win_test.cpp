@@ -51,20 +51,23 @@ protected:
                 dialogs.push_back(text);
                 return true;
             });
-        old_sink_ = core::set_log_sink({});
         ASSERT_TRUE(platform::create_directories(tmp->path() + "\\utils").ok());
     }
     void TearDown() override {
         app_.reset();
         platform::set_dialog_handler(old_handler_);
-        core::set_log_sink(old_sink_);
     }
 
     server_tab::HostingRow& open() {
-        app_ = app::open_main_window(core::make_paths(tmp->path()));
+        capturing = false;
+        app::AppSeams seams;
+        seams.log_seen = [this](std::string_view line) {
+            if (capturing) log.emplace_back(line);
+        };
+        app_ = app::open_main_window(core::make_paths(tmp->path()), seams);
         app::Shell& s = app_->shell;
         SetForegroundWindow(s.root.hwnd());
-        core::set_log_sink([this](std::string_view line) { log.emplace_back(line); });
+        capturing = true;
         return app_->hosting_row();
     }
     std::string json_path() const { return tmp->path() + "\\utils\\quorvane.json"; }
@@ -77,13 +80,13 @@ protected:
     }
 
     std::unique_ptr<app::App> app_;
+    bool capturing = false;  // the log lines from the end of open() on
     std::unique_ptr<TempDir> tmp = std::make_unique<TempDir>();
     std::vector<std::string> dialogs;
     std::vector<std::string> log;
 
 private:
     platform::DialogHandler old_handler_;
-    core::LogSink old_sink_;
 };
 
 TEST_F(HostingRow, OffByDefaultAndNothingWrittenOrLogged) {

@@ -112,13 +112,11 @@ protected:
                 dialogs.push_back({kind, title, text});
                 return true;
             });
-        old_sink_ = core::set_log_sink({});
     }
     void TearDown() override {
         app_.reset();
         platform::set_write_fault(std::nullopt);
         platform::set_dialog_handler(old_handler_);
-        core::set_log_sink(old_sink_);
     }
 
     std::string utils() const { return *tmp / "utils"; }
@@ -133,12 +131,17 @@ protected:
 
     // Builds the whole main window on the temporary application folder.
     server_tab::ServerForm& open() {
-        app_ = app::open_main_window(core::make_paths(tmp->path()));
+        capturing = false;
+        app::AppSeams seams;
+        seams.log_seen = [this](std::string_view line) {
+            if (capturing) log.emplace_back(line);
+        };
+        app_ = app::open_main_window(core::make_paths(tmp->path()), seams);
         app::Shell& s = app_->shell;
         root = s.root.hwnd();
         SetForegroundWindow(root);
         // Log lines from here on are the test's.
-        core::set_log_sink([this](std::string_view line) { log.emplace_back(line); });
+        capturing = true;
         return app_->server_tab().form();
     }
 
@@ -169,6 +172,7 @@ protected:
     }
 
     std::unique_ptr<app::App> app_;
+    bool capturing = false;  // the log lines from the end of open() on
     std::unique_ptr<TempDir> tmp = std::make_unique<TempDir>();
     HWND root = nullptr;
     std::vector<Dialog> dialogs;
@@ -176,7 +180,6 @@ protected:
 
 private:
     platform::DialogHandler old_handler_;
-    core::LogSink old_sink_;
 };
 
 const std::string placeholder(server_tab::mods_placeholder);

@@ -38,8 +38,8 @@ TEST(ConfigFileWin, SavedAndLoadedInAFolderBeyondTheOldPathLimit) {
         });
     core::LauncherConfig config = core::DEFAULT_CONFIG;
     config.session_name = "长路径 服务器";
-    settings::save_config(paths, config);
-    settings::save_config(paths, config);  // and once more onto the file that is there now
+    settings::save_config(paths, core::Log{}, config);
+    settings::save_config(paths, core::Log{}, config);  // and once more onto the file that is there now
     platform::set_dialog_handler(previous);
 
     EXPECT_EQ(shown, (std::vector<std::string>{"配置已保存", "配置已保存"}));
