@@ -123,10 +123,10 @@ void phases(const core::AppPaths& p, const ini::ConfigDict& map, int turns) {
         step("rewrite_lines", [&] { rewritten = ini::rewrite_lines(w.value(), map); });
         step("exists, read server copy", [&] { (void)platform::path_exists(p.GAME_INI_SERVER_PATH); s = platform::read_file(p.GAME_INI_SERVER_PATH); });
         step("compare", [&] { (void)(s.value() == w.value()); });
-        const std::string folder = core::join_path(core::backups_dir(), "phases");
+        const std::string folder = core::join_path(core::backups_dir(p), "phases");
         step("backup folders", [&] {
-            (void)platform::create_directories(core::backups_dir());
-            (void)platform::list_folders(core::backups_dir());
+            (void)platform::create_directories(core::backups_dir(p));
+            (void)platform::list_folders(core::backups_dir(p));
             (void)platform::create_directories(folder);
             (void)platform::create_directories(core::join_path(folder, "WindowsServer"));
         });
@@ -144,7 +144,7 @@ void phases(const core::AppPaths& p, const ini::ConfigDict& map, int turns) {
             s = std::string();
             rewritten = {};
         });
-        (void)platform::remove_folder(core::backups_dir());
+        (void)platform::remove_folder(core::backups_dir(p));
         double total = 0;
         for (const auto& [name, ms] : t) {
             std::printf("%s|%.2f\n", name, ms);
@@ -165,8 +165,7 @@ int wmain(int argc, wchar_t** argv) {
     const bool make = std::wcscmp(argv[1], L"--make") == 0;
     const bool steps = std::wcscmp(argv[1], L"--phases") == 0 && argc >= 4;
     const std::string dir = platform::to_utf8(argv[make || steps ? 2 : 1]);
-    core::set_paths(core::make_paths(dir));
-    const core::AppPaths& p = core::paths();
+    const core::AppPaths p = core::make_paths(dir);
     const ini::ConfigDict map = save_map();
     if (make) {
         const std::string text = bench::big_ini_text("[/Script/ShooterGame.ShooterGameMode]");
@@ -187,13 +186,13 @@ int wmain(int argc, wchar_t** argv) {
     // Whichever runs first in a process pays for its fresh heap and for what
     // the disk still has to do from before: taken in turns.
     const bool floor_first = argc >= 4 && std::wcscmp(argv[3], L"floor-first") == 0;
-    const std::string backups = core::backups_dir();
+    const std::string backups = core::backups_dir(p);
     const std::wstring floor_dir = wide(core::join_path(dir, "floor-backup"));
     auto tool = [&]() -> double {
         // Each save makes one backup folder; removed after it, untimed, so
         // that every save finds the same folder.
         const double t0 = now_ms();
-        const ini::SaveReport r = ini::save_game_ini_guarded(map, [] { return true; });
+        const ini::SaveReport r = ini::save_game_ini_guarded(p, core::Log{}, map, [] { return true; });
         const double t1 = now_ms();
         if (ini::save_count(r.result) <= 0 || !r.result.value().server_copy.ok()) return -1;
         (void)platform::remove_folder(backups);

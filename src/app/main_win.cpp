@@ -1,7 +1,7 @@
 // quorvane.exe
 #include <windows.h>
 
-#include "app/shell.h"
+#include "app/app.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // Before anything loads a DLL: only the system folder is searched, never

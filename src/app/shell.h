@@ -1,6 +1,5 @@
-// The main window and what the shell owns for the life of the process: the
-// notebook and its three pages, the link row and the activity log. Other
-// subsystems reach them here.
+// The main window and what the shell owns for the life of the application:
+// the notebook and its three pages, the link row and the activity log.
 #pragma once
 
 #include "core/paths.h"
@@ -26,22 +25,5 @@ struct Shell {
     platform::Label log_label;  // names the log for screen readers
     platform::LogView log_box;
 };
-
-// The shell of the running tool; only valid between open_main_window() and
-// close_main_window().
-Shell& shell();
-bool has_shell();
-
-// Start-up without the event loop: sets the paths table from `paths`, builds
-// the window and every tab (everything up to the loop) and shows the window,
-// as the loop would. For tests of any subsystem that need the real window.
-Shell& open_main_window(const core::AppPaths& paths);
-// Destroys the window and everything built on it; the log goes back to
-// dropping its lines.
-void close_main_window();
-
-// The tool's entry point: finds the application folder, builds the window,
-// runs the event loop until the window is closed. Returns the exit code.
-int run();
 
 }  // namespace app

@@ -8,9 +8,10 @@
 #include "core/log.h"
 #include "app/maker_page.h"
 #include "core/paths.h"
-#include "app/shell.h"
+#include "app/app.h"
 #include "editor/settings_editor.h"
 #include "ini/reader.h"
+#include "platform/caught.h"
 #include "platform/dialogs.h"
 #include "platform/event_loop.h"
 #include "platform/files.h"
@@ -18,8 +19,7 @@
 #include "platform/process.h"
 #include "quorvane_version.h"
 #include "server/console.h"
-#include "server/hosting_hooks.h"
-#include "server/launch_settings.h"
+#include "settings/hosting_settings_file.h"
 #include "server/supervision.h"
 #include "settings/config_file.h"
 #include "server_tab/hosting_row.h"
@@ -29,26 +29,6 @@
 namespace app {
 namespace {
 
-std::unique_ptr<Shell>& shell_slot() {
-    static std::unique_ptr<Shell> s;
-    return s;
-}
-
-// What the hands-off hosting uses of server control: the remote console and
-// the safe stop.
-server::HostingHooks hosting_hooks() {
-    server::HostingHooks h;
-    h.console_command = [](const std::string& command, server::HostingHooks::ConsoleDone done) {
-        server::console_command(command, [done = std::move(done)](const server::ConsoleReply& reply) {
-            if (done) done(reply.ok(), reply.ok() ? reply.body : reply.reason);
-        });
-    };
-    h.stop_safely = [](std::function<void()> after_end) { server::stop_safely(std::move(after_end)); };
-    h.start = [] { server::start_server_unattended(); };
-    h.running = [] { return server::server_running(); };
-    return h;
-}
-
 // Lines of the log for a client area this tall (device px): twelve where
 // the window has its opening height, fewer, down to four, on a shorter one,
 // so that the tabs keep a usable height.
@@ -57,31 +37,29 @@ int log_lines_for(int client_h, int dpi) {
     return std::clamp((h96 - 430) / 18, 4, 12);
 }
 
-bool& closing_after_stop() {
-    static bool flag = false;
-    return flag;
-}
+}  // namespace
 
 // The window closes while the server runs: leave it running (as always),
 // stop it safely first, or stay.
-bool close_requested() {
-    if (closing_after_stop() || !server::server_running()) return true;
+bool App::close_requested() {
+    if (closing_after_stop_ || !supervisor.server_running()) return true;
     switch (platform::ask_yes_no_cancel(
         "退出", "服务器仍在运行。\n\n是：关闭本工具，服务器继续运行\n否：先保存世界并停止服务器，然后关闭本工具\n取消：不关闭")) {
     case platform::Answer::yes:
         return true;
     case platform::Answer::no:
-        server::stop_safely([] {
-            if (!has_shell()) return;
+        supervisor.stop_safely([self = std::weak_ptr<App*>(self_)] {
+            const auto app = self.lock();
+            if (!app) return;
             // A stop that failed keeps the window, so the host sees why.
-            if (server::server_running()) {
+            if ((*app)->supervisor.server_running()) {
                 const std::string text = "服务器未能停止，本工具不会关闭。原因见日志。";
-                core::log(text);
+                (*app)->log(text);
                 platform::show_error("退出", text);
                 return;
             }
-            closing_after_stop() = true;
-            shell().root.close();
+            (*app)->closing_after_stop_ = true;
+            (*app)->shell.root.close();
         });
         return false;
     case platform::Answer::cancel:
@@ -90,17 +68,12 @@ bool close_requested() {
     return false;
 }
 
-// Steps 2 to 13: everything before the event loop.
-Shell& build(const core::AppPaths& table) {
-    // 1. The application folder and the paths fixed at start-up.
-    core::set_paths(table);
-
+// Steps 2 to 13: everything before the event loop. Step 1, the paths table,
+// came before the shell was made.
+void App::build(const AppSeams& seams) {
     // 2. The main window, its title and size, and its icon when the file is usable.
-    auto& slot = shell_slot();
-    if (slot) close_main_window();  // one main window at a time
-    slot = std::make_unique<Shell>();
-    Shell& s = *slot;
-    if (platform::path_exists(core::paths().ico_path)) s.root.set_icon_file(core::paths().ico_path);
+    Shell& s = shell;
+    if (platform::path_exists(paths.ico_path)) s.root.set_icon_file(paths.ico_path);
 
     // 3. The notebook: fills the window, takes all height the rows below leave over.
     s.notebook.pack({.fill = platform::Fill::both, .expand = true, .pad = {10, 5, 10, 5}});
@@ -118,11 +91,14 @@ Shell& build(const core::AppPaths& table) {
 
     // 5. The three tab pages, the editors' tabs (their scroll containers are
     //    made when a tab is first laid out) and the wheel handling.
-    editor::create_scroll_containers(s.notebook, s.game_scroll_frame, s.usersettings_scroll_frame);
+    editors_ = std::make_unique<editor::SettingsEditors>(
+        paths, log, s.notebook, s.game_scroll_frame, s.usersettings_scroll_frame,
+        seams.editors_see_server_running ? seams.editors_see_server_running
+                                         : std::function<bool()>([this] { return supervisor.server_running(); }));
     // The wheel over the server tab scrolls its form; the editors' tabs their lists.
-    platform::set_wheel_handler([editors = platform::set_wheel_handler({})](int delta) {
-        if (has_shell() && shell().notebook.selected() == 0) {
-            if (const int n = editor::wheel_units(delta)) shell().server_canvas.scroll_units(n);
+    platform::set_wheel_handler([this, editors = platform::set_wheel_handler({})](int delta) {
+        if (shell.notebook.selected() == 0) {
+            if (const int n = editor::wheel_units(delta)) shell.server_canvas.scroll_units(n);
         } else if (editors) {
             editors(delta);
         }
@@ -138,20 +114,18 @@ Shell& build(const core::AppPaths& table) {
     //    wide as the page and the entries' column gives way when that is narrow.
     s.server_canvas.set_fit_width(true);
     s.server_canvas.set_content(s.server_content);
-    s.server_canvas.on_content_resized = [](platform::Size) {
-        if (has_shell()) shell().server_canvas.refresh_scroll_region();
-    };
+    s.server_canvas.on_content_resized = [this](platform::Size) { shell.server_canvas.refresh_scroll_region(); };
     s.server_canvas.pack({.fill = platform::Fill::both, .expand = true});
     s.server_content.set_narrow_column(1, 120);
-    server_tab::build_server_form(s.server_content);
-    server::set_launch_settings_source(server_tab::get_config_from_ui);
-    server::set_launch_extras_source(server_tab::get_extras_from_ui);
+    server_tab_ = std::make_unique<server_tab::ServerTab>(
+        s.server_content, server_tab::ServerTabParts{paths, launch, extras, options, supervisor, steamcmd, certificates, log});
 
-    // 8. The launcher settings from their file, into the form.
-    server_tab::load_into_ui_checked(settings::load_config_checked());
+    // 8. The launcher settings from their file, into the form (and so into
+    //    the record).
+    server_tab_->load_into_ui_checked(settings::load_config_checked(paths));
 
     // 9. The certificate buttons and the action bar.
-    server_tab::add_server_buttons(s.server_content);
+    server_tab_->add_server_buttons(s.server_content);
 
     // 10. The activity log below the link row, read-only.
     //     Named by the label above it; on a short screen it gives up height
@@ -160,67 +134,63 @@ Shell& build(const core::AppPaths& table) {
     s.log_box.set_width_chars(40);
     s.log_box.set_height_lines(log_lines_for(s.root.scale(700), s.root.dpi()));
     s.log_box.pack({.fill = platform::Fill::both, .expand = true});
-    s.root.on_client_resized = [](platform::Size client) {
-        if (has_shell()) shell().log_box.set_height_lines(log_lines_for(client.h, shell().root.dpi()));
+    s.root.on_client_resized = [this](platform::Size client) {
+        shell.log_box.set_height_lines(log_lines_for(client.h, shell.root.dpi()));
     };
     s.log_frame.pack({.side = platform::Side::bottom, .fill = platform::Fill::both, .pad = {10, 5, 10, 5},
                       .before = &s.title_frame});
-    core::set_log_sink([](std::string_view message) {
-        if (!has_shell()) return;
-        // The view keeps the user's selection, and follows the end only
-        // while the user has not scrolled up.
-        std::string line(message);
-        line += '\n';
-        shell().log_box.append(line);
-    });
+    log_shown_ = true;
+    // Exceptions the layer below catches reach the same log.
+    platform::set_caught_sink([l = log](std::string_view line) { l(line); });
 
     // The log exists now: a config.json that could not be used is named there.
-    server_tab::report_config_problem();
+    server_tab_->report_config_problem();
 
     // 10b. The server control: the crash-restart option, a server of this
     //      installation that already runs, and the question when the window
     //      closes while it runs.
-    server::set_crash_restart_source([] { return settings::tool_options().auto_restart_on_crash; });
     // The take-over scan looks through the system's processes; the window
     // needs nothing of it to come up, so it runs once the window is painted.
-    platform::when_idle([] {
-        if (has_shell()) server::take_over_running_server();
+    platform::when_idle([self = std::weak_ptr<App*>(self_)] {
+        if (const auto app = self.lock()) (*app)->supervisor.take_over_running_server();
     });
-    s.root.on_close_request = [] { return close_requested(); };
+    s.root.on_close_request = [this] { return close_requested(); };
 
     // The hosting row below the status line, once the log can say what the
     // schedule plans.
-    server::set_hosting_hooks(hosting_hooks());
-    server_tab::add_hosting_row(s.server_content, server_tab::HOSTING_ROW);
+    hosting_ = std::make_unique<server::Hosting>(
+        server::HostingParts{hosting_hooks(), backups, update_check,
+                             [this](const std::string& text) {
+                                 if (hosting_row_) hosting_row_->show_next(text);
+                             },
+                             seams.now, seams.after, log},
+        settings::load_hosting_settings(paths));
+    hosting_row_ = std::make_unique<server_tab::HostingRow>(
+        s.server_content, server_tab::HOSTING_ROW,
+        server_tab::HostingRowParts{paths, *hosting_, backups, update_check, supervisor, log},
+        *server_tab_->form().action_buttons[1]);
 
     // 11. Tab changes go to the editors' handler.
-    s.notebook.on_selection_changed = [](int) { editor::on_tab_changed(); };
+    s.notebook.on_selection_changed = [this](int) { editors_->on_tab_changed(); };
 
     // 12. The Game.ini settings editor.
-    editor::create_game_config_ui();
+    editors_->create_game_config_ui();
 
     // 13. The GameUserSettings.ini settings editor (each editor reads its
     //     working copy once, for its rows and its notice alike).
-    editor::create_user_settings_config_ui();
-    // A save asks first while the server runs: it reads its files only at
-    // its start and may write GameUserSettings.ini back when it exits.
-    editor::set_server_running_check(server::server_running);
+    editors_->create_user_settings_config_ui();
 
     // Ctrl+S saves what the selected tab holds, as its save button would.
-    platform::set_ctrl_shortcut('S', [] {
-        if (!has_shell()) return;
-        switch (shell().notebook.selected()) {
-        case 0: server_tab::save_config_wrapper(); break;
-        case 1: editor::save_game_config(); break;
-        case 2: editor::save_usersettings_config(); break;
+    platform::set_ctrl_shortcut('S', [this] {
+        switch (shell.notebook.selected()) {
+        case 0: server_tab_->save_config(); break;
+        case 1: editors_->save_game_config(); break;
+        case 2: editors_->save_usersettings_config(); break;
         default: break;
         }
     });
 
-    return s;
 }
-
-}  // namespace
 
 Shell::Shell()
     : root("Quorvane v" QUORVANE_VERSION, 900, 800),
@@ -236,28 +206,76 @@ Shell::Shell()
       log_label(log_frame, "活动日志"),
       log_box(log_frame) {}
 
-Shell& shell() { return *shell_slot(); }
-bool has_shell() { return shell_slot() != nullptr; }
-
-Shell& open_main_window(const core::AppPaths& table) {
-    Shell& s = build(table);
-    s.root.show();
-    platform::flush_layout();
-    return s;
+// What the hands-off hosting and the world backups use of server control:
+// the remote console and the safe stop.
+server::HostingHooks App::hosting_hooks() {
+    server::HostingHooks h;
+    h.console_command = [this](const std::string& command, server::HostingHooks::ConsoleDone done) {
+        supervisor.console_command(command, [done = std::move(done)](const server::ConsoleReply& reply) {
+            if (done) done(reply.ok(), reply.ok() ? reply.body : reply.reason);
+        });
+    };
+    h.stop_safely = [this](std::function<void()> after_end) { supervisor.stop_safely(std::move(after_end)); };
+    h.start = [this] { supervisor.start_server_unattended(); };
+    h.running = [this] { return supervisor.server_running(); };
+    return h;
 }
 
-void close_main_window() {
-    core::set_log_sink({});
+App::App(core::AppPaths table, AppSeams seams)
+    : paths(std::move(table)),
+      log([self = std::weak_ptr<App*>(self_), seen = seams.log_seen](std::string_view message) {
+          const auto app = self.lock();
+          if (!app || !(*app)->log_shown_) return;
+          // The view keeps the user's selection, and follows the end only
+          // while the user has not scrolled up.
+          std::string line(message);
+          line += '\n';
+          (*app)->shell.log_box.append(line);
+          if (seen) seen(message);
+      }),
+      options(settings::load_tool_options(paths)),
+      supervisor(paths,
+                 {.launch_settings = [this] { return launch; },
+                  .launch_extras = [this] { return extras; },
+                  .crash_restart = [this] { return options.auto_restart_on_crash; },
+                  .status_changed =
+                      [this](const std::string& line) {
+                          if (server_tab_) server_tab_->show_status(line);
+                      },
+                  .update_running = [this] { return steamcmd.update_running(); },
+                  .stop_wait = seams.stop_wait,
+                  .times = seams.times,
+                  .log = log}),
+      steamcmd(paths, log, supervisor),
+      update_check(paths, log, steamcmd),
+      backups(paths, log, hosting_hooks(), steamcmd, [this] { return hosting_ ? hosting_->settings().keep_backups : 20; },
+              [this](const std::string& text) {
+                  if (hosting_row_) hosting_row_->show_progress(text);
+              }),
+      certificates(paths, log) {
+    build(seams);
+}
+
+// The tear-down: what was handed out goes back first, the editors' widgets
+// on the shell's pages before the server tab's; the members follow in
+// reverse order, the shell after the tabs, the server control last.
+App::~App() {
+    self_.reset();
+    platform::set_caught_sink({});
     platform::set_ctrl_shortcut('S', {});
-    // The editors' widgets live on the shell's pages: they go first.
-    editor::close_settings_editors();
-    server_tab::close_hosting_row();
-    server_tab::close_server_form();
-    server::set_launch_settings_source({});
-    server::set_launch_extras_source({});
-    server::set_crash_restart_source({});
-    closing_after_stop() = false;
-    shell_slot().reset();
+    // The tabs in reverse order of their making; whatever still reports
+    // finds them gone.
+    editors_.reset();
+    hosting_row_.reset();
+    hosting_.reset();
+    server_tab_.reset();
+}
+
+std::unique_ptr<App> open_main_window(const core::AppPaths& paths, AppSeams seams) {
+    auto app = std::make_unique<App>(paths, std::move(seams));
+    app->shell.root.show();
+    platform::flush_layout();
+    return app;
 }
 
 int run() {
@@ -269,12 +287,10 @@ int run() {
         lock.bring_first_to_front();
         return 0;
     }
-    Shell& s = build(core::make_paths(app_dir));
-    lock.publish(s.root.hwnd());
+    App app(core::make_paths(app_dir));
+    lock.publish(app.shell.root.hwnd());
     // 14. The event loop until the window is closed; then the tool ends.
-    int code = platform::run_event_loop(s.root);
-    close_main_window();
-    return code;
+    return platform::run_event_loop(app.shell.root);
 }
 
 }  // namespace app

@@ -49,7 +49,7 @@ std::optional<Parsed> parse(std::string_view name) {
 
 }  // namespace
 
-std::string backups_dir() { return join_path(parent_path(paths().CONFIG_FILE), "backups"); }
+std::string backups_dir(const AppPaths& paths) { return join_path(parent_path(paths.CONFIG_FILE), "backups"); }
 
 std::string backup_stamp(const BackupTime& t) {
     std::string s;

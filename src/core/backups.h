@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+
+#include "core/paths.h"
 #include <string_view>
 #include <vector>
 
@@ -24,7 +26,7 @@ using BackupTime = platform::LocalTime;
 inline constexpr std::size_t BACKUPS_KEPT = 30;
 
 // utils\backups, beside the working copies.
-std::string backups_dir();
+std::string backups_dir(const AppPaths& paths);
 
 // "yyyy-MM-dd_HH-mm-ss".
 std::string backup_stamp(const BackupTime& t);

@@ -3,16 +3,24 @@
 
 #include <functional>
 #include <string_view>
+#include <utility>
 
 namespace core {
 
-// Appends one line; never reports a failure, and a call made before the log
-// panel exists is dropped.
-void log(std::string_view message);
-
-// Where log lines go: the log panel installs itself at start-up; a test may
-// install its own. Returns the sink that was in place.
 using LogSink = std::function<void(std::string_view)>;
-LogSink set_log_sink(LogSink sink);
+
+// The log as each part of the tool writes to it: the application makes one
+// over its log panel and hands it to the parts it makes; a test makes one
+// over a list of its own.
+class Log {
+public:
+    Log() = default;  // drops its lines
+    explicit Log(LogSink sink) : sink_(std::move(sink)) {}
+    // Appends one line; never reports a failure.
+    void operator()(std::string_view line) const;
+
+private:
+    LogSink sink_;
+};
 
 }  // namespace core

@@ -24,11 +24,6 @@ std::string root_of(std::string_view p) {
     return root;
 }
 
-AppPaths& table() {
-    static AppPaths t;
-    return t;
-}
-
 }  // namespace
 
 std::string join_path(std::string_view dir, std::string_view name) {
@@ -85,8 +80,5 @@ AppPaths make_paths(std::string_view app_dir) {
     p.target_dir = parent_path(p.GAME_INI_SERVER_PATH);
     return p;
 }
-
-const AppPaths& paths() { return table(); }
-void set_paths(AppPaths t) { table() = std::move(t); }
 
 }  // namespace core

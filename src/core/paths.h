@@ -37,9 +37,6 @@ std::string get_app_dir_for(std::string_view exe_path,
 
 AppPaths make_paths(std::string_view app_dir);
 
-// Process-wide table, set once at start-up (tests set their own).
-const AppPaths& paths();
-void set_paths(AppPaths table);
 
 #ifdef _WIN32
 // From the running executable's path and the file system.

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/log.h"
+#include "core/paths.h"
 #include "editor/collapsible_frame.h"
 #include "editor/settings_tab.h"
 #include "ini/reader.h"
@@ -18,7 +20,10 @@
 namespace editor {
 
 struct SettingsTab {
-    SettingsTab(platform::Frame& page, int index, const TabTexts& texts, ini::Catalogue catalogue);
+    SettingsTab(const core::AppPaths& paths, platform::Frame& page, int index, const TabTexts& texts,
+                ini::Catalogue catalogue);
+
+    const core::AppPaths& paths;
 
     platform::Frame& page;  // the notebook page, owned by the shell
     const int index;        // its index in the notebook
@@ -49,52 +54,63 @@ struct SettingsTab {
     // Why the working copy could not be read at start-up (or at the last
     // "重新读取"); until it is read or the user agrees, a save asks first.
     std::optional<std::string> unread_reason;
-    void (*save)() = nullptr;
-    void (*reset)() = nullptr;
-    void (*open)() = nullptr;
+    std::function<void()> save;
+    std::function<void()> reset;
+    std::function<void()> open;
+    // Whether the server runs now; a save then asks first.
+    std::function<bool()> server_running;
+    core::Log log;
 };
 
-// Start-up step 5: both tabs (their scroll containers' windows wait for the
-// tab's first layout) and the application-wide wheel handling.
-void create_scroll_containers(platform::Notebook& notebook, platform::Frame& game_scroll_frame,
-                              platform::Frame& usersettings_scroll_frame);
+// Both editor tabs of the running tool.
+class SettingsEditors {
+public:
+    // Start-up step 5: both tabs (their scroll containers' windows wait for
+    // the tab's first layout) and the application-wide wheel handling.
+    // server_running: whether the server runs now; a save then asks first.
+    SettingsEditors(const core::AppPaths& paths, core::Log log, platform::Notebook& notebook, platform::Frame& game_scroll_frame,
+                    platform::Frame& usersettings_scroll_frame, std::function<bool()> server_running);
+    // Drops both tabs and the wheel handling; before the shell goes.
+    ~SettingsEditors();
+    SettingsEditors(const SettingsEditors&) = delete;
+    SettingsEditors& operator=(const SettingsEditors&) = delete;
 
-// Start-up step 12: the notebook's tab change, by any means.
-void on_tab_changed();
+    // The notebook's tab change, by any means.
+    void on_tab_changed();
 
-// Start-up steps 13 and 14. Each tab reads its working copy once, itself.
-void create_game_config_ui();
-void create_user_settings_config_ui();
+    // Start-up steps 13 and 14. Each tab reads its working copy once, itself.
+    void create_game_config_ui();
+    void create_user_settings_config_ui();
 
-// Run when the tab is selected: its windows are made at its first selection.
-void update_game_layout();
-void update_usersettings_layout();
+    // Run when the tab is selected: its windows are made at its first selection.
+    void update_game_layout();
+    void update_usersettings_layout();
 
-// The wheel, for the tab that is selected; only whole notches scroll.
-void on_mousewheel(int delta);
-void on_mousewheel_usersettings(int delta);
+    // The wheel, for the tab that is selected; only whole notches scroll.
+    void on_mousewheel(int delta);
+    void on_mousewheel_usersettings(int delta);
 
-// The button actions.
-void save_game_config();
-void reset_game_config();
-void open_game_ini();
-void save_usersettings_config();
-void reset_usersettings_config();
-void open_usersettings_ini();
+    // The button actions.
+    void save_game_config();
+    void reset_game_config();
+    void open_game_ini();
+    void save_usersettings_config();
+    void reset_usersettings_config();
+    void open_usersettings_ini();
+
+    SettingsTab& game_tab() { return *game_; }
+    SettingsTab& usersettings_tab() { return *usersettings_; }
+
+private:
+    platform::Notebook& notebook_;
+    std::unique_ptr<SettingsTab> game_;
+    std::unique_ptr<SettingsTab> usersettings_;
+};
 
 // "重新读取", "从服务器目录导入", "打开备份文件夹" and "恢复备份…" of a tab.
 void reload_from_file(SettingsTab& tab);
 void import_from_server(SettingsTab& tab);
-void open_backups_folder();
+void open_backups_folder(const core::AppPaths& paths);
 void restore_backup(SettingsTab& tab);
-
-// Start-up hands in whether the server is running now; a save then asks first.
-void set_server_running_check(std::function<bool()> running);
-
-// Both tabs, once created (for the shell's tear-down and for tests).
-SettingsTab& game_tab();
-SettingsTab& usersettings_tab();
-// Drops both tabs and the wheel handling; before the shell goes.
-void close_settings_editors();
 
 }  // namespace editor

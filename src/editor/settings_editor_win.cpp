@@ -1,7 +1,6 @@
 #include "editor/settings_editor.h"
 
 #include <exception>
-#include <stdexcept>
 #include <utility>
 
 #include "core/log.h"
@@ -21,30 +20,15 @@
 
 namespace editor {
 
-SettingsTab::SettingsTab(platform::Frame& page_, int index_, const TabTexts& texts_, ini::Catalogue catalogue_)
-    : page(page_),
+SettingsTab::SettingsTab(const core::AppPaths& paths_, platform::Frame& page_, int index_, const TabTexts& texts_,
+                         ini::Catalogue catalogue_)
+    : paths(paths_),
+      page(page_),
       index(index_),
       texts(texts_),
       catalogue(catalogue_) {}
 
 namespace {
-
-struct EditorState {
-    platform::Notebook* notebook = nullptr;
-    std::unique_ptr<SettingsTab> game;
-    std::unique_ptr<SettingsTab> usersettings;
-};
-
-std::unique_ptr<EditorState>& state_slot() {
-    static std::unique_ptr<EditorState> s;
-    return s;
-}
-
-EditorState& state() {
-    auto& s = state_slot();
-    if (!s) throw std::logic_error("settings editors not created");
-    return *s;
-}
 
 void show(const DialogSpec& d) { platform::show_dialog(d.kind, d.title, d.text); }
 
@@ -53,14 +37,9 @@ ini::IniValue as_ini_value(const ini::Default& d) {
     return std::get<double>(d);
 }
 
-std::function<bool()>& server_running() {
-    static std::function<bool()> f;
-    return f;
-}
-
-bool server_is_running() {
+bool server_is_running(const SettingsTab& tab) {
     try {
-        return server_running() && server_running()();
+        return tab.server_running && tab.server_running();
     } catch (...) {
         platform::log_caught("检查服务器是否在运行");
         return false;
@@ -71,12 +50,13 @@ bool server_is_running() {
 struct TabFiles {
     std::string working;
     std::string server;
-    ini::SaveReport (*save)(const ini::ConfigDict&, std::function<bool()>, const std::vector<std::string>&);
+    ini::SaveReport (*save)(const core::AppPaths&, const core::Log&, const ini::ConfigDict&, std::function<bool()>,
+                            const std::vector<std::string>&);
 };
 
 TabFiles files_of(const SettingsTab& tab) {
-    const core::AppPaths& p = core::paths();
-    if (&tab == state().game.get()) return {p.GAME_INI_PATH, p.GAME_INI_SERVER_PATH, &ini::save_game_ini_guarded};
+    const core::AppPaths& p = tab.paths;
+    if (&tab.texts == &GAME_TAB_TEXTS) return {p.GAME_INI_PATH, p.GAME_INI_SERVER_PATH, &ini::save_game_ini_guarded};
     return {p.GAME_USER_SETTINGS_PATH, p.GAME_USER_SETTINGS_SERVER_PATH, &ini::save_game_user_settings_guarded};
 }
 
@@ -150,13 +130,13 @@ void save_tab(SettingsTab& tab) {
         if (!platform::ask_yes_no("确认保存", unread_working_copy_question(tab.texts, *tab.unread_reason))) return;
         tab.unread_reason.reset();  // the user chose to write what the rows show
     }
-    const bool running = server_is_running();
+    const bool running = server_is_running(tab);
     if (running && !platform::ask_yes_no("服务器正在运行", std::string(SERVER_RUNNING_QUESTION))) return;
 
     ini::SaveReport report;
     try {
         const std::string question = server_copy_changed_question(tab.texts);
-        report = files_of(tab).save(gather_values(tab.config_rows),
+        report = files_of(tab).save(tab.paths, tab.log, gather_values(tab.config_rows),
                                     [question] { return platform::ask_yes_no("文件已在工具外被修改", question); },
                                     changed_keys(tab.config_rows));
     } catch (...) {
@@ -171,8 +151,8 @@ void save_tab(SettingsTab& tab) {
     const SaveOutcome outcome = save_outcome(report.result, tab.texts);
     show(outcome.dialog);
     // Only once the dialog is closed.
-    if (outcome.log_line) core::log(*outcome.log_line);
-    if (running && ini::save_count(report.result) > 0) core::log(std::string(SERVER_RUNNING_SAVED_LOG));
+    if (outcome.log_line) tab.log(*outcome.log_line);
+    if (running && ini::save_count(report.result) > 0) tab.log(std::string(SERVER_RUNNING_SAVED_LOG));
     refresh_notice(tab);
 }
 
@@ -189,21 +169,21 @@ void reload_tab(SettingsTab& tab) {
     const ini::WorkingCopy& read = r.value();
     tab.unread_reason.reset();
     show_values(tab, read.values, read.texts);
-    core::log("已重新读取 " + f.working);
+    tab.log("已重新读取 " + f.working);
     set_notice(tab, current_notice(tab, read.present ? std::optional<std::string>(read.bytes) : std::nullopt));
 }
 
 // Both copies into a new backup folder; a failure is shown and stops the caller.
 bool backup_before(SettingsTab& tab, std::string_view what) {
     const core::BackupResult kept =
-        core::make_backup(core::backups_dir(), ini::backup_items(target_of(tab)), core::real_backup_ops());
+        core::make_backup(core::backups_dir(tab.paths), ini::backup_items(target_of(tab)), core::real_backup_ops());
     if (kept.failed()) {
         show({platform::DialogKind::error, "错误",
               "无法备份 " + std::string(tab.texts.file_name) + "，未" + std::string(what) + "。\n原因：" +
                   kept.error().text});
         return false;
     }
-    if (!kept.value().folder.empty()) core::log(core::backup_log_line(kept.value()));
+    if (!kept.value().folder.empty()) tab.log(core::backup_log_line(kept.value()));
     return true;
 }
 
@@ -224,7 +204,7 @@ void import_tab(SettingsTab& tab) {
         show({platform::DialogKind::error, "错误", "无法写入 " + f.working + "：" + w.error().text});
         return;
     }
-    core::log("已从服务器目录导入 " + file + "：" + f.server);
+    tab.log("已从服务器目录导入 " + file + "：" + f.server);
     reload_tab(tab);
 }
 
@@ -239,7 +219,7 @@ void reset_tab(SettingsTab& tab) {
             platform::log_caught("重置 " + std::string(tab.texts.file_name) + " 的 " + row->key);
         }
     }
-    core::log(tab.texts.reset_log);
+    tab.log(tab.texts.reset_log);
 }
 
 void open_in_notepad(SettingsTab& tab) {
@@ -258,14 +238,14 @@ void open_in_notepad(SettingsTab& tab) {
         auto started = platform::start_process(platform::system_program("notepad.exe"),
                                                {"notepad.exe", path}, {});
         if (started.ok()) {
-            core::log("已打开：" + path);
+            tab.log("已打开：" + path);
             return;
         }
         error = started.error().text;
     } catch (const std::exception& e) {
         error = e.what();
     }
-    core::log(notepad_failed_log(tab.texts, error));
+    tab.log(notepad_failed_log(tab.texts, error));
     show(notepad_failed_dialog(tab.texts, error));
 }
 
@@ -309,7 +289,7 @@ void build_windows(SettingsTab& tab) {
     SettingsTab* t = &tab;
     tab.reload_button->on_click = [t] { reload_from_file(*t); };
     tab.import_button->on_click = [t] { import_from_server(*t); };
-    tab.backups_button->on_click = [] { open_backups_folder(); };
+    tab.backups_button->on_click = [&tab] { open_backups_folder(tab.paths); };
     tab.restore_button->on_click = [t] { restore_backup(*t); };
     for (auto* b : {tab.save_button.get(), tab.reset_button.get(), tab.open_button.get(), tab.reload_button.get(),
                     tab.import_button.get(), tab.backups_button.get(), tab.restore_button.get()})
@@ -347,21 +327,21 @@ void scroll(SettingsTab& tab, int delta) {
     if (n != 0 && tab.canvas) tab.canvas->scroll_units(n);
 }
 
-void build_tab(SettingsTab& tab, const ini::WorkingCopyRead& read, void (*save)(), void (*reset)(),
-               void (*open)()) {
+void build_tab(SettingsTab& tab, const ini::WorkingCopyRead& read, std::function<void()> save,
+               std::function<void()> reset, std::function<void()> open) {
     // A working copy that cannot be read gives no values: every row then
     // starts from its default.
     tab.config_rows = read.ok() ? build_rows(tab.catalogue, read.value().values, &read.value().texts)
                                 : build_rows(tab.catalogue, {});
-    tab.save = save;
-    tab.reset = reset;
-    tab.open = open;
+    tab.save = std::move(save);
+    tab.reset = std::move(reset);
+    tab.open = std::move(open);
 }
 
 void restore_tab(SettingsTab& tab) {
     const TabFiles f = files_of(tab);
     const std::string file(tab.texts.file_name);
-    const std::string dir = core::backups_dir();
+    const std::string dir = core::backups_dir(tab.paths);
     const std::string working_name = file;
     const std::string server_name = "WindowsServer\\" + file;
     // Only folders that hold a copy of this tab's file, each with what it holds.
@@ -389,7 +369,7 @@ void restore_tab(SettingsTab& tab) {
     if (!chosen || *chosen >= offered.size()) return;
     const Offered& pick = offered[*chosen];
     const std::string folder = core::join_path(dir, pick.name);
-    if (server_is_running() && !platform::ask_yes_no("服务器正在运行", std::string(SERVER_RUNNING_QUESTION))) return;
+    if (server_is_running(tab) && !platform::ask_yes_no("服务器正在运行", std::string(SERVER_RUNNING_QUESTION))) return;
 
     // A copy the backup lacks comes from the one it holds, so the two agree
     // afterwards and the tab does not blame an outside edit.
@@ -418,14 +398,14 @@ void restore_tab(SettingsTab& tab) {
         Put& p = puts[i];
         const platform::Result<void> put = platform::write_file_atomic(p.to, p.bytes.value());
         if (put.failed()) {
-            core::log("恢复 " + p.to + " 失败：" + put.error().text);
+            tab.log("恢复 " + p.to + " 失败：" + put.error().text);
             if (i == 0) show(restore_refused_dialog(tab.texts, p.to, put.error().text));
             else show(restore_partly_dialog(tab.texts, puts[0].to, p.to, put.error().text));
             reload_tab(tab);
             return;
         }
     }
-    core::log("已从备份恢复 " + file + "：utils\\backups\\" + pick.name);
+    tab.log("已从备份恢复 " + file + "：utils\\backups\\" + pick.name);
     reload_tab(tab);
 }
 
@@ -443,49 +423,54 @@ void note_start_up_read(SettingsTab& tab, const ini::WorkingCopyRead& r) {
 
 }  // namespace
 
-void create_scroll_containers(platform::Notebook& notebook, platform::Frame& game_scroll_frame,
-                              platform::Frame& usersettings_scroll_frame) {
-    auto s = std::make_unique<EditorState>();
-    s->notebook = &notebook;
-    s->game = std::make_unique<SettingsTab>(game_scroll_frame, 1, GAME_TAB_TEXTS, ini::GAME_CONFIG_OPTIONS);
-    s->usersettings = std::make_unique<SettingsTab>(usersettings_scroll_frame, 2, USER_SETTINGS_TAB_TEXTS,
-                                                    ini::GAME_USER_SETTINGS_OPTIONS);
-    state_slot() = std::move(s);
+SettingsEditors::SettingsEditors(const core::AppPaths& paths, core::Log log, platform::Notebook& notebook, platform::Frame& game_scroll_frame,
+                                 platform::Frame& usersettings_scroll_frame, std::function<bool()> server_running)
+    : notebook_(notebook),
+      game_(std::make_unique<SettingsTab>(paths, game_scroll_frame, 1, GAME_TAB_TEXTS, ini::GAME_CONFIG_OPTIONS)),
+      usersettings_(std::make_unique<SettingsTab>(paths, usersettings_scroll_frame, 2, USER_SETTINGS_TAB_TEXTS,
+                                                  ini::GAME_USER_SETTINGS_OPTIONS)) {
+    game_->server_running = server_running;
+    usersettings_->server_running = std::move(server_running);
+    game_->log = log;
+    usersettings_->log = std::move(log);
     // For the whole application; the window under the pointer (the log panel,
     // say) still scrolls itself as well.
-    platform::set_wheel_handler([](int delta) {
-        if (!state_slot()) return;
+    platform::set_wheel_handler([this](int delta) {
         try {
-            const int selected = state().notebook->selected();
-            if (selected == state().game->index) on_mousewheel(delta);
-            else if (selected == state().usersettings->index) on_mousewheel_usersettings(delta);
+            const int selected = notebook_.selected();
+            if (selected == game_->index) on_mousewheel(delta);
+            else if (selected == usersettings_->index) on_mousewheel_usersettings(delta);
         } catch (...) {
             platform::log_caught("滚动设置列表");
         }
     });
 }
 
-void on_tab_changed() {
-    if (!state_slot()) return;
-    const int selected = state().notebook->selected();
-    if (selected == state().game->index) update_game_layout();
-    else if (selected == state().usersettings->index) update_usersettings_layout();
+SettingsEditors::~SettingsEditors() {
+    platform::set_wheel_handler({});
+}
+
+void SettingsEditors::on_tab_changed() {
+    const int selected = notebook_.selected();
+    if (selected == game_->index) update_layout(*game_);
+    else if (selected == usersettings_->index) update_layout(*usersettings_);
 }
 
 // Each tab reads its working copy once: the rows and the line above them
 // come from the same read, so they never disagree.
-void create_game_config_ui() {
-    SettingsTab& tab = *state().game;
-    const ini::WorkingCopyRead r = ini::read_working_copy_checked(core::paths().GAME_INI_PATH, tab.catalogue);
-    build_tab(tab, r, &save_game_config, &reset_game_config, &open_game_ini);
+void SettingsEditors::create_game_config_ui() {
+    SettingsTab& tab = *game_;
+    const ini::WorkingCopyRead r = ini::read_working_copy_checked(tab.paths.GAME_INI_PATH, tab.catalogue);
+    build_tab(tab, r, [this] { save_game_config(); }, [this] { reset_game_config(); }, [this] { open_game_ini(); });
     note_start_up_read(tab, r);
 }
 
-void create_user_settings_config_ui() {
-    SettingsTab& tab = *state().usersettings;
+void SettingsEditors::create_user_settings_config_ui() {
+    SettingsTab& tab = *usersettings_;
     const ini::WorkingCopyRead r =
-        ini::read_working_copy_checked(core::paths().GAME_USER_SETTINGS_PATH, tab.catalogue);
-    build_tab(tab, r, &save_usersettings_config, &reset_usersettings_config, &open_usersettings_ini);
+        ini::read_working_copy_checked(tab.paths.GAME_USER_SETTINGS_PATH, tab.catalogue);
+    build_tab(tab, r, [this] { save_usersettings_config(); }, [this] { reset_usersettings_config(); },
+              [this] { open_usersettings_ini(); });
     note_start_up_read(tab, r);
 }
 
@@ -505,8 +490,8 @@ void import_from_server(SettingsTab& tab) {
     }
 }
 
-void open_backups_folder() {
-    const std::string dir = core::backups_dir();
+void open_backups_folder(const core::AppPaths& paths) {
+    const std::string dir = core::backups_dir(paths);
     platform::Result<void> opened = platform::create_directories(dir);
     if (opened.ok()) opened = platform::open_folder(dir);
     if (opened.failed())
@@ -521,29 +506,17 @@ void restore_backup(SettingsTab& tab) {
     }
 }
 
-void set_server_running_check(std::function<bool()> running) { server_running() = std::move(running); }
+void SettingsEditors::update_game_layout() { update_layout(*game_); }
+void SettingsEditors::update_usersettings_layout() { update_layout(*usersettings_); }
 
-void update_game_layout() { update_layout(*state().game); }
-void update_usersettings_layout() { update_layout(*state().usersettings); }
+void SettingsEditors::on_mousewheel(int delta) { scroll(*game_, delta); }
+void SettingsEditors::on_mousewheel_usersettings(int delta) { scroll(*usersettings_, delta); }
 
-void on_mousewheel(int delta) { scroll(*state().game, delta); }
-void on_mousewheel_usersettings(int delta) { scroll(*state().usersettings, delta); }
-
-void save_game_config() { save_tab(*state().game); }
-void reset_game_config() { reset_tab(*state().game); }
-void open_game_ini() { open_in_notepad(*state().game); }
-void save_usersettings_config() { save_tab(*state().usersettings); }
-void reset_usersettings_config() { reset_tab(*state().usersettings); }
-void open_usersettings_ini() { open_in_notepad(*state().usersettings); }
-
-SettingsTab& game_tab() { return *state().game; }
-SettingsTab& usersettings_tab() { return *state().usersettings; }
-
-void close_settings_editors() {
-    auto& s = state_slot();
-    if (!s) return;
-    platform::set_wheel_handler({});
-    s.reset();
-}
+void SettingsEditors::save_game_config() { save_tab(*game_); }
+void SettingsEditors::reset_game_config() { reset_tab(*game_); }
+void SettingsEditors::open_game_ini() { open_in_notepad(*game_); }
+void SettingsEditors::save_usersettings_config() { save_tab(*usersettings_); }
+void SettingsEditors::reset_usersettings_config() { reset_tab(*usersettings_); }
+void SettingsEditors::open_usersettings_ini() { open_in_notepad(*usersettings_); }
 
 }  // namespace editor

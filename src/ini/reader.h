@@ -7,6 +7,7 @@
 #include <string_view>
 #include <variant>
 
+#include "core/paths.h"
 #include "ini/catalogue.h"
 #include "platform/result.h"
 
@@ -29,11 +30,11 @@ using IniTexts = std::map<std::string, std::string, std::less<>>;
 // the start is skipped. With texts given, each value's text goes there too.
 IniValues read_values(std::string_view text, Catalogue catalogue, IniTexts* texts = nullptr);
 
-// The working copies (core::paths()). A missing file, one that cannot be read
+// The working copies of the paths table. A missing file, one that cannot be read
 // and one that is not valid UTF-8 all give the empty map: every row then
 // starts from its default. Windows only.
-IniValues parse_game_ini();
-IniValues parse_game_user_settings();
+IniValues parse_game_ini(const core::AppPaths& paths);
+IniValues parse_game_user_settings(const core::AppPaths& paths);
 
 // A working copy as read: absent (no bytes, no values) or its bytes and values.
 struct WorkingCopy {

@@ -26,10 +26,12 @@ IniValues read_working_copy(const std::string& path, Catalogue catalogue) {
 
 }  // namespace
 
-IniValues parse_game_ini() { return read_working_copy(core::paths().GAME_INI_PATH, GAME_CONFIG_OPTIONS); }
+IniValues parse_game_ini(const core::AppPaths& paths) {
+    return read_working_copy(paths.GAME_INI_PATH, GAME_CONFIG_OPTIONS);
+}
 
-IniValues parse_game_user_settings() {
-    return read_working_copy(core::paths().GAME_USER_SETTINGS_PATH, GAME_USER_SETTINGS_OPTIONS);
+IniValues parse_game_user_settings(const core::AppPaths& paths) {
+    return read_working_copy(paths.GAME_USER_SETTINGS_PATH, GAME_USER_SETTINGS_OPTIONS);
 }
 
 WorkingCopyRead read_working_copy_checked(const std::string& path, Catalogue catalogue) {

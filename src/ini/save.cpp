@@ -60,11 +60,11 @@ SaveReport save_all_guarded(const SaveTarget& target, const ConfigDict& config_d
     const std::string& w = target.working_copy;
     try {
         if (target.log_every_step) {
-            core::log("开始保存游戏配置...");
-            core::log(cat({name, " 路径: ", w}));
+            files.log("开始保存游戏配置...");
+            files.log(cat({name, " 路径: ", w}));
         }
         if (!files.exists(w)) {
-            core::log(cat({"错误：找不到 ", name, " 文件：", w}));
+            files.log(cat({"错误：找不到 ", name, " 文件：", w}));
             return result(failure(Error{2, "找不到文件：" + w, false}, false));
         }
 
@@ -72,7 +72,7 @@ SaveReport save_all_guarded(const SaveTarget& target, const ConfigDict& config_d
         if (read.ok() && !platform::is_valid_utf8(read.value()))
             read = Error{0, "文件不是有效的 UTF-8 文本", false};
         if (read.failed()) {
-            core::log(cat({"读取 ", name, " 失败：", read.error().text}));
+            files.log(cat({"读取 ", name, " 失败：", read.error().text}));
             // A working copy that another program holds cannot even be
             // read: the caller is told so, as for a refused write. Nothing
             // holds a folder or a file we may not read.
@@ -81,7 +81,7 @@ SaveReport save_all_guarded(const SaveTarget& target, const ConfigDict& config_d
 
         RewriteResult rewritten = rewrite_lines(read.value(), config_dict, {target.section, may_add});
         const std::string count = platform::decimal(rewritten.count);
-        if (target.log_every_step) core::log(cat({"成功读取 ", name, "，准备更新 ", count, " 个配置项"}));
+        if (target.log_every_step) files.log(cat({"成功读取 ", name, "，准备更新 ", count, " 个配置项"}));
 
         // Read once, for the question and the backup alike.
         Result<std::string> server_bytes = Error{};
@@ -92,7 +92,7 @@ SaveReport save_all_guarded(const SaveTarget& target, const ConfigDict& config_d
             // the two were the same bytes. A server copy that cannot be read
             // is left to the mirror, which reports it.
             if (server_bytes.ok() && server_bytes.value() != read.value() && !guards.overwrite_changed_server_copy()) {
-                core::log(cat({"已取消保存 ", name, "：服务器目录中的文件保持不变"}));
+                files.log(cat({"已取消保存 ", name, "：服务器目录中的文件保持不变"}));
                 report.stopped = SaveReport::Stopped::cancelled;
                 return result(Error{1223, "已取消", false});  // ERROR_CANCELLED
             }
@@ -102,26 +102,26 @@ SaveReport save_all_guarded(const SaveTarget& target, const ConfigDict& config_d
             if (server_bytes.ok()) copies.server_copy = server_bytes.value();
             const core::BackupResult kept = guards.backup(copies);
             if (kept.failed()) {
-                core::log(cat({"备份 ", name, " 失败，未保存：", kept.error().text}));
+                files.log(cat({"备份 ", name, " 失败，未保存：", kept.error().text}));
                 report.stopped = SaveReport::Stopped::backup_failed;
                 return result(kept.error());
             }
-            if (!kept.value().folder.empty()) core::log(core::backup_log_line(kept.value()));
+            if (!kept.value().folder.empty()) files.log(core::backup_log_line(kept.value()));
         }
         read = std::string();
         server_bytes = Error{};
-        if (target.log_every_step) core::log(cat({"尝试写入 ", name, "..."}));
+        if (target.log_every_step) files.log(cat({"尝试写入 ", name, "..."}));
 
         if (const auto written = guarded([&] { return files.write(w, rewritten.text); }); written.failed()) {
             const Error& e = written.error();
-            core::log(cat({"写入 ", name, " 失败：", e.text}));
-            if (target.log_every_step) core::log(cat({"错误类型: ", e.kind()}));
+            files.log(cat({"写入 ", name, " 失败：", e.text}));
+            if (target.log_every_step) files.log(cat({"错误类型: ", e.kind()}));
             return result(failure(e, e.refused));
         }
         if (rewritten.added > 0)
-            core::log(cat({"已更新 ", name, "：", count, " 个配置项，新增 ", platform::decimal(rewritten.added), " 个"}));
+            files.log(cat({"已更新 ", name, "：", count, " 个配置项，新增 ", platform::decimal(rewritten.added), " 个"}));
         else
-            core::log(cat({"已更新 ", name, "：", count, " 个配置项"}));
+            files.log(cat({"已更新 ", name, "：", count, " 个配置项"}));
 
         // From here on the working copy is saved whatever happens to the
         // server copy; the caller says so, and why the server copy is not.
@@ -129,15 +129,15 @@ SaveReport save_all_guarded(const SaveTarget& target, const ConfigDict& config_d
         // The mirror is the working copy's bytes as just written.
         if (mirrored.ok()) mirrored = guarded([&] { return files.write(target.server_copy, rewritten.text); });
         if (mirrored.failed())
-            core::log(cat({"同步到服务器目录失败：", mirrored.error().text}));
+            files.log(cat({"同步到服务器目录失败：", mirrored.error().text}));
         else
-            core::log("已同步到服务器配置目录");
+            files.log("已同步到服务器配置目录");
         return result(Saved{rewritten.count, std::move(mirrored), rewritten.added});
     } catch (const std::exception& e) {
-        core::log(cat({"保存 ", name, " 失败：", e.what()}));
+        files.log(cat({"保存 ", name, " 失败：", e.what()}));
         return result(failure(from_exception(e), false));
     } catch (...) {
-        core::log(cat({"保存 ", name, " 失败：", "unknown failure"}));
+        files.log(cat({"保存 ", name, " 失败：", "unknown failure"}));
         return result(failure(Error{0, "unknown failure", false}, false));
     }
 }

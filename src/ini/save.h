@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/log.h"
+#include "core/paths.h"
 #include "core/backups.h"
 #include "ini/writer.h"
 #include "platform/result.h"
@@ -20,6 +22,8 @@ struct SaveFiles {
     // Replaces the file as a whole or leaves it as it was.
     std::function<platform::Result<void>(std::string_view path, std::string_view bytes)> write;
     std::function<platform::Result<void>(std::string_view path)> create_directories;
+    // Where the save's lines go.
+    core::Log log;
 };
 
 struct SaveTarget {
@@ -80,9 +84,11 @@ std::vector<core::BackupItem> backup_items(const SaveTarget& target);
 #ifdef _WIN32
 // The two real saves with their backups in utils\backups and the question
 // for a server copy changed outside the tool. Windows only.
-SaveReport save_game_ini_guarded(const ConfigDict& config_dict, std::function<bool()> overwrite_changed_server_copy,
+SaveReport save_game_ini_guarded(const core::AppPaths& paths, const core::Log& log, const ConfigDict& config_dict,
+                                 std::function<bool()> overwrite_changed_server_copy,
                                  const std::vector<std::string>& may_add = {});
-SaveReport save_game_user_settings_guarded(const ConfigDict& config_dict,
+SaveReport save_game_user_settings_guarded(const core::AppPaths& paths, const core::Log& log,
+                                           const ConfigDict& config_dict,
                                            std::function<bool()> overwrite_changed_server_copy,
                                            const std::vector<std::string>& may_add = {});
 #endif

@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/log.h"
+#include "core/paths.h"
 #include "ini/number_text.h"
 #include "platform/result.h"
 
@@ -63,7 +65,8 @@ using SaveResult = platform::Result<Saved>;
 long long save_count(const SaveResult& result);
 
 // Save into the working copy and mirror it, logging each step. Windows only.
-SaveResult save_all_game_ini(const ConfigDict& config_dict);
-SaveResult save_all_game_user_settings(const ConfigDict& config_dict);
+SaveResult save_all_game_ini(const core::AppPaths& paths, const core::Log& log, const ConfigDict& config_dict);
+SaveResult save_all_game_user_settings(const core::AppPaths& paths, const core::Log& log,
+                                       const ConfigDict& config_dict);
 
 }  // namespace ini

@@ -10,8 +10,9 @@
 namespace ini {
 namespace {
 
-SaveFiles real_files() {
+SaveFiles real_files(const core::Log& log) {
     SaveFiles f;
+    f.log = log;
     f.exists = [](std::string_view p) { return platform::path_exists(p); };
     f.read = [](std::string_view p) { return platform::read_file(p); };
     f.write = [](std::string_view p, std::string_view bytes) { return platform::write_file_atomic(p, bytes); };
@@ -19,11 +20,11 @@ SaveFiles real_files() {
     return f;
 }
 
-SaveReport save_guarded(const SaveTarget& target, const ConfigDict& config_dict,
+SaveReport save_guarded(const core::AppPaths& paths, const core::Log& log, const SaveTarget& target, const ConfigDict& config_dict,
                         std::function<bool()> overwrite_changed_server_copy, const std::vector<std::string>& may_add) {
     SaveGuards guards;
     guards.overwrite_changed_server_copy = std::move(overwrite_changed_server_copy);
-    guards.backup = [&target](const ReadCopies& read) {
+    guards.backup = [&paths, &target](const ReadCopies& read) {
         // The copies are kept from the bytes the save has just read, and not
         // flushed: only the new copies written after them must survive a
         // power cut.
@@ -36,40 +37,37 @@ SaveReport save_guarded(const SaveTarget& target, const ConfigDict& config_dict,
             if (bytes.failed()) return bytes.error();
             return platform::write_file_atomic(to, bytes.value(), platform::Flush::no);
         };
-        return core::make_backup(core::backups_dir(), backup_items(target), ops);
+        return core::make_backup(core::backups_dir(paths), backup_items(target), ops);
     };
-    return save_all_guarded(target, config_dict, real_files(), guards, may_add);
+    return save_all_guarded(target, config_dict, real_files(log), guards, may_add);
 }
 
 }  // namespace
 
-SaveReport save_game_ini_guarded(const ConfigDict& config_dict, std::function<bool()> overwrite_changed_server_copy,
+SaveReport save_game_ini_guarded(const core::AppPaths& p, const core::Log& log, const ConfigDict& config_dict,
+                                 std::function<bool()> overwrite_changed_server_copy,
                                  const std::vector<std::string>& may_add) {
-    const auto& p = core::paths();
-    return save_guarded({"Game.ini", p.GAME_INI_PATH, p.GAME_INI_SERVER_PATH, true, GAME_INI_SECTION}, config_dict,
+    return save_guarded(p, log, {"Game.ini", p.GAME_INI_PATH, p.GAME_INI_SERVER_PATH, true, GAME_INI_SECTION}, config_dict,
                         std::move(overwrite_changed_server_copy), may_add);
 }
 
-SaveReport save_game_user_settings_guarded(const ConfigDict& config_dict,
+SaveReport save_game_user_settings_guarded(const core::AppPaths& p, const core::Log& log, const ConfigDict& config_dict,
                                            std::function<bool()> overwrite_changed_server_copy,
                                            const std::vector<std::string>& may_add) {
-    const auto& p = core::paths();
-    return save_guarded({"GameUserSettings.ini", p.GAME_USER_SETTINGS_PATH, p.GAME_USER_SETTINGS_SERVER_PATH, false,
+    return save_guarded(p, log, {"GameUserSettings.ini", p.GAME_USER_SETTINGS_PATH, p.GAME_USER_SETTINGS_SERVER_PATH, false,
                          GAME_USER_SETTINGS_SECTION},
                         config_dict, std::move(overwrite_changed_server_copy), may_add);
 }
 
-SaveResult save_all_game_ini(const ConfigDict& config_dict) {
-    const auto& p = core::paths();
+SaveResult save_all_game_ini(const core::AppPaths& p, const core::Log& log, const ConfigDict& config_dict) {
     return save_all({"Game.ini", p.GAME_INI_PATH, p.GAME_INI_SERVER_PATH, true, GAME_INI_SECTION}, config_dict,
-                    real_files());
+                    real_files(log));
 }
 
-SaveResult save_all_game_user_settings(const ConfigDict& config_dict) {
-    const auto& p = core::paths();
+SaveResult save_all_game_user_settings(const core::AppPaths& p, const core::Log& log, const ConfigDict& config_dict) {
     return save_all({"GameUserSettings.ini", p.GAME_USER_SETTINGS_PATH, p.GAME_USER_SETTINGS_SERVER_PATH, false,
                      GAME_USER_SETTINGS_SECTION},
-                    config_dict, real_files());
+                    config_dict, real_files(log));
 }
 
 }  // namespace ini

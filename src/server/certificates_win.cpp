@@ -94,13 +94,8 @@ Pass install_elevated(const std::string& certutil, Pass pass) {
     return pass;
 }
 
-bool& installing() {
-    static bool i = false;
-    return i;
-}
-
-void log_lines(const Pass& pass) {
-    for (const auto& line : pass.lines) core::log(line);
+void log_lines(const core::Log& log, const Pass& pass) {
+    for (const auto& line : pass.lines) log(line);
 }
 
 void show_outcome(const std::vector<Cert>& certs) {
@@ -110,23 +105,24 @@ void show_outcome(const std::vector<Cert>& certs) {
         platform::show_warning("警告", failed_list(certs));
 }
 
-void after_elevated(platform::Result<Pass> pass, const std::function<void()>& finish) {
+void after_elevated(const core::Log& log, platform::Result<Pass> pass, const std::function<void()>& finish) {
     if (pass.failed()) {
         platform::show_error("错误", "安装证书时出错: " + pass.error().text);
     } else {
-        log_lines(pass.value());
+        log_lines(log, pass.value());
         show_outcome(pass.value().certs);
     }
     finish();
 }
 
-void after_plain(const std::string& certutil, platform::Result<Pass> pass, const std::function<void()>& finish) {
+void after_plain(const core::Log& log, const std::string& certutil, platform::Result<Pass> pass,
+                 const std::function<void()>& finish) {
     if (pass.failed()) {
         platform::show_error("错误", "安装证书时出错: " + pass.error().text);
         finish();
         return;
     }
-    log_lines(pass.value());
+    log_lines(log, pass.value());
     std::vector<Cert> certs = pass.value().certs;
     if (all_installed(certs)) {
         show_outcome(certs);
@@ -146,9 +142,9 @@ void after_plain(const std::string& certutil, platform::Result<Pass> pass, const
     }
     platform::run_in_background<Pass>(
         [certutil, certs] { return platform::Result<Pass>(install_elevated(certutil, Pass{certs, {}})); },
-        [finish](platform::Result<Pass> r) {
+        [log, finish](platform::Result<Pass> r) {
             try {
-                after_elevated(std::move(r), finish);
+                after_elevated(log, std::move(r), finish);
             } catch (...) {
                 platform::log_caught("安装证书");
                 finish();
@@ -158,21 +154,22 @@ void after_plain(const std::string& certutil, platform::Result<Pass> pass, const
 
 }  // namespace
 
-void install_certs() { install_certs_then({}); }
+void Certificates::install_certs() { install_certs_then({}); }
 
-void install_certs_then(std::function<void()> done) {
-    // Once, whichever way the sequence ends.
-    auto finish = [done, once = std::make_shared<bool>(false)] {
-        if (std::exchange(*once, true)) return;
-        installing() = false;
+void Certificates::install_certs_then(std::function<void()> done) {
+    // Once, whichever way the sequence ends; nothing once the tool's window
+    // has gone.
+    auto finish = [this, life = std::weak_ptr<int>(life_), done, once = std::make_shared<bool>(false)] {
+        if (std::exchange(*once, true) || life.expired()) return;
+        installing_ = false;
         if (done) done();
     };
-    if (installing()) {
-        core::log("正在安装证书，请稍候");
+    if (installing_) {
+        log_("正在安装证书，请稍候");
         if (done) done();
         return;
     }
-    const core::AppPaths& paths = core::paths();
+    const core::AppPaths& paths = paths_;
     if (!platform::path_exists(paths.amazon_root_ca) || !platform::path_exists(paths.r2m02)) {
         platform::show_error("错误",
                              std::string("请先将证书文件放到 utils\\certs 文件夹中！\n"
@@ -192,11 +189,11 @@ void install_certs_then(std::function<void()> done) {
     // never one that a search by name would find in the tool's folder.
     const std::string certutil = platform::system_program("certutil.exe");
     const std::vector<Cert> certs{{paths.amazon_root_ca, "Amazon Root CA 1"}, {paths.r2m02, "Amazon RSA 2048 M02"}};
-    installing() = true;
+    installing_ = true;
     platform::run_in_background<Pass>([certutil, certs] { return install_plain(certutil, Pass{certs, {}}); },
-                                      [certutil, finish](platform::Result<Pass> r) {
+                                      [log = log_, certutil, finish](platform::Result<Pass> r) {
                                           try {
-                                              after_plain(certutil, std::move(r), finish);
+                                              after_plain(log, certutil, std::move(r), finish);
                                           } catch (...) {
                                               platform::log_caught("安装证书");
                                               finish();

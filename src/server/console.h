@@ -39,13 +39,18 @@ struct ConsoleTimeouts {
 // one the system did not name.
 std::string port_taken_text(unsigned port, std::optional<unsigned long> pid);
 
-// Runs the command off the interface thread with the RCON port and admin
-// password the running server was started with (server::console_login);
-// `done` runs later on the interface thread, exactly once, also for every
-// failure. The password goes out only when the process listening on
-// 127.0.0.1 at the port is the watched server (see server::process_handle);
-// otherwise the failure is not_our_server, with port_taken_text as its reason.
-void console_command(const std::string& command, std::function<void(const ConsoleReply&)> done,
-                     const ConsoleTimeouts& timeouts = {});
+// What the remote console logs in with.
+struct ConsoleLogin {
+    std::string rcon_port;
+    std::string admin_password;
+};
+
+// Runs the command off the interface thread with this login; `done` runs
+// later on the interface thread, exactly once, also for every failure. The
+// password goes out only when the process listening on 127.0.0.1 at the port
+// is server_pid (the watched server); otherwise the failure is
+// not_our_server, with port_taken_text as its reason.
+void console_command(const ConsoleLogin& login, std::optional<unsigned long> server_pid, const std::string& command,
+                     std::function<void(const ConsoleReply&)> done, const ConsoleTimeouts& timeouts = {});
 
 }  // namespace server

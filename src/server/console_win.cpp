@@ -11,7 +11,6 @@
 #include "platform/tcp_listeners.h"
 #include "platform/text.h"
 #include "server/rcon_packet.h"
-#include "server/supervision.h"
 
 namespace server {
 namespace {
@@ -119,11 +118,9 @@ std::string port_taken_text(unsigned port, std::optional<unsigned long> pid) {
            (pid ? platform::decimal(static_cast<long long>(*pid)) : std::string("未知")) + "），未发送管理员密码";
 }
 
-void console_command(const std::string& command, std::function<void(const ConsoleReply&)> done,
-                     const ConsoleTimeouts& timeouts) {
+void console_command(const ConsoleLogin& config, std::optional<unsigned long> server_pid, const std::string& command,
+                     std::function<void(const ConsoleReply&)> done, const ConsoleTimeouts& timeouts) {
     platform::enable_posts_to_ui_thread();
-    // What the running server was started with, not what the form says now.
-    const ConsoleLogin config = console_login();
     auto deliver = [done](ConsoleReply reply) {
         platform::post_to_ui_thread([done, reply = std::move(reply)] {
             if (done) done(reply);
@@ -141,8 +138,6 @@ void console_command(const std::string& command, std::function<void(const Consol
         deliver(failed(Failure::bad_port, "RCON 端口无效"));
         return;
     }
-    std::optional<unsigned long> server_pid;
-    if (server_running()) server_pid = process_handle->id();
     platform::run_in_background<ConsoleReply>(
         [timeouts, port, server_pid, password = config.admin_password, command]() -> platform::Result<ConsoleReply> {
             return Exchange(timeouts).run(static_cast<unsigned short>(port), server_pid, password, command);

@@ -3,16 +3,8 @@
 #include <utility>
 
 namespace server {
-namespace {
 
-HostingHooks& slot() {
-    static HostingHooks h;
-    return h;
-}
-
-}  // namespace
-
-void set_hosting_hooks(HostingHooks hooks) {
+HostingHooks filled(HostingHooks hooks) {
     if (!hooks.console_command)
         hooks.console_command = [](const std::string&, HostingHooks::ConsoleDone done) {
             if (done) done(false, "没有可用的 RCON 控制台");
@@ -23,16 +15,7 @@ void set_hosting_hooks(HostingHooks hooks) {
         };
     if (!hooks.start) hooks.start = [] {};
     if (!hooks.running) hooks.running = [] { return false; };
-    slot() = std::move(hooks);
-}
-
-const HostingHooks& hosting_hooks() {
-    static bool filled = [] {
-        if (!slot().console_command) set_hosting_hooks({});
-        return true;
-    }();
-    (void)filled;
-    return slot();
+    return hooks;
 }
 
 }  // namespace server

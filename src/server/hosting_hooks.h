@@ -1,5 +1,6 @@
-// What the hands-off hosting needs from the rest of server control, handed in
-// at start-up so this code never reaches into the console client or the stop.
+// What the hands-off hosting and the world backups need from the rest of
+// server control, handed to them when they are made, so this code never
+// reaches into the console client or the stop.
 #pragma once
 
 #include <functional>
@@ -21,9 +22,8 @@ struct HostingHooks {
     std::function<bool()> running;
 };
 
-// Start-up hands them in; until then each hook does nothing (and the console
+// The hooks with each one missing filled in: it does nothing (and the console
 // reports failure).
-void set_hosting_hooks(HostingHooks hooks);
-const HostingHooks& hosting_hooks();
+HostingHooks filled(HostingHooks hooks);
 
 }  // namespace server

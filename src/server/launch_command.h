@@ -54,11 +54,5 @@ std::string clean_mod_ids(std::string_view mods);
 // quoting and no escaping.
 std::string log_form(const std::vector<std::string>& args);
 
-#ifdef _WIN32
-// Both read the settings as the sources give them now (launch_settings,
-// launch_extras) and take core::paths().server_exe; no file is read.
-std::string get_start_command_line();
-std::string get_start_command_log_line();
-#endif
 
 }  // namespace server

@@ -19,84 +19,70 @@ namespace {
 
 constexpr unsigned POLL_MS = 2000;
 
-void report_failure(const std::string& description) {
+}  // namespace
+
+SteamCmd::SteamCmd(const core::AppPaths& paths, core::Log log, Supervisor& supervisor)
+    : paths_(paths), log_(std::move(log)), supervisor_(supervisor) {}
+SteamCmd::~SteamCmd() = default;
+
+void SteamCmd::report_failure(const std::string& description) {
     const std::string text = "下载/更新失败：" + description;
-    core::log(text);
+    log_(text);
     platform::show_error("错误", text);
 }
 
-// Set while a server stopped for the update waits to be started again.
-bool& start_after_update() {
-    static bool pending = false;
-    return pending;
+void SteamCmd::start_again_after_update() {
+    log_("正在重新启动服务器...");
+    supervisor_.start_server();
 }
 
-void start_again_after_update() {
-    core::log("正在重新启动服务器...");
-    start_server();
-}
-
-bool& stopping_for_update() {
-    static bool stopping = false;
-    return stopping;
-}
-
-// Runs of SteamCMD of ours that have not yet been seen to end.
-int& steamcmd_runs() {
-    static int n = 0;
-    return n;
-}
-
-}  // namespace
-
-bool stop_before_update(std::function<void()> then) {
+bool SteamCmd::stop_before_update(std::function<void()> then) {
     // Also once the process has gone but its stop has not yet come to an end.
-    if (stopping_for_update()) {
-        core::log("正在停止服务器以便更新，请稍候");
+    if (stopping_for_update_) {
+        log_("正在停止服务器以便更新，请稍候");
         return true;
     }
-    if (!server_running()) return false;
+    if (!supervisor_.server_running()) return false;
     if (!platform::ask_yes_no("下载/更新", UPDATE_WHILE_RUNNING_QUESTION)) {
-        core::log("已取消下载/更新：服务器正在运行");
+        log_("已取消下载/更新：服务器正在运行");
         return true;
     }
-    core::log("下载/更新前先停止服务器");
-    stopping_for_update() = true;
-    stop_safely([then = std::move(then)] {
-        stopping_for_update() = false;
-        if (server_running()) {
+    log_("下载/更新前先停止服务器");
+    stopping_for_update_ = true;
+    supervisor_.stop_safely([this, life = std::weak_ptr<int>(life_), then = std::move(then)] {
+        if (life.expired()) return;
+        stopping_for_update_ = false;
+        if (supervisor_.server_running()) {
             const std::string text = "服务器未能停止，已取消下载/更新";
-            core::log(text);
+            log_(text);
             platform::show_error("错误", text);
             return;
         }
-        start_after_update() = true;
+        start_after_update_ = true;
         if (then) then();
     });
     return true;
 }
 
-void update_called_off() {
-    if (!std::exchange(start_after_update(), false)) return;
+void SteamCmd::update_called_off() {
+    if (!std::exchange(start_after_update_, false)) return;
     start_again_after_update();
 }
 
-std::shared_ptr<const void> mark_steamcmd_run() {
-    ++steamcmd_runs();
-    return std::shared_ptr<const void>(nullptr, [](const void*) { --steamcmd_runs(); });
+std::shared_ptr<const void> SteamCmd::mark_steamcmd_run() {
+    ++*runs_;
+    return std::shared_ptr<const void>(nullptr, [runs = runs_](const void*) { --*runs; });
 }
 
-bool update_running() { return steamcmd_runs() > 0; }
-
-void update_server() {
+void SteamCmd::update_server() {
     if (update_running()) {
-        core::log("SteamCMD 正在运行，请等它完成");
+        log_("SteamCMD 正在运行，请等它完成");
         return;
     }
-    if (stop_before_update(update_server)) return;
-    const bool start_after = std::exchange(start_after_update(), false);
-    core::log("开始下载/更新服务器...");
-    const core::AppPaths& paths = core::paths();
+    if (stop_before_update([this] { update_server(); })) return;
+    const bool start_after = std::exchange(start_after_update_, false);
+    log_("开始下载/更新服务器...");
+    const core::AppPaths& paths = paths_;
     if (!platform::path_exists(paths.steamcmd_exe)) {
         platform::show_error("错误", steamcmd_missing_text(paths.steamcmd_exe));
         if (start_after) start_again_after_update();
@@ -106,7 +92,7 @@ void update_server() {
         const std::vector<std::string> args{paths.steamcmd_exe, "+login",    "anonymous",
                                             "+force_install_dir", paths.server_dir, "+app_update",
                                             "2430930",          "validate", "+quit"};
-        core::log("执行命令：" + log_form(args));
+        log_("执行命令：" + log_form(args));
         platform::StartOptions options;
         options.working_dir = paths.steamcmd_base_dir;
         options.new_console = true;
@@ -124,14 +110,14 @@ void update_server() {
     }
 }
 
-void check_update(std::shared_ptr<platform::Process> process, bool start_after, std::shared_ptr<const void> run) {
+void SteamCmd::check_update(std::shared_ptr<platform::Process> process, bool start_after, std::shared_ptr<const void> run) {
     const auto exited = process->poll_exit();
     // Let go before anything is started again below.
     if (exited.failed() || exited.value()) run.reset();
     if (exited.failed()) {
         // It may still be writing: no completion, and no server started on top of it.
         const std::string text = "服务器下载/更新失败：无法查询 SteamCMD 的状态：" + exited.error().text;
-        core::log(text);
+        log_(text);
         platform::show_error("错误", text);
         return;
     }
@@ -143,12 +129,12 @@ void check_update(std::shared_ptr<platform::Process> process, bool start_after, 
         if (!code) failure = "服务器下载/更新失败：无法读取 SteamCMD 的退出代码";
         else if (*code != 0) failure = "服务器下载/更新失败（退出代码 " + platform::decimal(static_cast<long long>(*code)) + "）";
         if (!failure.empty()) {
-            core::log(failure);
+            log_(failure);
             if (start_after) start_again_after_update();
             platform::show_error("错误", failure);
             return;
         }
-        core::log("服务器下载/更新完成");
+        log_("服务器下载/更新完成");
         // The server first, so it comes up while the box waits for a click.
         if (start_after) start_again_after_update();
         platform::show_info("完成", "服务器下载/更新完成！");
@@ -156,7 +142,9 @@ void check_update(std::shared_ptr<platform::Process> process, bool start_after, 
     }
     // A failing check ends this run's watcher (the timer drops it).
     // The mark moves on with the watcher, so the last look lets it go.
-    platform::after(POLL_MS, [process, start_after, run]() mutable { check_update(process, start_after, std::move(run)); });
+    platform::after(POLL_MS, [this, life = std::weak_ptr<int>(life_), process, start_after, run]() mutable {
+        if (!life.expired()) check_update(process, start_after, std::move(run));
+    });
 }
 
 }  // namespace server

@@ -4,11 +4,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/log.h"
+#include "core/paths.h"
 #include "platform/local_time.h"
+#include "server/hosting_hooks.h"
 
 namespace server {
 
@@ -26,29 +30,53 @@ int percent_of(std::uint64_t done, std::uint64_t total);
 
 #ifdef _WIN32
 // APP_DIR\backups\world and the server's SavedArks folder.
-std::string world_backups_dir();
-std::string saved_arks_dir();
+std::string world_backups_dir(const core::AppPaths& paths);
+std::string saved_arks_dir(const core::AppPaths& paths);
 
 // Why a backup runs: asked for by the user (a failure also gets a dialog), or
 // as a step of an update or a scheduled restart (the log only).
 enum class BackupReason { user, before_update, scheduled };
 
-// Asks the running server to save (when its console answers), then copies
-// the world on a worker thread, shows progress through on_progress and
-// keeps the newest backups. done(ok) on the interface thread. While one runs,
-// another is refused.
-void back_up_world(BackupReason reason, std::function<void(bool ok)> done = {});
-bool backup_running();
-// Progress text while a copy runs ("正在备份存档… 35%"), empty when it ends.
-void set_backup_progress_sink(std::function<void(const std::string&)> sink);
-// The number of backups to keep (a setting), 20 unless told.
-void set_backups_to_keep(int keep);
+class SteamCmd;
 
-// Handler of "备份存档".
-void backup_world_clicked();
-// Handler of "下载/更新" once backups exist: backs the world up first (when
-// there is one), then runs the download or update.
-void back_up_then_update_server();
+// The world backups of the running tool: one at a time.
+class WorldBackups {
+public:
+    // hooks: the running server and its console; keep: the number of backups
+    // to keep (a setting); progress: the text while a copy runs ("正在备份存档…
+    // 35%"), empty when it ends.
+    WorldBackups(const core::AppPaths& paths, core::Log log, HostingHooks hooks, SteamCmd& steamcmd, std::function<int()> keep,
+                 std::function<void(const std::string&)> progress);
+    ~WorldBackups();
+    WorldBackups(const WorldBackups&) = delete;
+    WorldBackups& operator=(const WorldBackups&) = delete;
+
+    // Asks the running server to save (when its console answers), then
+    // copies the world on a worker thread, shows progress and keeps the
+    // newest backups. done(ok) on the interface thread. While one runs,
+    // another is refused.
+    void back_up_world(BackupReason reason, std::function<void(bool ok)> done = {});
+    bool backup_running() const { return running_; }
+
+    // Handler of "备份存档".
+    void backup_world_clicked();
+    // Handler of "下载/更新" once backups exist: backs the world up first
+    // (when there is one), then runs the download or update.
+    void back_up_then_update_server();
+
+private:
+    void show_progress(const std::string& text);
+    void start_copy(BackupReason reason, std::function<void(bool)> finish);
+
+    const core::AppPaths& paths_;
+    core::Log log_;
+    HostingHooks hooks_;
+    SteamCmd& steamcmd_;
+    std::function<int()> keep_;
+    std::function<void(const std::string&)> progress_;
+    bool running_ = false;
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+};
 #endif
 
 }  // namespace server

@@ -13,27 +13,11 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/text.h"
-#include "server/hosting_hooks.h"
 #include "server/rcon_packet.h"
 #include "server/steamcmd_update.h"
 
 namespace server {
 namespace {
-
-struct BackupState {
-    bool running = false;
-    int keep = 20;
-    std::function<void(const std::string&)> progress;
-};
-
-BackupState& state() {
-    static BackupState s;
-    return s;
-}
-
-void show_progress(const std::string& text) {
-    if (state().progress) state().progress(text);
-}
 
 // What the worker is given; it writes only the percentage while it runs.
 struct Job {
@@ -52,8 +36,9 @@ struct Copied {
     std::vector<std::string> not_removed;
 };
 
-// The worker's part: measure and copy.
-platform::Result<std::uint64_t> copy_world(Job& job) {
+// The worker's part: measure and copy; the progress goes to the interface
+// thread through post.
+platform::Result<std::uint64_t> copy_world(Job& job, const std::function<void(std::string)>& post) {
     const auto total = platform::folder_size(job.source);
     if (total.failed()) {
         platform::Error e = total.error();
@@ -61,14 +46,12 @@ platform::Result<std::uint64_t> copy_world(Job& job) {
         return e;
     }
     job.total = total.value();
-    const auto copied = platform::copy_folder(job.source, job.folder, [&job](std::uint64_t done) {
+    const auto copied = platform::copy_folder(job.source, job.folder, [&job, &post](std::uint64_t done) {
         const int p = percent_of(done, job.total);
         if (job.percent.exchange(p) == p) return;
         const std::string text =
             "正在备份存档… " + platform::decimal(p) + "%（" + size_text(done) + " / " + size_text(job.total) + "）";
-        platform::post_to_ui_thread([text] {
-            if (state().running) show_progress(text);
-        });
+        post(text);
     });
     if (copied.failed()) return copied.error();
     return job.total;
@@ -90,23 +73,34 @@ void rotate(const Job& job, Copied& done) {
     }
 }
 
-void report_failure(BackupReason reason, const std::string& text) {
-    core::log(text);
+void report_failure(const core::Log& log, BackupReason reason, const std::string& text) {
+    log(text);
     if (reason == BackupReason::user) platform::show_error("错误", text);
 }
 
-void start_copy(BackupReason reason, std::function<void(bool)> finish) {
+}  // namespace
+
+WorldBackups::WorldBackups(const core::AppPaths& paths, core::Log log, HostingHooks hooks, SteamCmd& steamcmd, std::function<int()> keep,
+                           std::function<void(const std::string&)> progress)
+    : paths_(paths), log_(std::move(log)), hooks_(filled(std::move(hooks))), steamcmd_(steamcmd), keep_(std::move(keep)), progress_(std::move(progress)) {}
+WorldBackups::~WorldBackups() = default;
+
+void WorldBackups::show_progress(const std::string& text) {
+    if (progress_) progress_(text);
+}
+
+void WorldBackups::start_copy(BackupReason reason, std::function<void(bool)> finish) {
     auto job = std::make_shared<Job>();
-    job->source = saved_arks_dir();
-    job->root = world_backups_dir();
-    job->keep = state().keep;
+    job->source = saved_arks_dir(paths_);
+    job->root = world_backups_dir(paths_);
+    job->keep = keep_ ? keep_() : 20;
     if (!platform::is_directory(job->source)) {
-        report_failure(reason, "备份存档失败：未找到存档文件夹 " + job->source);
+        report_failure(log_, reason, "备份存档失败：未找到存档文件夹 " + job->source);
         finish(false);
         return;
     }
     if (const auto made = platform::create_directories(job->root); made.failed()) {
-        report_failure(reason, "备份存档失败：无法创建文件夹 " + job->root + "：" + made.error().text);
+        report_failure(log_, reason, "备份存档失败：无法创建文件夹 " + job->root + "：" + made.error().text);
         finish(false);
         return;
     }
@@ -119,11 +113,16 @@ void start_copy(BackupReason reason, std::function<void(bool)> finish) {
     // A failed copy's folder is removed on the worker; what that gave is kept
     // for the message.
     auto cleanup = std::make_shared<std::optional<platform::Result<void>>>();
+    const std::function<void(std::string)> post = [this, life = std::weak_ptr<int>(life_)](std::string text) {
+        platform::post_to_ui_thread([this, life, text = std::move(text)] {
+            if (!life.expired() && running_) show_progress(text);
+        });
+    };
     platform::run_in_background<Copied>(
-        [job, cleanup]() -> platform::Result<Copied> {
+        [job, cleanup, post]() -> platform::Result<Copied> {
             std::optional<platform::Result<std::uint64_t>> copied;
             try {
-                copied.emplace(copy_world(*job));
+                copied.emplace(copy_world(*job, post));
             } catch (...) {
                 copied.emplace(platform::caught_error());
             }
@@ -141,7 +140,8 @@ void start_copy(BackupReason reason, std::function<void(bool)> finish) {
             }
             return done;
         },
-        [job, cleanup, reason, finish](platform::Result<Copied> result) {
+        [this, job, cleanup, reason, finish, life = std::weak_ptr<int>(life_)](platform::Result<Copied> result) {
+            if (life.expired()) return;
             if (result.failed()) {
                 const platform::Error& e = result.error();
                 std::string text = "备份存档失败：" + (e.path.empty() ? std::string() : e.path + "：") + e.text;
@@ -152,77 +152,74 @@ void start_copy(BackupReason reason, std::function<void(bool)> finish) {
                 } else {
                     text += "\n已删除未完成的备份文件夹 " + job->folder;
                 }
-                report_failure(reason, text);
+                report_failure(log_, reason, text);
                 finish(false);
                 return;
             }
-            core::log("存档已备份到 " + job->folder + "（" + size_text(result.value().total) + "）");
-            for (const auto& r : result.value().removed) core::log("已删除旧备份 " + r);
-            for (const auto& r : result.value().not_removed) core::log("未能删除旧备份 " + r);
+            log_("存档已备份到 " + job->folder + "（" + size_text(result.value().total) + "）");
+            for (const auto& r : result.value().removed) log_("已删除旧备份 " + r);
+            for (const auto& r : result.value().not_removed) log_("未能删除旧备份 " + r);
             finish(true);
         });
 }
 
-}  // namespace
-
-std::string world_backups_dir() { return core::join_path(core::join_path(core::paths().APP_DIR, "backups"), "world"); }
-
-std::string saved_arks_dir() {
-    return core::join_path(core::join_path(core::paths().server_work_dir, "Saved"), "SavedArks");
+std::string world_backups_dir(const core::AppPaths& paths) {
+    return core::join_path(core::join_path(paths.APP_DIR, "backups"), "world");
 }
 
-bool backup_running() { return state().running; }
-void set_backup_progress_sink(std::function<void(const std::string&)> sink) { state().progress = std::move(sink); }
-void set_backups_to_keep(int keep) { state().keep = keep; }
+std::string saved_arks_dir(const core::AppPaths& paths) {
+    return core::join_path(core::join_path(paths.server_work_dir, "Saved"), "SavedArks");
+}
 
-void back_up_world(BackupReason reason, std::function<void(bool ok)> done) {
-    if (state().running) {
-        core::log("存档备份正在进行中，请稍候");
+void WorldBackups::back_up_world(BackupReason reason, std::function<void(bool ok)> done) {
+    if (running_) {
+        log_("存档备份正在进行中，请稍候");
         if (done) done(false);
         return;
     }
-    state().running = true;
-    core::log("开始备份存档...");
-    auto finish = [done](bool ok) {
-        state().running = false;
+    running_ = true;
+    log_("开始备份存档...");
+    auto finish = [this, done](bool ok) {
+        running_ = false;
         show_progress("");
         if (done) done(ok);
     };
-    const HostingHooks& hooks = hosting_hooks();
+    const HostingHooks& hooks = hooks_;
     if (!hooks.running()) {
         start_copy(reason, finish);
         return;
     }
     // Let the server write what it holds first; without a console the copy
     // takes what its last autosave left.
-    core::log("正在保存世界...");
-    hooks.console_command("SaveWorld", [reason, finish](bool ok, const std::string& why) {
+    log_("正在保存世界...");
+    hooks.console_command("SaveWorld", [this, life = std::weak_ptr<int>(life_), reason, finish](bool ok, const std::string& why) {
+        if (life.expired()) return;
         // Only the server's own "World Saved" is a save.
         if (ok && rcon::confirms_save(why)) {
-            core::log("世界已保存");
+            log_("世界已保存");
         } else {
-            core::log("无法通过 RCON 保存世界（" + (ok ? "服务器回复：" + why : why) + "），将备份上次自动保存的存档");
+            log_("无法通过 RCON 保存世界（" + (ok ? "服务器回复：" + why : why) + "），将备份上次自动保存的存档");
         }
         start_copy(reason, finish);
     });
 }
 
-void backup_world_clicked() { back_up_world(BackupReason::user); }
+void WorldBackups::backup_world_clicked() { back_up_world(BackupReason::user); }
 
-void back_up_then_update_server() {
+void WorldBackups::back_up_then_update_server() {
     // Never under a running server: asked first, stopped, then this again.
-    if (stop_before_update(back_up_then_update_server)) return;
+    if (steamcmd_.stop_before_update([this] { back_up_then_update_server(); })) return;
     // A first download has no world to keep.
-    if (!platform::is_directory(saved_arks_dir())) {
-        update_server();
+    if (!platform::is_directory(saved_arks_dir(paths_))) {
+        steamcmd_.update_server();
         return;
     }
-    back_up_world(BackupReason::before_update, [](bool ok) {
+    back_up_world(BackupReason::before_update, [this](bool ok) {
         if (ok) {
-            update_server();
+            steamcmd_.update_server();
         } else {
-            core::log("存档备份失败，已取消下载/更新");
-            update_called_off();
+            log_("存档备份失败，已取消下载/更新");
+            steamcmd_.update_called_off();
         }
     });
 }

@@ -5,12 +5,41 @@
 
 #include <memory>
 
+#include <string>
+
 #include "platform/widgets.h"
-#include "platform/widgets.h"
+#include "server/hosting.h"
+#include "server/supervision.h"
+#include "server/update_check.h"
+#include "server/world_backup.h"
+#include "settings/hosting_settings.h"
 
 namespace server_tab {
 
-struct HostingRow {
+// What the row works with, owned by the application.
+struct HostingRowParts {
+    const core::AppPaths& paths;
+    server::Hosting& hosting;
+    server::WorldBackups& backups;
+    server::UpdateChecker& update_check;
+    server::Supervisor& supervisor;
+    core::Log log;
+};
+
+class HostingRow {
+public:
+    // After the action bar: the row at the given grid row of the page, showing
+    // the hosting's settings. "下载/更新" (update_button) from now on backs the
+    // world up first.
+    HostingRow(platform::Frame& page, int row, HostingRowParts parts, platform::Button& update_button);
+    HostingRow(const HostingRow&) = delete;
+    HostingRow& operator=(const HostingRow&) = delete;
+
+    // The next scheduled action, and a backup's progress while one runs (it
+    // takes the place of the next action until it ends).
+    void show_next(const std::string& text);
+    void show_progress(const std::string& text);
+
     std::unique_ptr<platform::Frame> frame;
     std::unique_ptr<platform::Button> backup_btn;
     std::unique_ptr<platform::Button> check_btn;
@@ -18,15 +47,18 @@ struct HostingRow {
     std::unique_ptr<platform::Combobox> restart_time;
     std::unique_ptr<platform::CheckBox> auto_update;
     std::unique_ptr<platform::Label> status;
-};
 
-// Start-up, after the action bar: the row at the given grid row of the page,
-// filled from utils\quorvane.json, and the scheduler started with it. "下载/更新"
-// from now on backs the world up first.
-void add_hosting_row(platform::Frame& server_frame, int row);
-HostingRow& hosting_row();
-bool has_hosting_row();
-void close_hosting_row();
+private:
+    void show_status();
+    void store(const settings::HostingSettings& s);
+    void on_restart_time_changed();
+    void on_restart_time_left();
+    void on_auto_update_clicked();
+
+    HostingRowParts parts_;
+    std::string next_text_;
+    std::string progress_text_;
+};
 
 // The caption of the drop-down list when no daily restart is set.
 inline constexpr const char* DAILY_RESTART_OFF = "关闭";

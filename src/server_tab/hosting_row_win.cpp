@@ -5,87 +5,23 @@
 
 #include "core/log.h"
 #include "platform/dialogs.h"
-#include "server/hosting.h"
-#include "server/supervision.h"
-#include "server/update_check.h"
-#include "server/world_backup.h"
 #include "settings/hosting_settings_file.h"
-#include "server_tab/server_tab.h"
 
 namespace server_tab {
 namespace {
 
 using platform::Pad;
 
-std::unique_ptr<HostingRow>& row_slot() {
-    static std::unique_ptr<HostingRow> r;
-    return r;
-}
-
-// The progress of a backup while one runs, otherwise the next action.
-std::string& next_text() {
-    static std::string t;
-    return t;
-}
-std::string& progress_text() {
-    static std::string t;
-    return t;
-}
-
-void show_status() {
-    if (!has_hosting_row()) return;
-    hosting_row().status->set_text(progress_text().empty() ? next_text() : progress_text());
-}
-
-void store(const settings::HostingSettings& s) {
-    server::apply_hosting_settings(s);
-    if (const auto saved = settings::save_hosting_settings(s); saved.failed()) {
-        core::log("保存设置失败：" + saved.error().text);
-        platform::show_error("错误", "保存设置失败：" + saved.error().text);
-    }
-}
-
 std::string restart_text(const settings::HostingSettings& s) {
     return s.daily_restart ? settings::clock_time_text(*s.daily_restart) : std::string(DAILY_RESTART_OFF);
 }
 
-// The time as typed or picked, once it reads as one; "关闭" or nothing turns
-// the restart off.
-void on_restart_time_changed() {
-    const std::string text = hosting_row().restart_time->text();
-    settings::HostingSettings s = server::hosting_settings();
-    if (text == DAILY_RESTART_OFF || text.empty()) {
-        if (!s.daily_restart) return;
-        s.daily_restart.reset();
-    } else {
-        const auto m = settings::parse_clock_time(text);
-        if (!m || s.daily_restart == m) return;
-        s.daily_restart = m;
-    }
-    store(s);
-}
-
-void on_restart_time_left() {
-    auto& box = *hosting_row().restart_time;
-    const std::string text = box.text();
-    if (text.empty() || text == DAILY_RESTART_OFF || settings::parse_clock_time(text)) return;
-    core::log("每日重启时间无效：" + text + "（请填写如 04:30 的时间，或选择“关闭”）");
-    box.set_text(restart_text(server::hosting_settings()));
-}
-
-void on_auto_update_clicked() {
-    settings::HostingSettings s = server::hosting_settings();
-    s.auto_update = hosting_row().auto_update->checked();
-    store(s);
-}
-
 }  // namespace
 
-void add_hosting_row(platform::Frame& page, int row) {
-    auto& slot = row_slot();
-    slot = std::make_unique<HostingRow>();
-    HostingRow& r = *slot;
-    const settings::HostingSettings s = settings::load_hosting_settings();
+HostingRow::HostingRow(platform::Frame& page, int row, HostingRowParts parts, platform::Button& update_button)
+    : parts_(parts) {
+    HostingRow& r = *this;
+    const settings::HostingSettings& s = parts_.hosting.settings();
 
     r.frame = std::make_unique<platform::FlowFrame>(static_cast<platform::Container&>(page));
     // Spans into a column of its own past the form, which takes its extra width
@@ -94,11 +30,11 @@ void add_hosting_row(platform::Frame& page, int row) {
     r.frame->grid({.row = row, .column = 0, .columnspan = 5, .sticky = platform::sticky_ew, .pad = {0, 0, 0, 5}});
     r.backup_btn = std::make_unique<platform::Button>(*r.frame, "备份存档(&B)");
     r.backup_btn->set_width_chars(10);
-    r.backup_btn->on_click = server::backup_world_clicked;
+    r.backup_btn->on_click = [this] { parts_.backups.backup_world_clicked(); };
     r.backup_btn->pack({.side = platform::Side::left, .pad = {5, 0, 5, 5}});
     r.check_btn = std::make_unique<platform::Button>(*r.frame, "检查更新(&K)");
     r.check_btn->set_width_chars(10);
-    r.check_btn->on_click = server::check_for_update_clicked;
+    r.check_btn->on_click = [this] { parts_.update_check.check_for_update_clicked(); };
     r.check_btn->pack({.side = platform::Side::left, .pad = {5, 0, 5, 5}});
     r.restart_label = std::make_unique<platform::Label>(*r.frame, "每日重启");
     r.restart_label->pack({.side = platform::Side::left, .pad = {10, 0, 4, 5}});
@@ -118,32 +54,66 @@ void add_hosting_row(platform::Frame& page, int row) {
     r.status->pack({.side = platform::Side::left, .pad = {15, 0, 5, 5}});
 
     // Handlers only once the row shows the settings, so filling it saves nothing.
-    r.restart_time->on_change = on_restart_time_changed;
-    r.restart_time->on_focus_out = on_restart_time_left;
-    r.auto_update->on_click = on_auto_update_clicked;
+    r.restart_time->on_change = [this] { on_restart_time_changed(); };
+    r.restart_time->on_focus_out = [this] { on_restart_time_left(); };
+    r.auto_update->on_click = [this] { on_auto_update_clicked(); };
 
     // Every SteamCMD update from now on keeps a copy of the world first.
-    if (has_server_form() && server_form().action_buttons.size() > 1)
-        server_form().action_buttons[1]->on_click = server::back_up_then_update_server;
+    update_button.on_click = [this] { parts_.backups.back_up_then_update_server(); };
 
-    server::set_backup_progress_sink([](const std::string& text) {
-        progress_text() = text;
-        show_status();
-    });
-    server::start_hosting(s, [](const std::string& text) {
-        next_text() = text;
-        show_status();
-        // The status line names an action only when one is planned.
-        server::set_status_note(server::next_action_planned() ? text : std::string());
-    });
+    show_next(parts_.hosting.next_scheduled_text());
 }
 
-HostingRow& hosting_row() { return *row_slot(); }
-bool has_hosting_row() { return row_slot() != nullptr; }
-void close_hosting_row() {
-    server::stop_hosting();
-    server::set_backup_progress_sink({});
-    row_slot().reset();
+void HostingRow::show_status() { status->set_text(progress_text_.empty() ? next_text_ : progress_text_); }
+
+void HostingRow::show_next(const std::string& text) {
+    next_text_ = text;
+    show_status();
+    // The status line names an action only when one is planned.
+    parts_.supervisor.show_status_note(parts_.hosting.next_action_planned() ? text : std::string());
+}
+
+void HostingRow::show_progress(const std::string& text) {
+    progress_text_ = text;
+    show_status();
+}
+
+void HostingRow::store(const settings::HostingSettings& s) {
+    parts_.hosting.apply(s);
+    if (const auto saved = settings::save_hosting_settings(parts_.paths, s); saved.failed()) {
+        parts_.log("保存设置失败：" + saved.error().text);
+        platform::show_error("错误", "保存设置失败：" + saved.error().text);
+    }
+}
+
+// The time as typed or picked, once it reads as one; "关闭" or nothing turns
+// the restart off.
+void HostingRow::on_restart_time_changed() {
+    const std::string text = restart_time->text();
+    settings::HostingSettings s = parts_.hosting.settings();
+    if (text == DAILY_RESTART_OFF || text.empty()) {
+        if (!s.daily_restart) return;
+        s.daily_restart.reset();
+    } else {
+        const auto m = settings::parse_clock_time(text);
+        if (!m || s.daily_restart == m) return;
+        s.daily_restart = m;
+    }
+    store(s);
+}
+
+void HostingRow::on_restart_time_left() {
+    auto& box = *restart_time;
+    const std::string text = box.text();
+    if (text.empty() || text == DAILY_RESTART_OFF || settings::parse_clock_time(text)) return;
+    parts_.log("每日重启时间无效：" + text + "（请填写如 04:30 的时间，或选择“关闭”）");
+    box.set_text(restart_text(parts_.hosting.settings()));
+}
+
+void HostingRow::on_auto_update_clicked() {
+    settings::HostingSettings s = parts_.hosting.settings();
+    s.auto_update = auto_update->checked();
+    store(s);
 }
 
 }  // namespace server_tab

@@ -22,12 +22,15 @@ core::LauncherConfig form_texts(const settings::LoadedConfig& loaded) {
     return t;
 }
 
+std::string mods_from_form_text(std::string_view text) {
+    if (text == mods_placeholder) text = {};
+    return std::string(platform::trim_unicode_space(text));
+}
+
 core::LauncherConfig config_from_form_texts(const core::LauncherConfig& texts) {
     core::LauncherConfig c = texts;
     c.map = map_id_for(texts.map);
-    std::string_view mods = texts.mods;
-    if (mods == mods_placeholder) mods = {};
-    c.mods = std::string(platform::trim_unicode_space(mods));
+    c.mods = mods_from_form_text(texts.mods);
     return c;
 }
 

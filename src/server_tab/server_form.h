@@ -2,6 +2,7 @@
 // record that the fields' texts make. The window side is server_tab.h.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "settings/config_file.h"
@@ -23,5 +24,7 @@ core::LauncherConfig form_texts(const settings::LoadedConfig& loaded);
 // mods without the placeholder and trimmed of Unicode white space, everything
 // else exactly as typed.
 core::LauncherConfig config_from_form_texts(const core::LauncherConfig& texts);
+// The record's mods from the mods field's text (the map's id is map_id_for).
+std::string mods_from_form_text(std::string_view text);
 
 }  // namespace server_tab

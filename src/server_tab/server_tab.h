@@ -1,6 +1,7 @@
 // The server settings tab: the form that shows and edits the launcher
 // settings, the certificate buttons beside the mods field and the action bar.
-// The form is the only holder of the launcher settings while the tool runs.
+// The form is a view of the launcher settings record, which the application
+// owns.
 #pragma once
 
 #include <array>
@@ -11,7 +12,11 @@
 #include <vector>
 
 #include "platform/widgets.h"
+#include "server/certificates.h"
+#include "server/steamcmd_update.h"
+#include "server/supervision.h"
 #include "settings/config_file.h"
+#include "settings/tool_options.h"
 #include "core/launcher_config.h"
 
 namespace server_tab {
@@ -54,57 +59,85 @@ struct ServerForm {
     std::unique_ptr<platform::Label> config_warning;
 };
 
-// Start-up: the form's rows 0 to 8 on the page, with the mods placeholder
-// handlers. Replaces a form built before.
-void build_server_form(platform::Frame& server_frame);
-// Start-up: every field from what load_config returned.
-void load_into_ui(const settings::LoadedConfig& config);
-// Start-up: load_into_ui with what load_config_checked returned; a file that
-// could not be used is remembered for the warning line, the save and "启动".
-void load_into_ui_checked(const settings::ConfigLoad& load);
-// Start-up, once the log exists: names an unusable file and the reason.
-void report_config_problem();
-// Why config.json could not be used at start-up, until "保存配置" replaced it.
-const std::optional<std::string>& config_problem();
-// Handler of "启动": asks first while the form shows the defaults that an
-// unusable file gave; with an empty admin password asks once whether to make
-// one (是: 16 random letters and digits, and the launcher settings saved);
-// then starts the server.
-void start_server_checked();
-// The questions it asks.
+// The questions "启动" asks.
 inline constexpr std::string_view START_WITH_DEFAULTS_QUESTION =
     "config.json 无法使用，表单中显示的是默认设置（管理员密码为空）。\n是否仍要用这些设置启动服务器？";
 inline constexpr std::string_view NO_ADMIN_PASSWORD_QUESTION =
     "未设置管理员密码：停止、重启和每日重启都无法先保存世界。是否生成一个管理员密码？";
-// For tests: forgets a "否" to that question, as a fresh run of the tool would.
-void forget_admin_password_answer();
 
 // The grid row of the hosting row, below the status line.
 inline constexpr int HOSTING_ROW = 14;
 
-// Start-up: "安装证书" and "?" beside the mods field, the action bar below,
-// and the status line with the crash-restart option under it.
-void add_server_buttons(platform::Frame& server_frame);
+// What the tab shows and works with, owned by the application.
+struct ServerTabParts {
+    const core::AppPaths& paths;
+    core::LauncherConfig& record;
+    core::LaunchExtras& extras;
+    settings::ToolOptions& options;
+    server::Supervisor& supervisor;
+    server::SteamCmd& steamcmd;
+    server::Certificates& certificates;
+    core::Log log;
+};
 
-// The form of the running tool (for the handlers and for tests); only valid
-// once build_server_form has run.
-ServerForm& server_form();
-bool has_server_form();
-// Destroys the form's widgets; the shell calls it before it destroys the page.
-void close_server_form();
+// The tab: a view of the launcher settings record and the launch extras that
+// the application owns. Every change in a field updates its member of the
+// record at once; starting, saving and the console read the record.
+class ServerTab {
+public:
+    // The form's rows 0 to 8 on the page, with the mods placeholder handlers.
+    ServerTab(platform::Frame& page, ServerTabParts parts);
+    ~ServerTab();
+    ServerTab(const ServerTab&) = delete;
+    ServerTab& operator=(const ServerTab&) = delete;
 
-// A record of the fields as they are now; the defaults when there is no form.
-core::LauncherConfig get_config_from_ui();
-// The cluster fields and extra arguments as they are now, exactly as typed;
-// empty when there is no form.
-core::LaunchExtras get_extras_from_ui();
-void load_extras_into_ui(const core::LaunchExtras& extras);
-// Handler of "保存配置": config.json, and the cluster fields and extra
-// arguments into utils\quorvane.json.
-bool save_config_wrapper();  // false when config.json was not saved
-// The grey hint of the mods field leaves when the focus comes in and comes
-// back when the focus leaves an empty field.
-void on_mods_focus_in();
-void on_mods_focus_out();
+    ServerForm& form() { return form_; }
+    const core::LauncherConfig& record() const { return record_; }
+    const core::LaunchExtras& extras() const { return extras_; }
+
+    // Every field from what load_config returned.
+    void load_into_ui(const settings::LoadedConfig& config);
+    // load_into_ui with what load_config_checked returned; a file that could
+    // not be used is remembered for the warning line, the save and "启动".
+    void load_into_ui_checked(const settings::ConfigLoad& load);
+    // Once the log exists: names an unusable file and the reason.
+    void report_config_problem() const;
+    // Why config.json could not be used at start-up, until "保存配置" replaced it.
+    const std::optional<std::string>& config_problem() const { return problem_; }
+    // "安装证书" and "?" beside the mods field, the action bar below, and the
+    // status line with the crash-restart option under it.
+    void add_server_buttons(platform::Frame& page);
+    // Handler of "启动": asks first while the form shows the defaults that an
+    // unusable file gave; with an empty admin password asks once whether to
+    // make one (是: 16 random letters and digits, and the launcher settings
+    // saved); then starts the server.
+    void start_server_checked();
+    // Handler of "保存配置": config.json, and the cluster fields and extra
+    // arguments into utils\quorvane.json. False when config.json was not saved.
+    bool save_config();
+    void load_extras_into_ui(const core::LaunchExtras& extras);
+    // The status line as the supervisor reports it.
+    void show_status(const std::string& line);
+    // The grey hint of the mods field leaves when the focus comes in and
+    // comes back when the focus leaves an empty field.
+    void on_mods_focus_in();
+    void on_mods_focus_out();
+
+private:
+    bool offer_admin_password();
+    void choose_cluster_dir();
+    void save_extras();
+    std::string config_warning_text() const;
+
+    ServerTabParts parts_;
+    core::LauncherConfig& record_;
+    core::LaunchExtras& extras_;
+    ServerForm form_;
+    std::optional<std::string> problem_;
+    // Members of config.json that the form shows as defaults, until saved over.
+    std::vector<settings::UnusableMember> unusable_;
+    // A "否" to the question about the admin password holds for this tab's life.
+    bool declined_admin_password_ = false;
+};
 
 }  // namespace server_tab

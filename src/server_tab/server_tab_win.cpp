@@ -1,7 +1,9 @@
 #include "server_tab/server_tab.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/log.h"
 #include "core/paths.h"
@@ -55,36 +57,6 @@ constexpr std::array<FieldSpec, 7> FIELDS{{
     {"最大人数", false, &core::LauncherConfig::max_players},
 }};
 
-std::optional<std::string>& problem_slot() {
-    static std::optional<std::string> p;
-    return p;
-}
-
-// Members of config.json that the form shows as defaults, until saved over.
-std::vector<settings::UnusableMember>& unusable_slot() {
-    static std::vector<settings::UnusableMember> u;
-    return u;
-}
-
-// The red line under the form while it shows defaults in place of what
-// config.json held.
-std::string config_warning_text() {
-    if (problem_slot()) return "config.json 无法使用，下面显示的是默认设置（原因见日志）。“保存配置”会先备份原文件。";
-    return "config.json 中这些项的值无法使用：" + settings::unusable_members_text(unusable_slot()) +
-           "；下面显示的是它们的默认值。“保存配置”会先备份原文件。";
-}
-
-// A "否" to the question about the admin password holds for this run.
-bool& declined_admin_password() {
-    static bool declined = false;
-    return declined;
-}
-
-std::unique_ptr<ServerForm>& form_slot() {
-    static std::unique_ptr<ServerForm> f;
-    return f;
-}
-
 std::unique_ptr<platform::Label> row_label(platform::Frame& page, std::string_view text, int row) {
     auto label = std::make_unique<platform::Label>(page, std::string(text));
     label->set_width_chars(14);
@@ -101,16 +73,17 @@ std::unique_ptr<platform::Entry> row_entry(platform::Frame& page, int row) {
 }
 
 std::unique_ptr<platform::Button> button(platform::Container& parent, std::string_view caption,
-                                         int width_chars, void (*handler)()) {
+                                         int width_chars, std::function<void()> handler) {
     auto b = std::make_unique<platform::Button>(parent, std::string(caption));
     b->set_width_chars(width_chars);
-    b->on_click = handler;
+    b->on_click = std::move(handler);
     return b;
 }
 
-void choose_cluster_dir() {
-    if (!has_server_form()) return;
-    auto& entry = *server_form().cluster_dir.entry;
+}  // namespace
+
+void ServerTab::choose_cluster_dir() {
+    auto& entry = *form_.cluster_dir.entry;
     if (const auto folder = platform::pick_folder("选择集群目录", entry.text())) entry.set_text(*folder);
 }
 
@@ -119,36 +92,40 @@ void choose_cluster_dir() {
 // nothing in the form is refused.
 // False when the start should not go ahead: the password it made could not
 // be saved, so the running server would hold one the file does not.
-bool offer_admin_password() {
-    if (!has_server_form() || declined_admin_password() || server::server_running()) return true;
-    const core::LauncherConfig config = get_config_from_ui();
-    const std::string& exe = core::paths().server_exe;
+bool ServerTab::offer_admin_password() {
+    if (declined_admin_password_ || parts_.supervisor.server_running()) return true;
+    const core::LauncherConfig& config = record_;
+    const std::string& exe = parts_.paths.server_exe;
     // The start refuses a taken RCON port once a password is set: asking
     // would only lead there.
     if (!config.admin_password.empty() || !platform::path_exists(exe) ||
-        server::start_refusal(config, get_extras_from_ui()) || platform::find_process_by_path(exe) ||
-        server::rcon_port_holder(config.rcon_port))
+        server::start_refusal(config, extras_) || platform::find_process_by_path(exe) ||
+        parts_.supervisor.rcon_port_holder(config.rcon_port))
         return true;
     if (!platform::ask_yes_no("管理员密码", std::string(NO_ADMIN_PASSWORD_QUESTION))) {
-        declined_admin_password() = true;
+        declined_admin_password_ = true;
         return true;
     }
     const auto made = platform::random_letters_and_digits(ADMIN_PASSWORD_LENGTH);
     if (made.failed()) {
-        core::log("生成管理员密码失败：" + made.error().text);
+        parts_.log("生成管理员密码失败：" + made.error().text);
         return true;
     }
-    server_form().fields[ADMIN_PASSWORD_FIELD].entry->set_text(made.value());
-    core::log("已生成管理员密码");
-    return save_config_wrapper();
+    // The entry tells the record, as typing would.
+    form_.fields[ADMIN_PASSWORD_FIELD].entry->set_text(made.value());
+    parts_.log("已生成管理员密码");
+    return save_config();
 }
 
-}  // namespace
+std::string ServerTab::config_warning_text() const {
+    if (problem_) return "config.json 无法使用，下面显示的是默认设置（原因见日志）。“保存配置”会先备份原文件。";
+    return "config.json 中这些项的值无法使用：" + settings::unusable_members_text(unusable_) +
+           "；下面显示的是它们的默认值。“保存配置”会先备份原文件。";
+}
 
-void build_server_form(platform::Frame& page) {
-    auto& slot = form_slot();
-    slot = std::make_unique<ServerForm>();
-    ServerForm& f = *slot;
+ServerTab::ServerTab(platform::Frame& page, ServerTabParts parts)
+    : parts_(parts), record_(parts.record), extras_(parts.extras) {
+    ServerForm& f = form_;
 
     // Row 0: the map chooser, editable so any map id can be typed.
     f.map_label = row_label(page, "地图", 0);
@@ -158,6 +135,7 @@ void build_server_form(platform::Frame& page) {
     f.map_combobox->set_items(names);
     f.map_combobox->set_width_chars(43);
     f.map_combobox->grid({.row = 0, .column = 1, .pad = FIELD_PAD});
+    f.map_combobox->on_change = [this] { record_.map = map_id_for(form_.map_combobox->text()); };
 
     // Rows 1 to 7.
     for (std::size_t i = 0; i < FIELDS.size(); ++i) {
@@ -166,19 +144,26 @@ void build_server_form(platform::Frame& page) {
         r.label = row_label(page, FIELDS[i].label, row);
         r.entry = row_entry(page, row);
         if (FIELDS[i].masked) r.entry->set_masked(true);
+        r.entry->on_change = [this, i] { record_.*FIELDS[i].member = form_.fields[i].entry->text(); };
         f.fields.push_back(std::move(r));
     }
 
     // Row 8: the mods, with the grey hint while empty.
     f.mods_label = row_label(page, "Mods", MODS_ROW);
     f.mods_entry = row_entry(page, MODS_ROW);
-    f.mods_entry->on_focus_in = on_mods_focus_in;
-    f.mods_entry->on_focus_out = on_mods_focus_out;
+    f.mods_entry->on_change = [this] { record_.mods = mods_from_form_text(form_.mods_entry->text()); };
+    f.mods_entry->on_focus_in = [this] { on_mods_focus_in(); };
+    f.mods_entry->on_focus_out = [this] { on_mods_focus_out(); };
 }
 
-void load_into_ui(const settings::LoadedConfig& config) {
-    if (!has_server_form()) return;
-    ServerForm& f = server_form();
+ServerTab::~ServerTab() = default;
+
+void ServerTab::show_status(const std::string& line) {
+    if (form_.status_label) form_.status_label->set_text(line);
+}
+
+void ServerTab::load_into_ui(const settings::LoadedConfig& config) {
+    ServerForm& f = form_;
     core::LauncherConfig texts = form_texts(config);
     f.map_combobox->set_text(texts.map);
     for (std::size_t i = 0; i < FIELDS.size(); ++i) f.fields[i].entry->set_text(texts.*FIELDS[i].member);
@@ -188,10 +173,9 @@ void load_into_ui(const settings::LoadedConfig& config) {
     f.mods_entry->set_hint_look(config.mods.value_or("").empty());
 }
 
-void add_server_buttons(platform::Frame& page) {
-    if (!has_server_form()) return;
-    ServerForm& f = server_form();
-    f.cert_btn = button(page, "安装证书(&I)", 0, server::install_certs);
+void ServerTab::add_server_buttons(platform::Frame& page) {
+    ServerForm& f = form_;
+    f.cert_btn = button(page, "安装证书(&I)", 0, [this] { parts_.certificates.install_certs(); });
     f.cert_btn->grid({.row = MODS_ROW, .column = 2, .pad = SIDE_BUTTON_PAD});
     // Shows "?", and says what it explains to a screen reader.
     f.help_btn = std::make_unique<platform::SymbolButton>(page, "证书说明", "?");
@@ -202,10 +186,14 @@ void add_server_buttons(platform::Frame& page) {
     // Rows 9 to 11: what hosts add to a command line most.
     f.cluster_id = {row_label(page, "集群ID", CLUSTER_ID_ROW), row_entry(page, CLUSTER_ID_ROW)};
     f.cluster_dir = {row_label(page, "集群目录", CLUSTER_DIR_ROW), row_entry(page, CLUSTER_DIR_ROW)};
-    f.cluster_dir_btn = button(page, "选择…", 8, choose_cluster_dir);
+    f.cluster_dir_btn = button(page, "选择…", 8, [this] { choose_cluster_dir(); });
     f.cluster_dir_btn->grid({.row = CLUSTER_DIR_ROW, .column = 2, .sticky = platform::sticky_w, .pad = SIDE_BUTTON_PAD});
     f.extra_args = {row_label(page, "额外启动参数", EXTRA_ARGS_ROW), row_entry(page, EXTRA_ARGS_ROW)};
-    load_extras_into_ui(settings::load_launch_extras());
+    // Exactly as typed.
+    f.cluster_id.entry->on_change = [this] { extras_.cluster_id = form_.cluster_id.entry->text(); };
+    f.cluster_dir.entry->on_change = [this] { extras_.cluster_dir = form_.cluster_dir.entry->text(); };
+    f.extra_args.entry->on_change = [this] { extras_.extra_args = form_.extra_args.entry->text(); };
+    load_extras_into_ui(settings::load_launch_extras(parts_.paths));
 
     // The action bar under the labels and fields, over the whole width:
     // its buttons go on in a second row when the page is narrow.
@@ -215,12 +203,14 @@ void add_server_buttons(platform::Frame& page) {
                        .pad = {0, 10, 0, 0}});
     struct Action {
         std::string_view caption;
-        void (*handler)();
+        std::function<void()> handler;
     };
     const Action actions[] = {
-        {"保存配置(&C)", [] { save_config_wrapper(); }}, {"下载/更新(&U)", server::update_server},
-        {"启动(&S)", start_server_checked},     {"停止(&T)", server::stop_server},
-        {"重启(&R)", server::restart_server},
+        {"保存配置(&C)", [this] { save_config(); }},
+        {"下载/更新(&U)", [this] { parts_.steamcmd.update_server(); }},
+        {"启动(&S)", [this] { start_server_checked(); }},
+        {"停止(&T)", [this] { parts_.supervisor.stop_server(); }},
+        {"重启(&R)", [this] { parts_.supervisor.restart_server(); }},
     };
     for (const auto& a : actions) {
         auto b = button(*f.btn_frame, a.caption, 14, a.handler);
@@ -233,23 +223,19 @@ void add_server_buttons(platform::Frame& page) {
     f.status_frame = std::make_unique<platform::FlowFrame>(static_cast<platform::Container&>(page));
     f.status_frame->grid({.row = STATUS_ROW, .column = 0, .columnspan = 5, .sticky = platform::sticky_ew,
                           .pad = {5, 0, 5, 5}});
-    f.status_label = std::make_unique<platform::Label>(*f.status_frame, server::status_line());
+    f.status_label = std::make_unique<platform::Label>(*f.status_frame, parts_.supervisor.status_line());
     f.status_label->set_width_chars(60);
     f.status_label->set_wraps(true);
     f.status_label->set_align(platform::Align::left);
     f.status_label->pack({.side = platform::Side::left, .pad = {0, 0, 15, 0}});
     f.auto_restart_check = std::make_unique<platform::CheckBox>(*f.status_frame, "服务器意外退出时自动重启");
-    f.auto_restart_check->set_checked(settings::tool_options().auto_restart_on_crash);
-    f.auto_restart_check->on_click = [] {
-        if (!has_server_form()) return;
-        settings::tool_options().auto_restart_on_crash = server_form().auto_restart_check->checked();
-        settings::save_tool_options();
+    f.auto_restart_check->set_checked(parts_.options.auto_restart_on_crash);
+    f.auto_restart_check->on_click = [this] {
+        parts_.options.auto_restart_on_crash = form_.auto_restart_check->checked();
+        settings::save_tool_options(parts_.paths, parts_.options);
     };
     f.auto_restart_check->pack({.side = platform::Side::left});
-    server::set_status_listener([](const std::string& line) {
-        if (has_server_form() && server_form().status_label) server_form().status_label->set_text(line);
-    });
-    if (problem_slot() || !unusable_slot().empty()) {
+    if (problem_ || !unusable_.empty()) {
         // A row of its own above the form, where it is seen first.
         f.config_warning_row = std::make_unique<platform::FlowFrame>(static_cast<platform::Container&>(page));
         f.config_warning_row->grid({.row = -1, .column = 0, .columnspan = 5, .sticky = platform::sticky_ew,
@@ -262,108 +248,72 @@ void add_server_buttons(platform::Frame& page) {
     }
 }
 
-void load_into_ui_checked(const settings::ConfigLoad& load) {
-    problem_slot() = load.problem;
-    unusable_slot() = load.unusable;
+void ServerTab::load_into_ui_checked(const settings::ConfigLoad& load) {
+    problem_ = load.problem;
+    unusable_ = load.unusable;
     load_into_ui(load.config);
 }
 
-void report_config_problem() {
-    if (problem_slot())
-        core::log("config.json 无法使用，已改用默认设置：" + core::paths().CONFIG_FILE + "：" + *problem_slot());
-    else if (!unusable_slot().empty())
-        core::log("config.json 中有无法使用的值，这些项已改用默认值：" + core::paths().CONFIG_FILE + "：" +
-                  settings::unusable_members_text(unusable_slot()));
+void ServerTab::report_config_problem() const {
+    if (problem_)
+        parts_.log("config.json 无法使用，已改用默认设置：" + parts_.paths.CONFIG_FILE + "：" + *problem_);
+    else if (!unusable_.empty())
+        parts_.log("config.json 中有无法使用的值，这些项已改用默认值：" + parts_.paths.CONFIG_FILE + "：" +
+                  settings::unusable_members_text(unusable_));
 }
 
-const std::optional<std::string>& config_problem() { return problem_slot(); }
-
-void start_server_checked() {
-    if (problem_slot() && get_config_from_ui() == core::DEFAULT_CONFIG &&
+void ServerTab::start_server_checked() {
+    if (problem_ && record_ == core::DEFAULT_CONFIG &&
         !platform::ask_yes_no("确认启动", std::string(START_WITH_DEFAULTS_QUESTION)))
         return;
     if (!offer_admin_password()) return;
-    server::start_server();
+    parts_.supervisor.start_server();
 }
 
-void forget_admin_password_answer() { declined_admin_password() = false; }
-
-ServerForm& server_form() { return *form_slot(); }
-bool has_server_form() { return form_slot() != nullptr; }
-void close_server_form() {
-    server::set_status_listener({});
-    form_slot().reset();
-}
-
-core::LauncherConfig get_config_from_ui() {
-    if (!has_server_form()) return core::DEFAULT_CONFIG;
-    ServerForm& f = server_form();
-    core::LauncherConfig texts;
-    texts.map = f.map_combobox->text();
-    for (std::size_t i = 0; i < FIELDS.size(); ++i) texts.*FIELDS[i].member = f.fields[i].entry->text();
-    texts.mods = f.mods_entry->text();
-    return config_from_form_texts(texts);
-}
-
-core::LaunchExtras get_extras_from_ui() {
-    if (!has_server_form() || !server_form().cluster_id.entry) return {};
-    const ServerForm& f = server_form();
-    return {f.cluster_id.entry->text(), f.cluster_dir.entry->text(), f.extra_args.entry->text()};
-}
-
-void load_extras_into_ui(const core::LaunchExtras& extras) {
-    if (!has_server_form() || !server_form().cluster_id.entry) return;
-    ServerForm& f = server_form();
+void ServerTab::load_extras_into_ui(const core::LaunchExtras& extras) {
+    ServerForm& f = form_;
+    if (!f.cluster_id.entry) return;
     f.cluster_id.entry->set_text(extras.cluster_id);
     f.cluster_dir.entry->set_text(extras.cluster_dir);
     f.extra_args.entry->set_text(extras.extra_args);
 }
 
-namespace {
-
 // As leniently as config.json: whatever was typed. Only what changed is
 // written, so a plain "保存配置" leaves quorvane.json as it is.
-void save_extras() {
-    if (!has_server_form() || !server_form().cluster_id.entry) return;
-    const core::LaunchExtras extras = get_extras_from_ui();
-    if (extras == settings::load_launch_extras()) return;
-    if (const auto saved = settings::save_launch_extras(extras); saved.failed()) {
-        core::log("保存集群和额外启动参数失败：" + saved.error().text);
+void ServerTab::save_extras() {
+    if (!form_.cluster_id.entry) return;
+    if (extras_ == settings::load_launch_extras(parts_.paths)) return;
+    if (const auto saved = settings::save_launch_extras(parts_.paths, extras_); saved.failed()) {
+        parts_.log("保存集群和额外启动参数失败：" + saved.error().text);
         platform::show_error("错误", "保存集群和额外启动参数失败：" + saved.error().text);
     }
 }
 
-}  // namespace
-
-bool save_config_wrapper() {
-    // The file the user had is kept before the form replaces it; the dialog
+bool ServerTab::save_config() {
+    // The file the user had is kept before the record replaces it; the dialog
     // names the copy when the form did not show all of that file.
     std::string_view kept;
-    if (problem_slot()) kept = "原来无法使用的 config.json 已备份到 ";
-    else if (!unusable_slot().empty()) kept = "原来的 config.json（含无法使用的值）已备份到 ";
-    if (!settings::save_config(get_config_from_ui(), kept)) return false;
+    if (problem_) kept = "原来无法使用的 config.json 已备份到 ";
+    else if (!unusable_.empty()) kept = "原来的 config.json（含无法使用的值）已备份到 ";
+    if (!settings::save_config(parts_.paths, parts_.log, record_, kept)) return false;
     save_extras();
-    problem_slot().reset();
-    unusable_slot().clear();
-    if (has_server_form()) {
-        server_form().config_warning.reset();
-        server_form().config_warning_row.reset();
-    }
+    problem_.reset();
+    unusable_.clear();
+    form_.config_warning.reset();
+    form_.config_warning_row.reset();
     return true;
 }
 
-void on_mods_focus_in() {
-    if (!has_server_form()) return;
-    auto& mods = *server_form().mods_entry;
+void ServerTab::on_mods_focus_in() {
+    auto& mods = *form_.mods_entry;
     if (mods.text() == mods_placeholder) {
         mods.set_text("");
         mods.set_hint_look(false);
     }
 }
 
-void on_mods_focus_out() {
-    if (!has_server_form()) return;
-    auto& mods = *server_form().mods_entry;
+void ServerTab::on_mods_focus_out() {
+    auto& mods = *form_.mods_entry;
     if (mods.text().empty()) {
         mods.set_text(std::string(mods_placeholder));
         mods.set_hint_look(true);

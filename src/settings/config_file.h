@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/log.h"
+#include "core/paths.h"
 #include "core/launcher_config.h"
 
 namespace settings {
@@ -73,12 +75,13 @@ std::string config_file_text(const LauncherConfig& config);
 
 #ifdef _WIN32
 // Reads CONFIG_FILE; a missing or unusable file gives the defaults, silently.
-LoadedConfig load_config();
+LoadedConfig load_config(const core::AppPaths& paths);
 // Replaces CONFIG_FILE, keeping the file it replaces in utils\backups first
 // (logged; a backup that fails writes nothing), and tells the user the
 // outcome in a dialog. With a backup made and `kept` given, the dialog says
 // under "配置已保存": kept, then where the copy went. True when written.
-bool save_config(const LauncherConfig& config, std::string_view kept = {});
+bool save_config(const core::AppPaths& paths, const core::Log& log, const LauncherConfig& config,
+                 std::string_view kept = {});
 
 // load_config, and why a CONFIG_FILE that is there could not be used
 // (nullopt when it was usable or is missing), and its unusable members.
@@ -87,7 +90,7 @@ struct ConfigLoad {
     std::optional<std::string> problem;
     std::vector<UnusableMember> unusable;
 };
-ConfigLoad load_config_checked();
+ConfigLoad load_config_checked(const core::AppPaths& paths);
 #endif
 
 }  // namespace settings

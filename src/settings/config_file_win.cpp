@@ -10,17 +10,17 @@
 
 namespace settings {
 
-LoadedConfig load_config() {
-    const std::string& file = core::paths().CONFIG_FILE;
+LoadedConfig load_config(const core::AppPaths& paths) {
+    const std::string& file = paths.CONFIG_FILE;
     // No file, a folder of that name, a locked or unreadable file: the defaults.
     const auto bytes = platform::read_file(file);
     if (bytes.failed()) return loaded_from(DEFAULT_CONFIG);
     return parse_config_text(bytes.value());
 }
 
-ConfigLoad load_config_checked() {
+ConfigLoad load_config_checked(const core::AppPaths& paths) {
     ConfigLoad r;
-    const std::string& file = core::paths().CONFIG_FILE;
+    const std::string& file = paths.CONFIG_FILE;
     const auto bytes = platform::read_file(file);
     if (bytes.failed()) {
         r.config = loaded_from(DEFAULT_CONFIG);
@@ -34,16 +34,17 @@ ConfigLoad load_config_checked() {
     return r;
 }
 
-bool save_config(const LauncherConfig& config, std::string_view kept) {
-    const std::string& file = core::paths().CONFIG_FILE;
+bool save_config(const core::AppPaths& paths, const core::Log& log, const LauncherConfig& config,
+                 std::string_view kept) {
+    const std::string& file = paths.CONFIG_FILE;
     // Whatever the file held, a copy of it outlives the save.
     const core::BackupResult backup =
-        core::make_backup(core::backups_dir(), {{file, "config.json"}}, core::real_backup_ops());
+        core::make_backup(core::backups_dir(paths), {{file, "config.json"}}, core::real_backup_ops());
     if (backup.failed()) {
         platform::show_error("错误", "保存配置失败：无法备份原来的 config.json：" + backup.error().text);
         return false;
     }
-    if (!backup.value().folder.empty()) core::log(core::backup_log_line(backup.value()));
+    if (!backup.value().folder.empty()) log(core::backup_log_line(backup.value()));
     // Written beside and swapped in, so a failure leaves the old file whole;
     // a missing utils folder is reported, not created.
     if (const auto written = platform::write_file_atomic(file, config_file_text(config)); written.failed()) {

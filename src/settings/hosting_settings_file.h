@@ -1,15 +1,16 @@
 // utils\quorvane.json on disk, for the hosting settings.
 #pragma once
 
+#include "core/paths.h"
 #include "platform/result.h"
 #include "settings/hosting_settings.h"
 
 namespace settings {
 
 // No file, or one that cannot be read: the defaults.
-HostingSettings load_hosting_settings();
+HostingSettings load_hosting_settings(const core::AppPaths& paths);
 // Keeps the file's other members. A failure's text is the whole reason in
 // words, the path of the file in it.
-platform::Result<void> save_hosting_settings(const HostingSettings& s);
+platform::Result<void> save_hosting_settings(const core::AppPaths& paths, const HostingSettings& s);
 
 }  // namespace settings

@@ -8,8 +8,8 @@
 
 namespace settings {
 
-HostingSettings load_hosting_settings() {
-    const auto bytes = platform::read_file(tool_options_file());
+HostingSettings load_hosting_settings(const core::AppPaths& paths) {
+    const auto bytes = platform::read_file(tool_options_file(paths));
     if (bytes.failed()) return {};
     return hosting_from_file_text(bytes.value());
 }
@@ -24,8 +24,8 @@ platform::Error explained(platform::Error e, std::string text) {
 
 }  // namespace
 
-platform::Result<void> save_hosting_settings(const HostingSettings& s) {
-    const std::string path = tool_options_file();
+platform::Result<void> save_hosting_settings(const core::AppPaths& paths, const HostingSettings& s) {
+    const std::string path = tool_options_file(paths);
     std::string old;
     if (auto read = platform::read_file(path); read.ok()) {
         old = std::move(read.value());

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/paths.h"
 #include "core/launcher_config.h"
 #include "platform/result.h"
 
@@ -23,9 +24,9 @@ std::optional<std::string> file_text_with_launch_extras(std::string_view old_tex
 
 #ifdef _WIN32
 // No file, or one that cannot be read: empty fields.
-core::LaunchExtras load_launch_extras();
+core::LaunchExtras load_launch_extras(const core::AppPaths& paths);
 // Keeps the file's other members. A failure's text names the file.
-platform::Result<void> save_launch_extras(const core::LaunchExtras& extras);
+platform::Result<void> save_launch_extras(const core::AppPaths& paths, const core::LaunchExtras& extras);
 #endif
 
 }  // namespace settings

@@ -8,14 +8,14 @@
 
 namespace settings {
 
-core::LaunchExtras load_launch_extras() {
-    const auto bytes = platform::read_file(tool_options_file());
+core::LaunchExtras load_launch_extras(const core::AppPaths& paths) {
+    const auto bytes = platform::read_file(tool_options_file(paths));
     if (bytes.failed()) return {};
     return launch_extras_from_file_text(bytes.value());
 }
 
-platform::Result<void> save_launch_extras(const core::LaunchExtras& extras) {
-    const std::string path = tool_options_file();
+platform::Result<void> save_launch_extras(const core::AppPaths& paths, const core::LaunchExtras& extras) {
+    const std::string path = tool_options_file(paths);
     std::string old;
     if (auto read = platform::read_file(path); read.ok()) {
         old = std::move(read.value());

@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/paths.h"
+
 namespace settings {
 
 struct ToolOptions {
@@ -26,14 +28,13 @@ std::string tool_options_text(const ToolOptions& options);
 
 #ifdef _WIN32
 // utils\quorvane.json beside config.json.
-std::string tool_options_file();
-// The options of the running tool: loaded on first use.
-ToolOptions& tool_options();
-// Writes tool_options() atomically; on failure tells the user and keeps the
+std::string tool_options_file(const core::AppPaths& paths);
+// The options as the file holds them; no file, or one that cannot be read:
+// the defaults, silently.
+ToolOptions load_tool_options(const core::AppPaths& paths);
+// Writes the options atomically; on failure tells the user and keeps the
 // old file.
-void save_tool_options();
-// For tests: forgets what was loaded, so the next tool_options() reads again.
-void forget_tool_options();
+void save_tool_options(const core::AppPaths& paths, ToolOptions& options);
 #endif
 
 }  // namespace settings

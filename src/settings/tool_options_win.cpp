@@ -1,46 +1,27 @@
 #include "settings/tool_options.h"
 
-#include <memory>
-
 #include "core/paths.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 
 namespace settings {
-namespace {
-
-std::unique_ptr<ToolOptions>& slot() {
-    static std::unique_ptr<ToolOptions> options;
-    return options;
+std::string tool_options_file(const core::AppPaths& paths) {
+    return core::join_path(core::parent_path(paths.CONFIG_FILE), "quorvane.json");
 }
 
-}  // namespace
-
-std::string tool_options_file() {
-    return core::join_path(core::parent_path(core::paths().CONFIG_FILE), "quorvane.json");
+ToolOptions load_tool_options(const core::AppPaths& paths) {
+    const auto bytes = platform::read_file(tool_options_file(paths));
+    return bytes.ok() ? parse_tool_options(bytes.value()) : ToolOptions{};
 }
 
-ToolOptions& tool_options() {
-    auto& s = slot();
-    if (!s) {
-        // No file, or one that cannot be read: the defaults, silently.
-        const auto bytes = platform::read_file(tool_options_file());
-        s = std::make_unique<ToolOptions>(bytes.ok() ? parse_tool_options(bytes.value()) : ToolOptions{});
-    }
-    return *s;
-}
-
-void save_tool_options() {
-    ToolOptions& options = tool_options();
+void save_tool_options(const core::AppPaths& paths, ToolOptions& options) {
     // The schedule writes its own members of the same file: keep them as they
     // are now, not as they were at the first read.
-    if (const auto now = platform::read_file(tool_options_file()); now.ok())
+    if (const auto now = platform::read_file(tool_options_file(paths)); now.ok())
         options.members = parse_tool_options(now.value()).members;
-    if (const auto written = platform::write_file_atomic(tool_options_file(), tool_options_text(options));
+    if (const auto written = platform::write_file_atomic(tool_options_file(paths), tool_options_text(options));
         written.failed())
         platform::show_error("错误", "保存选项失败：" + written.error().text);
 }
-
-void forget_tool_options() { slot().reset(); }
 
 }  // namespace settings

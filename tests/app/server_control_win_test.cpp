@@ -16,7 +16,7 @@
 #include "../helpers/test_support.h"
 #include "../helpers/understood.h"
 #include "core/paths.h"
-#include "app/shell.h"
+#include "app/app.h"
 #include "platform/dialogs.h"
 #include "platform/event_loop.h"
 #include "platform/files.h"
@@ -28,6 +28,7 @@
 #include "server/launch_command.h"
 #include "server/supervision.h"
 #include "settings/config_file.h"
+#include "server_tab/server_form.h"
 #include "server_tab/server_tab.h"
 #include "settings/tool_options.h"
 
@@ -52,32 +53,29 @@ protected:
             dialogs.push_back(t + "：" + text);
             return kind == platform::DialogKind::yes_no ? yes : true;
         });
-        server_tab::forget_admin_password_answer();
         platform::set_choice_handler([this](const std::string&, const std::string& text) {
             ++questions;
             question = text;
             return answer;
         });
-        server::process_handle.reset();
-        server::reset_supervision();
-        settings::forget_tool_options();
-        server::SupervisionTimes t;
-        t.save_reply_ms = 2000;
-        t.exit_wait_ms = 2000;
-        t.stop_poll_ms = 50;
-        t.status_ms = 100;
-        t.players_ms = 200;
-        old_times = server::set_supervision_times(t);
+        seams.times.save_reply_ms = 2000;
+        seams.times.exit_wait_ms = 2000;
+        seams.times.stop_poll_ms = 50;
+        seams.times.status_ms = 100;
+        seams.times.players_ms = 200;
     }
     void TearDown() override {
-        if (app::has_shell()) app::close_main_window();
         std::vector<unsigned long> children;
         // Also a server the tool started a moment ago, before its record.
-        if (server::process_handle && !server::process_handle->has_exited()) {
-            children.push_back(server::process_handle->id());
-            (void)server::process_handle->terminate();
-            (void)server::process_handle->wait(5000);
+        if (app_) {
+            auto& process = app_->supervisor.process_handle();
+            if (process && !process->has_exited()) {
+                children.push_back(process->id());
+                (void)process->terminate();
+                (void)process->wait(5000);
+            }
         }
+        app_.reset();
         for (const auto& r : read_records(records.path(), "server")) {
             HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, r.pid);
             if (h) {
@@ -88,29 +86,24 @@ protected:
             children.push_back(r.pid);
         }
         end_orphaned_consoles(children);
-        server::reset_supervision();
-        server::process_handle.reset();
-        server::set_hosting_time_source({}, {});
-        server::set_supervision_times(old_times);
-        settings::forget_tool_options();
         platform::set_choice_handler({});
         platform::set_dialog_handler({});
     }
 
     app::Shell& open() {
-        app::Shell& s = app::open_main_window(paths);
+        app_ = app::open_main_window(paths, seams);
         // The take-over scan runs at the first idle moment; this runs after it.
         bool idle = false;
         platform::when_idle([&idle] { idle = true; });
         EXPECT_TRUE(platform::pump_until([&idle] { return idle; }, 20000ms));
-        return s;
+        return app_->shell;
     }
-    static server_tab::ServerForm& form() { return server_tab::server_form(); }
-    static void press(int action) { SendMessageW(form().action_buttons[action]->hwnd(), BM_CLICK, 0, 0); }
-    static std::string log_text() { return app::shell().log_box.text(); }
-    static bool logged(const std::string& line) { return log_text().find(line) != std::string::npos; }
+    server_tab::ServerForm& form() { return app_->server_tab().form(); }
+    void press(int action) { SendMessageW(form().action_buttons[action]->hwnd(), BM_CLICK, 0, 0); }
+    std::string log_text() { return app_->shell.log_box.text(); }
+    bool logged(const std::string& line) { return log_text().find(line) != std::string::npos; }
     // The limit is only for a line that never comes (Wine is slow on a loaded machine).
-    static bool pump_until_logged(const std::string& line, std::chrono::milliseconds limit = 30000ms) {
+    bool pump_until_logged(const std::string& line, std::chrono::milliseconds limit = 30000ms) {
         return platform::pump_until([&] { return logged(line); }, limit);
     }
     // A server started outside the tool, as by an earlier run of it.
@@ -132,6 +125,7 @@ protected:
         return pid;
     }
 
+    std::unique_ptr<app::App> app_;
     TempDir dir;
     TempDir records;
     ScopedEnv record_env{"QUORVANE_RECORD_DIR", records.path()};
@@ -143,7 +137,7 @@ protected:
     platform::Answer answer = platform::Answer::cancel;
     int questions = 0;
     std::string question;
-    server::SupervisionTimes old_times;
+    app::AppSeams seams;  // shortened times, so that a time-out costs a moment
     // The schedule's clock and timers, for a test that runs it.
     server::WallClock now{};
     std::vector<std::pair<unsigned, std::function<void()>>> timers;
@@ -204,7 +198,7 @@ TEST_F(ServerControl, QuickPressesOfRestartGiveOneRestartAndLeaveTheNewServerAlo
     press(START);
     ASSERT_TRUE(pump_until_logged("服务器进程已启动 (PID: "));
     ASSERT_TRUE(platform::pump_until([&] { return read_records(records.path(), "server").size() == 1; }, 20000ms));
-    const unsigned long first = server::process_handle->id();
+    const unsigned long first = app_->supervisor.process_handle()->id();
     // The new server's console stays shut, as a real server's is for the
     // minutes its start-up takes: a restart of it would be a forced stop.
     ScopedEnv mode("QUORVANE_SERVER_RCON", "refuse");
@@ -221,8 +215,8 @@ TEST_F(ServerControl, QuickPressesOfRestartGiveOneRestartAndLeaveTheNewServerAlo
         },
         30000ms);
     ASSERT_TRUE(second_up) << log_text();
-    ASSERT_TRUE(server::process_handle);
-    const unsigned long second = server::process_handle->id();
+    ASSERT_TRUE(app_->supervisor.process_handle());
+    const unsigned long second = app_->supervisor.process_handle()->id();
     EXPECT_NE(second, first);
     // More presses while it comes up, with its watcher and status line running.
     for (int i = 0; i < 5; ++i) {
@@ -243,9 +237,9 @@ TEST_F(ServerControl, QuickPressesOfRestartGiveOneRestartAndLeaveTheNewServerAlo
 TEST_F(ServerControl, AScheduledStartNeverOpensADialogButSaysWhyInTheLogAndTheStatusLine) {
     start_outside();
     open();
-    ASSERT_TRUE(server::server_running());
+    ASSERT_TRUE(app_->supervisor.server_running());
     // What a scheduled restart does when its stop left the server running.
-    server::hosting_hooks().start();
+    app_->hosting_hooks().start();
     EXPECT_TRUE(dialogs.empty());
     EXPECT_TRUE(logged("服务器已在运行中！")) << log_text();
     EXPECT_NE(form().status_label->text().find(" · 服务器已在运行中！"), std::string::npos)
@@ -269,7 +263,7 @@ TEST_F(ServerControl, ClosingTheWindowWhileTheServerRunsAsksWhatToDo) {
         SCOPED_TRACE(static_cast<int>(c.answer));
         const unsigned long pid = start_outside();
         app::Shell& s = open();
-        ASSERT_TRUE(server::server_running());
+        ASSERT_TRUE(app_->supervisor.server_running());
         answer = c.answer;
         questions = 0;
         const HWND window = s.root.hwnd();
@@ -283,15 +277,13 @@ TEST_F(ServerControl, ClosingTheWindowWhileTheServerRunsAsksWhatToDo) {
         }
         EXPECT_EQ(IsWindow(window) != FALSE, c.window_stays);
         EXPECT_EQ(process_alive(pid), c.server_stays);
-        app::close_main_window();
+        app_.reset();
         if (c.server_stays) {
             HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
             TerminateProcess(h, 1);
             WaitForSingleObject(h, 5000);
             CloseHandle(h);
         }
-        server::reset_supervision();
-        server::process_handle.reset();
     }
 
     // Nothing running: no question.
@@ -321,11 +313,8 @@ TEST_F(ServerControl, TheCrashRestartOptionLivesInItsOwnFileAndConfigJsonKeepsIt
     EXPECT_EQ(bytes.value(), config_text);
 
     // A later run shows it on, and a crash starts the server again.
-    app::close_main_window();
-    settings::forget_tool_options();
-    auto t = server::set_supervision_times({});
-    t.crash_restart_ms = 100;
-    server::set_supervision_times(t);
+    app_.reset();
+    seams.times.crash_restart_ms = 100;
     open();
     EXPECT_TRUE(form().auto_restart_check->checked());
     // The watcher's poll and the restart's delay on a test clock; the
@@ -335,14 +324,14 @@ TEST_F(ServerControl, TheCrashRestartOptionLivesInItsOwnFileAndConfigJsonKeepsIt
         ScopedEnv life("QUORVANE_SERVER_LIFETIME_MS", "300");
         ScopedEnv code("QUORVANE_SERVER_EXIT_CODE", "7");
         press(START);
-        ASSERT_TRUE(server::process_handle);
-        ASSERT_TRUE(wait_for_exit(server::process_handle->id()));
+        ASSERT_TRUE(app_->supervisor.process_handle());
+        ASSERT_TRUE(wait_for_exit(app_->supervisor.process_handle()->id()));
         clock.advance(2000ms);
         ASSERT_TRUE(logged("服务器意外退出（退出代码 7）")) << log_text();
     }
     clock.advance(100ms);
     EXPECT_TRUE(logged("正在自动重启服务器...")) << log_text();
-    EXPECT_TRUE(platform::pump_until([] { return server::server_running(); }, 10000ms));
+    EXPECT_TRUE(platform::pump_until([&] { return app_->supervisor.server_running(); }, 10000ms));
     EXPECT_TRUE(platform::pump_until([&] { return read_records(records.path(), "server").size() == 2; }, 20000ms));
     for (const auto& r : read_records(records.path(), "server"))
         EXPECT_EQ(read_understood(records.path(), r.pid).option("ServerAdminPassword"), config.admin_password);
@@ -374,19 +363,18 @@ TEST_F(ServerControl, StartingWithoutAnAdminPasswordOffersOne) {
     EXPECT_TRUE(dialogs.empty()) << dialogs.front();
     ASSERT_TRUE(platform::pump_until([&] { return read_records(records.path(), "server").size() == 2; }, 20000ms));
     press(STOP);
-    ASSERT_TRUE(platform::pump_until([] { return !server::server_running(); }, 10000ms));
-    app::close_main_window();
+    ASSERT_TRUE(platform::pump_until([&] { return !app_->supervisor.server_running(); }, 10000ms));
+    app_.reset();
 
     // 是: 16 letters and digits in the field, saved, and the server started
     // with them stops safely.
-    server_tab::forget_admin_password_answer();
     yes = true;
     dialogs.clear();
     open();
     press(START);
     ASSERT_FALSE(dialogs.empty());
     EXPECT_EQ(dialogs[0], question);
-    const std::string made = server_tab::get_config_from_ui().admin_password;
+    const std::string made = app_->launch.admin_password;
     EXPECT_EQ(made.size(), 16u);
     EXPECT_EQ(made.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"),
               std::string::npos)
@@ -400,7 +388,7 @@ TEST_F(ServerControl, StartingWithoutAnAdminPasswordOffersOne) {
     EXPECT_EQ(read_understood(records.path(), third.pid).option("ServerAdminPassword"), made);
     press(STOP);
     EXPECT_TRUE(pump_until_logged("世界已保存")) << log_text();
-    EXPECT_TRUE(platform::pump_until([] { return !server::server_running(); }, 10000ms));
+    EXPECT_TRUE(platform::pump_until([&] { return !app_->supervisor.server_running(); }, 10000ms));
 }
 
 // With another program on the RCON port the start would be refused once a
@@ -416,12 +404,12 @@ TEST_F(ServerControl, NoAdminPasswordQuestionWhenAnotherProgramHoldsTheRconPort)
     open();
     press(START);
     EXPECT_TRUE(dialogs.empty()) << dialogs.front();
-    EXPECT_TRUE(server_tab::get_config_from_ui().admin_password.empty());
+    EXPECT_TRUE(app_->launch.admin_password.empty());
     EXPECT_EQ(platform::read_file(paths.CONFIG_FILE).value(), before.value()) << "nothing saved";
     ASSERT_TRUE(platform::pump_until([&] { return read_records(records.path(), "server").size() == 1; }, 20000ms))
         << "without a password the server has no console to guard, and starts";
     press(STOP);
-    ASSERT_TRUE(platform::pump_until([] { return !server::server_running(); }, 10000ms));
+    ASSERT_TRUE(platform::pump_until([&] { return !app_->supervisor.server_running(); }, 10000ms));
 }
 
 // The daily restart end to end, with an admin password of a blank and
@@ -433,8 +421,8 @@ TEST_F(ServerControl, TheDailyRestartWarnsStopsSafelyAndStartsAgain) {
                     options, "{\"hosting\": {\"daily_restart\": \"04:00\", \"auto_update\": false, \"keep_backups\": 20}}")
                     .ok());
     now = server::wall_clock({2026, 12, 21, 3, 58, 30});
-    server::set_hosting_time_source([this] { return now; },
-                                    [this](unsigned ms, std::function<void()> fn) { timers.emplace_back(ms, std::move(fn)); });
+    seams.now = [this] { return now; };
+    seams.after = [this](unsigned ms, std::function<void()> fn) { timers.emplace_back(ms, std::move(fn)); };
     open();
     press(START);
     ASSERT_TRUE(platform::pump_until([&] { return read_records(records.path(), "server").size() == 1; }, 20000ms));
@@ -464,6 +452,34 @@ TEST_F(ServerControl, TheDailyRestartWarnsStopsSafelyAndStartsAgain) {
     EXPECT_TRUE(logged("世界已保存")) << log_text();
     const unsigned long second = read_records(records.path(), "server")[1].pid;
     EXPECT_EQ(read_understood(records.path(), second).option("ServerAdminPassword"), config.admin_password);
+    EXPECT_TRUE(dialogs.empty()) << dialogs.front();
+}
+
+// The form is a view of the application's record: a typed edit reaches the
+// record at once, and "启动" starts what the record holds, even where the
+// record changed without the window.
+TEST_F(ServerControl, AStartTakesTheRecordNotTheWindows) {
+    open();
+    const HWND session = form().fields[0].entry->hwnd();
+    SetFocus(session);
+    SendMessageW(session, EM_SETSEL, 0, -1);
+    for (const wchar_t c : w("晨曦 部落")) SendMessageW(session, WM_CHAR, static_cast<WPARAM>(c), 1);
+    EXPECT_EQ(app_->launch.session_name, "晨曦 部落");
+
+    // Behind the windows' back: they keep showing what was typed.
+    app_->launch.max_players = "12";
+    app_->launch.mods = "111,222";
+    EXPECT_EQ(window_text(form().fields[6].entry->hwnd()), config.max_players);
+    EXPECT_EQ(window_text(form().mods_entry->hwnd()), std::string(server_tab::mods_placeholder));
+
+    press(START);
+    ASSERT_TRUE(platform::pump_until([&] { return !read_records(records.path(), "server").empty(); }, 20000ms));
+    core::LauncherConfig expected = config;
+    expected.session_name = "晨曦 部落";
+    expected.max_players = "12";
+    expected.mods = "111,222";
+    EXPECT_EQ(read_understood(records.path(), read_records(records.path(), "server")[0].pid).lines(),
+              understanding_of(expected));
     EXPECT_TRUE(dialogs.empty()) << dialogs.front();
 }
 

@@ -16,7 +16,7 @@
 #include "../helpers/test_support.h"
 #include "core/log.h"
 #include "core/paths.h"
-#include "app/shell.h"
+#include "app/app.h"
 #include "platform/dialogs.h"
 #include "platform/event_loop.h"
 #include "platform/files.h"
@@ -47,6 +47,7 @@ std::string tiny_icon() {
 
 class MainWindow : public ::testing::Test {
 protected:
+    std::unique_ptr<app::App> app_;
     quorvane_test::TempDir dir;
     core::AppPaths paths;
     std::vector<std::string> dialogs;
@@ -60,16 +61,17 @@ protected:
         });
     }
     void TearDown() override {
-        if (app::has_shell()) app::close_main_window();
+        app_.reset();
         platform::set_dialog_handler({});
     }
     app::Shell& open() {
-        app::Shell& s = app::open_main_window(paths);
+        app_ = app::open_main_window(paths);
+        app::Shell& s = app_->shell;
         SetForegroundWindow(s.root.hwnd());
         quorvane_test::pump_until_idle();
         return s;
     }
-    static app::Shell& shell() { return app::shell(); }
+    app::Shell& shell() { return app_->shell; }
     HWND log_hwnd() { return shell().log_box.hwnd(); }
     std::string log_text() { return shell().log_box.text(); }
     int first_visible_line() { return static_cast<int>(shell().log_box.first_visible_line()); }
@@ -168,7 +170,7 @@ TEST_F(MainWindow, LogAppendsOneLinePerCallAsGiven) {
     std::string expected;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        core::log(c.message);
+        app_->log(c.message);
         expected += c.adds;
         EXPECT_EQ(log_text(), expected);
     }
@@ -176,7 +178,7 @@ TEST_F(MainWindow, LogAppendsOneLinePerCallAsGiven) {
 
 TEST_F(MainWindow, TheUserCannotChangeTheLog) {
     app::Shell& s = open();
-    core::log("已有内容");
+    app_->log("已有内容");
     const std::string before = log_text();
     ASSERT_TRUE(quorvane_test::put_on_clipboard(s.root.hwnd(), L"粘贴的文字"));
     SetFocus(log_hwnd());
@@ -193,30 +195,30 @@ TEST_F(MainWindow, TheUserCannotChangeTheLog) {
     PostMessageW(log_hwnd(), WM_CHAR, 'a', 0);
     quorvane_test::pump_until_idle();
     EXPECT_EQ(log_text(), before);
-    core::log("之后");
+    app_->log("之后");
     EXPECT_EQ(log_text(), before + "之后\n");
 }
 
 TEST_F(MainWindow, MessagesFollowTheEndUnlessTheUserScrolledUpAndKeepTheSelection) {
     open();
-    for (int i = 0; i < 60; ++i) core::log("第 " + std::to_string(i) + " 行");
+    for (int i = 0; i < 60; ++i) app_->log("第 " + std::to_string(i) + " 行");
     const int at_end = first_visible_line();
     EXPECT_GT(at_end, 40);
-    core::log("新消息");
+    app_->log("新消息");
     EXPECT_EQ(first_visible_line(), at_end + 1) << "at the end, the log follows";
 
     // The user scrolls up to read and selects a line to copy it.
     SendMessageW(log_hwnd(), WM_VSCROLL, SB_TOP, 0);
     ASSERT_EQ(first_visible_line(), 0);
     shell().log_box.select(0, std::wstring(L"第 0 行").size());
-    core::log("又一条");
+    app_->log("又一条");
     EXPECT_EQ(first_visible_line(), 0) << "the reader's place is kept";
     EXPECT_EQ(shell().log_box.selected_text(), "第 0 行") << "and the selection";
 
     // Back at the end, it follows again.
     SendMessageW(log_hwnd(), WM_VSCROLL, SB_BOTTOM, 0);
     const int bottom = first_visible_line();
-    core::log("最后");
+    app_->log("最后");
     EXPECT_EQ(first_visible_line(), bottom + 1);
 }
 
@@ -225,7 +227,7 @@ TEST_F(MainWindow, ALongMessageWrapsAndTheWholeSessionIsKept) {
     const RECT before = quorvane_test::window_rect(log_hwnd(), shell().root.hwnd());
     std::string command = "\"C:\\服务器\\ArkAscendedServer.exe\" TheIsland_WP?listen";
     while (command.size() < 1500) command += "?SessionName=很长的名字";
-    core::log(command);
+    app_->log(command);
     quorvane_test::pump_until_idle();
     EXPECT_GE(shell().log_box.rows_of_line(0), 3u) << "one message, several visual lines";
     const RECT after = quorvane_test::window_rect(log_hwnd(), shell().root.hwnd());
@@ -234,7 +236,7 @@ TEST_F(MainWindow, ALongMessageWrapsAndTheWholeSessionIsKept) {
 
     // Well past the 32K characters where a standard edit control stops.
     const std::string line(1000, 'x');
-    for (int i = 0; i < 80; ++i) core::log(line);
+    for (int i = 0; i < 80; ++i) app_->log(line);
     const std::string all = log_text();
     EXPECT_EQ(all.size(), command.size() + 1 + 80 * 1001);
     EXPECT_EQ(all.substr(all.size() - 1001), line + "\n");
@@ -307,16 +309,21 @@ TEST_F(MainWindow, TheIconFileIsUsedWhenItIsAnIcon) {
         HICON big = reinterpret_cast<HICON>(SendMessageW(s.root.hwnd(), WM_GETICON, ICON_BIG, 0));
         EXPECT_EQ(big != nullptr, c.icon);
         EXPECT_TRUE(dialogs.empty()) << "nothing is reported";
-        app::close_main_window();
+        app_.reset();
     }
 }
 
 TEST_F(MainWindow, LogCallsWithoutAWindowAreDropped) {
-    core::log("before any window");
+    // The log as a part of an earlier run holds it: its window has gone.
     open();
+    const core::Log earlier = app_->log;
+    app_.reset();
+    open();
+    earlier("before this window");
     EXPECT_EQ(log_text(), "");
-    app::close_main_window();
-    core::log("after the window");  // no crash, nowhere to go
+    const core::Log log = app_->log;
+    app_.reset();
+    log("after the window");  // no crash, nowhere to go
     SUCCEED();
 }
 

@@ -126,8 +126,8 @@ TEST_F(Access, EveryTabStopOfEveryTabHasANameWithAllSectionsOpen) {
     std::ostringstream report;
     for (int index = 0; index < 3; ++index) {
         select(index);
-        if (index == 1) expand_all(editor::game_tab());
-        if (index == 2) expand_all(editor::usersettings_tab());
+        if (index == 1) expand_all(app_->editors().game_tab());
+        if (index == 2) expand_all(app_->editors().usersettings_tab());
         const Walk w = walk_tab();
         all_stops += w.stops;
         all_unnamed += static_cast<int>(w.unnamed.size());
@@ -147,7 +147,7 @@ TEST_F(Access, EveryTabStopOfEveryTabHasANameWithAllSectionsOpen) {
 TEST_F(Access, HeadersSayTheirSectionAndWhetherItIsOpen) {
     open();
     select(1);
-    editor::CollapsibleFrame& s = section(editor::game_tab(), "经验倍率");
+    editor::CollapsibleFrame& s = section(app_->editors().game_tab(), "经验倍率");
     EXPECT_EQ(window_text(s.header_frame.hwnd()), "经验倍率（已折叠）");
     SetFocus(s.header_frame.hwnd());
     key(VK_SPACE);
@@ -160,7 +160,7 @@ TEST_F(Access, HeadersSayTheirSectionAndWhetherItIsOpen) {
 TEST_F(Access, AnOnOffRowIsOneTabStopThatArrowsMoveInAndSpaceChooses) {
     open();
     select(1);
-    editor::SettingsTab& tab = editor::game_tab();
+    editor::SettingsTab& tab = app_->editors().game_tab();
     expand_all(tab);
     editor::GameConfigRow* on_off = nullptr;
     editor::GameConfigRow* numeric = nullptr;
@@ -217,7 +217,7 @@ TEST_F(Access, CtrlTabAndCtrlPageKeysSwitchTabsFromAnywhere) {
         bool shift;
         int to;
     };
-    SetFocus(server_tab::server_form().fields[0].entry->hwnd());
+    SetFocus(app_->server_tab().form().fields[0].entry->hwnd());
     pump();
     for (const Case& c : {Case{"Ctrl+Tab from a field", VK_TAB, false, 1},
                           Case{"Ctrl+PgDn", VK_NEXT, false, 2},
@@ -232,7 +232,7 @@ TEST_F(Access, CtrlTabAndCtrlPageKeysSwitchTabsFromAnywhere) {
     pump();
     key(VK_NEXT, true);
     EXPECT_EQ(nb.selected(), 2);
-    EXPECT_TRUE(editor::usersettings_tab().canvas && editor::usersettings_tab().canvas->is_managed())
+    EXPECT_TRUE(app_->editors().usersettings_tab().canvas && app_->editors().usersettings_tab().canvas->is_managed())
         << "the tab is laid out as after a click";
 }
 
@@ -261,7 +261,7 @@ TEST_F(Access, AccessKeysAreUniqueOnEachTabAndAltPressesThem) {
 
     // Alt+C is "保存配置(&C)" on the server tab; Alt+S saves the game tab there.
     select(0);
-    SetFocus(server_tab::server_form().fields[0].entry->hwnd());
+    SetFocus(app_->server_tab().form().fields[0].entry->hwnd());
     key('C', false, false, true);
     EXPECT_TRUE(platform::path_exists(paths.CONFIG_FILE)) << "saved by Alt+C";
     select(1);
@@ -276,7 +276,7 @@ TEST_F(Access, AccessKeysAreUniqueOnEachTabAndAltPressesThem) {
     EXPECT_EQ(read(paths.CONFIG_FILE), "{}") << "the server tab's 保存配置 stayed unpressed";
     EXPECT_TRUE(dialogs.empty());
     // A letter without Alt on a button presses nothing.
-    SetFocus(editor::game_tab().open_button->hwnd());
+    SetFocus(app_->editors().game_tab().open_button->hwnd());
     pump();
     activate();
     PostMessageW(GetFocus(), WM_CHAR, L's', 1);
@@ -295,7 +295,7 @@ TEST_F(Access, AccessKeysAreUniqueOnEachTabAndAltPressesThem) {
 TEST_F(Access, TheResetQuestionHasNoAsItsDefault) {
     open();
     select(1);
-    editor::SettingsTab& tab = editor::game_tab();
+    editor::SettingsTab& tab = app_->editors().game_tab();
     editor::GameConfigRow* numeric = nullptr;
     for (auto& r : tab.config_rows)
         if (!r->is_bool) {
@@ -346,7 +346,7 @@ TEST_F(Access, TheResetQuestionHasNoAsItsDefault) {
             Sleep(200);
         }
     });
-    editor::reset_game_config();
+    app_->editors().reset_game_config();
     closed = true;
     answerer.join();
     EXPECT_FALSE(gave_up) << "Enter did not close the box";
@@ -361,7 +361,7 @@ TEST_F(Access, TheNoticeAboveTheSectionsComesIntoViewWithTheFirstHeader) {
     put(paths.GAME_INI_SERVER_PATH, "[/script/shootergame.shootergamemode]\nKillXPMultiplier=3\n");
     open();
     select(1);
-    editor::SettingsTab& tab = editor::game_tab();
+    editor::SettingsTab& tab = app_->editors().game_tab();
     ASSERT_FALSE(tab.notice_text.empty());
     expand_all(tab);
     const HWND first = tab.sections.front()->header_frame.hwnd();
@@ -384,17 +384,17 @@ TEST_F(Access, UnderHighContrastNoticesKeepAMarkerAndTheModsHintIsGreyText) {
     put(paths.GAME_INI_SERVER_PATH, "[/script/shootergame.shootergamemode]\nKillXPMultiplier=3\n");
     open();
     select(1);
-    auto& f = server_tab::server_form();
+    auto& f = app_->server_tab().form();
     ASSERT_TRUE(f.config_warning);
     const std::string warning = window_text(f.config_warning->hwnd());
-    const std::string notice = window_text(editor::game_tab().notice->hwnd());
+    const std::string notice = window_text(app_->editors().game_tab().notice->hwnd());
     EXPECT_NE(warning.rfind("⚠ ", 0), 0u) << "no marker while colour shows it";
     {
         HighContrastScheme scheme;
         SendMessageW(shell().root.hwnd(), WM_SYSCOLORCHANGE, 0, 0);
         pump();
         EXPECT_EQ(window_text(f.config_warning->hwnd()), "⚠ " + warning);
-        EXPECT_EQ(window_text(editor::game_tab().notice->hwnd()), "⚠ " + notice);
+        EXPECT_EQ(window_text(app_->editors().game_tab().notice->hwnd()), "⚠ " + notice);
         EXPECT_EQ(f.config_warning->text(), warning) << "the text itself is unchanged";
         const platform::Color grey = f.mods_entry->text_color();
         const COLORREF system_grey = GetSysColor(COLOR_GRAYTEXT);
@@ -408,8 +408,8 @@ TEST_F(Access, UnderHighContrastNoticesKeepAMarkerAndTheModsHintIsGreyText) {
 
 TEST_F(Access, TheLogIsNamedAndAnswersWithItsWholeText) {
     open();
-    core::log("第一行");
-    core::log("second line");
+    app_->log("第一行");
+    app_->log("second line");
     const HWND log = shell().log_box.hwnd();
     const HWND before = GetWindow(log, GW_HWNDPREV);
     EXPECT_EQ(class_of(before), L"Static");
@@ -443,15 +443,15 @@ TEST_F(Access, TheServerTabScrollsToWhatTheKeyboardReaches) {
         GetClientRect(view.hwnd(), &client);
         return r.top >= 0 && r.bottom <= client.bottom;
     };
-    const HWND backup = server_tab::hosting_row().backup_btn->hwnd();
+    const HWND backup = app_->hosting_row().backup_btn->hwnd();
     ASSERT_FALSE(in_view(backup)) << "below the view at first";
-    SetFocus(server_tab::server_form().mods_entry->hwnd());
+    SetFocus(app_->server_tab().form().mods_entry->hwnd());
     pump();
     for (int i = 0; i < 30 && GetFocus() != backup; ++i) key(VK_TAB);
     ASSERT_EQ(GetFocus(), backup);
     EXPECT_GT(view.view_top(), 0);
     EXPECT_TRUE(in_view(backup)) << "the view followed the focus";
-    HWND map = server_tab::server_form().map_combobox->hwnd();
+    HWND map = app_->server_tab().form().map_combobox->hwnd();
     for (int i = 0; i < 40 && !(GetFocus() == map || IsChild(map, GetFocus())); ++i) key(VK_TAB, false, true);
     EXPECT_EQ(view.view_top(), 0);
 }

@@ -15,7 +15,7 @@
 #include "../helpers/test_support.h"
 #include "core/log.h"
 #include "core/paths.h"
-#include "app/shell.h"
+#include "app/app.h"
 #include "editor/row_windows.h"
 #include "editor/settings_editor.h"
 #include "platform/dialogs.h"
@@ -88,6 +88,8 @@ private:
 
 class EditorWindow : public ::testing::Test {
 protected:
+    std::unique_ptr<app::App> app_;
+    app::AppSeams seams;  // for the next open()
     quorvane_test::TempDir dir;
     core::AppPaths paths;
     std::vector<SeenDialog> dialogs;
@@ -106,18 +108,18 @@ protected:
 
     void TearDown() override {
         // Hidden first: its hundreds of windows then go without a redraw each.
-        if (app::has_shell()) ShowWindow(shell().root.hwnd(), SW_HIDE);
-        if (app::has_shell()) app::close_main_window();
+        if ((app_ != nullptr)) ShowWindow(shell().root.hwnd(), SW_HIDE);
+        app_.reset();
         platform::set_dialog_handler({});
         clock.reset();
     }
 
     void open() {
-        app::open_main_window(paths);
+        app_ = app::open_main_window(paths, seams);
         platform::flush_layout();
     }
 
-    app::Shell& shell() { return app::shell(); }
+    app::Shell& shell() { return app_->shell; }
 
     static void put(const std::string& path, const std::string& bytes) {
         const std::wstring p = quorvane_test::w(path);
@@ -142,7 +144,7 @@ protected:
         SendMessageW(shell().notebook.hwnd(), TCM_SETCURFOCUS, static_cast<WPARAM>(index), 0);
         if (shell().notebook.selected() != index) shell().notebook.select(index);
         if (index == 1 || index == 2) {
-            editor::SettingsTab& tab = index == 1 ? editor::game_tab() : editor::usersettings_tab();
+            editor::SettingsTab& tab = index == 1 ? app_->editors().game_tab() : app_->editors().usersettings_tab();
             EXPECT_TRUE(laid_out(tab));
         }
         pump();

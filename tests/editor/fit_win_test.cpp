@@ -111,7 +111,7 @@ LRESULT CALLBACK held_to_screen(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 class Fit : public EditorWindow {
 protected:
     void TearDown() override {
-        if (app::has_shell() && g_root_proc)
+        if ((app_ != nullptr) && g_root_proc)
             SetWindowLongPtrW(shell().root.hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_root_proc));
         g_root_proc = nullptr;
         g_screen = {0, 0};
@@ -193,18 +193,18 @@ TEST_F(Fit, EveryTabFitsAtEveryScalingOnEveryScreen) {
         SetWindowLongPtrW(root, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&held_to_screen)));
     for (int index : {1, 2}) {
         select(index);
-        editor::SettingsTab& tab = index == 1 ? editor::game_tab() : editor::usersettings_tab();
+        editor::SettingsTab& tab = index == 1 ? app_->editors().game_tab() : app_->editors().usersettings_tab();
         for (auto& section : tab.sections)
             if (!section->expanded()) section->toggle();
         pump();
     }
     // A long value in the first numeric row of the game tab.
-    for (auto& r : editor::game_tab().config_rows) {
+    for (auto& r : app_->editors().game_tab().config_rows) {
         if (r->is_bool) continue;
         type(*windows(*r).entry, "123456789012345.125");
         break;
     }
-    ASSERT_TRUE(server_tab::has_server_form() && server_tab::server_form().config_warning);
+    ASSERT_TRUE((app_ != nullptr) && app_->server_tab().form().config_warning);
     const std::string running = server::status_text(server::ServerStatus{123456, 27 * 3600 + 59 * 60 + 59, 70, false}) +
                                 " · 下次计划：2026-12-22 04:00 检查更新并重启服务器";
 
@@ -233,7 +233,7 @@ TEST_F(Fit, EveryTabFitsAtEveryScalingOnEveryScreen) {
             for (int index = 0; index < 3; ++index) {
                 select(index);
                 if (index == 0) {
-                    server_tab::server_form().status_label->set_text(running);
+                    app_->server_tab().form().status_label->set_text(running);
                     pump();
                 }
                 const std::string at = where.str() + ", tab " + tab_names[index];

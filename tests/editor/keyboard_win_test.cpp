@@ -164,11 +164,11 @@ TEST_F(Keyboard, AWalkWithKeysOnlyEditsBothTabsAndCtrlSSavesEach) {
     EXPECT_EQ(dialogs[0].text, "配置已保存");
     EXPECT_NE(read(paths.CONFIG_FILE), "<unreadable>");
 
-    for (auto* tab : {&editor::game_tab(), &editor::usersettings_tab()}) {
+    for (auto* tab : {&app_->editors().game_tab(), &app_->editors().usersettings_tab()}) {
         SCOPED_TRACE(tab->index);
         const auto changed = walk(*tab);
         ASSERT_EQ(changed.size(), 2u);
-        const bool is_game = tab == &editor::game_tab();
+        const bool is_game = tab == &app_->editors().game_tab();
         for (const std::string& path : {is_game ? paths.GAME_INI_PATH : paths.GAME_USER_SETTINGS_PATH,
                                         is_game ? paths.GAME_INI_SERVER_PATH : paths.GAME_USER_SETTINGS_SERVER_PATH}) {
             const std::string file = lower(read(path));
@@ -181,7 +181,7 @@ TEST_F(Keyboard, AWalkWithKeysOnlyEditsBothTabsAndCtrlSSavesEach) {
 TEST_F(Keyboard, HeadersAreTabStopsInOrderThatSpaceAndEnterToggle) {
     open();
     select(1);
-    auto& tab = editor::game_tab();
+    auto& tab = app_->editors().game_tab();
     ASSERT_GE(tab.sections.size(), 2u);
     auto& first = *tab.sections[0];
     auto& second = *tab.sections[1];
@@ -232,7 +232,7 @@ TEST_F(Keyboard, HeadersAreTabStopsInOrderThatSpaceAndEnterToggle) {
 TEST_F(Keyboard, FocusOnARowOutOfViewScrollsItIntoView) {
     open();
     select(1);
-    auto& tab = editor::game_tab();
+    auto& tab = app_->editors().game_tab();
     // Rows enough for two views, and the last section, with the last row.
     expand_until_taller(tab, 2);
     expand(*tab.sections.back());
@@ -272,7 +272,7 @@ LRESULT CALLBACK counting_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 TEST_F(Keyboard, TheWheelOverASliderInAListScrollsTheListNotTheSlider) {
     open();
     select(1);
-    auto& tab = editor::game_tab();
+    auto& tab = app_->editors().game_tab();
     expand(section(tab, "经验倍率"));
     expand_until_taller(tab, 2);  // something to scroll
     tab.canvas->yview_moveto(0.0);

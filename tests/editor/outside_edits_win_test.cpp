@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "server/launch_settings.h"
 #include "../helpers/understood.h"
 #include "editor_fixture_win.h"
 #include "core/backups.h"
@@ -35,7 +34,7 @@ protected:
     }
     void save_game() {
         dialogs.clear();
-        click(*editor::game_tab().save_button);
+        click(*app_->editors().game_tab().save_button);
     }
 };
 
@@ -100,7 +99,7 @@ TEST_F(OutsideEdits, NotepadEditsToTheServerCopySurviveUnlessTheUserChoosesOther
     put(paths.GAME_INI_SERVER_PATH, NOTEPAD);
     open();
     select(1);
-    auto& tab = editor::game_tab();
+    auto& tab = app_->editors().game_tab();
     EXPECT_EQ(tab.notice_text,
               "服务器目录中的 Game.ini 与工具中的不同（可能在工具外被修改过）。按“从服务器目录导入”可改用它。");
     ASSERT_TRUE(tab.notice);
@@ -135,7 +134,7 @@ TEST_F(OutsideEdits, ImportMakesTheServerCopyTheWorkingCopy) {
     put(paths.GAME_INI_SERVER_PATH, NOTEPAD);
     open();
     select(1);
-    auto& tab = editor::game_tab();
+    auto& tab = app_->editors().game_tab();
     EXPECT_EQ(row(tab, "KillXPMultiplier").get_value(), "2");
     EXPECT_EQ(window_text(tab.import_button->hwnd()), "从服务器目录导入(&I)");
     expand(section(tab, "经验倍率"));
@@ -161,7 +160,7 @@ TEST_F(OutsideEdits, AWorkingCopyHeldAtStartUpIsNeverOverwrittenWithDefaultsUnas
     ASSERT_NE(held->h, INVALID_HANDLE_VALUE);
     open();
     select(1);
-    auto& tab = editor::game_tab();
+    auto& tab = app_->editors().game_tab();
     EXPECT_EQ(row(tab, "KillXPMultiplier").get_value(), "1") << "the default";
     ASSERT_TRUE(tab.unread_reason);
     EXPECT_EQ(tab.notice_text.rfind("无法读取 Game.ini：", 0), 0u) << tab.notice_text;
@@ -192,7 +191,7 @@ TEST_F(OutsideEdits, DefaultsAreWrittenOverAnUnreadCopyOnlyWithConsent) {
     put(paths.GAME_INI_PATH, "KillXPMultiplier=\xff\r\n");  // not UTF-8
     open();
     select(1);
-    auto& tab = editor::game_tab();
+    auto& tab = app_->editors().game_tab();
     EXPECT_EQ(*tab.unread_reason, "文件不是有效的 UTF-8 文本");
     // "重新读取" of a file still unreadable says so and changes nothing.
     click(*tab.reload_button);
@@ -207,11 +206,11 @@ TEST_F(OutsideEdits, DefaultsAreWrittenOverAnUnreadCopyOnlyWithConsent) {
 
 TEST_F(OutsideEdits, SavingWhileTheServerRunsAsksFirst) {
     put(paths.GAME_USER_SETTINGS_PATH, "[ServerSettings]\r\nServerPVE=False\r\n");
-    open();
     bool running = true;
-    editor::set_server_running_check([&] { return running; });
+    seams.editors_see_server_running = [&] { return running; };
+    open();
     select(2);
-    auto& tab = editor::usersettings_tab();
+    auto& tab = app_->editors().usersettings_tab();
     answer = false;
     click(*tab.save_button);
     ASSERT_EQ(dialogs.size(), 1u);
@@ -251,16 +250,15 @@ TEST_F(OutsideEdits, WhatTheServerWroteOnExitIsNotLostUnasked) {
     quorvane_test::ScopedEnv writes("QUORVANE_SERVER_WRITES_ON_EXIT", from_server);
     quorvane_test::TempDir records;
     quorvane_test::ScopedEnv record_env("QUORVANE_RECORD_DIR", records.path());
-    server::process_handle.reset();
     open();
     select(2);
-    auto& tab = editor::usersettings_tab();
-    server::start_server();
-    ASSERT_TRUE(server::process_handle);
+    auto& tab = app_->editors().usersettings_tab();
+    app_->supervisor.start_server();
+    ASSERT_TRUE(app_->supervisor.process_handle());
     const auto up = quorvane_test::wait_for_records(records.path(), "server", 1);
     ASSERT_EQ(up.size(), 1u);
     EXPECT_EQ(quorvane_test::read_understood(records.path(), up[0].pid).lines(),
-              quorvane_test::understanding_of(server::launch_settings()));
+              quorvane_test::understanding_of(app_->launch));
 
     answer = true;
     dialogs.clear();
@@ -270,7 +268,7 @@ TEST_F(OutsideEdits, WhatTheServerWroteOnExitIsNotLostUnasked) {
     EXPECT_EQ(log_lines().back(), "服务器正在运行：本次保存的更改将在服务器下次启动时生效");
 
     SetEvent(end.get());
-    ASSERT_TRUE(platform::pump_until([] { return server::process_handle->has_exited(); }, 20000ms));
+    ASSERT_TRUE(platform::pump_until([&] { return app_->supervisor.process_handle()->has_exited(); }, 20000ms));
     ASSERT_EQ(read(paths.GAME_USER_SETTINGS_SERVER_PATH), from_server);
 
     answer = false;
@@ -285,7 +283,7 @@ TEST_F(OutsideEdits, WhatTheServerWroteOnExitIsNotLostUnasked) {
     EXPECT_EQ(read(paths.GAME_USER_SETTINGS_PATH), from_server);
     EXPECT_EQ(row(tab, "ServerPVE").get_value(), "True");  // as the server spelt it
     EXPECT_TRUE(row(tab, "ServerPVE").true_pressed());
-    server::process_handle.reset();
+    app_->supervisor.process_handle().reset();
 }
 
 TEST_F(OutsideEdits, AMirrorThatFailedIsAWarningNotSaved) {
@@ -296,7 +294,7 @@ TEST_F(OutsideEdits, AMirrorThatFailedIsAWarningNotSaved) {
     quorvane_test::Holder held(paths.GAME_USER_SETTINGS_SERVER_PATH, 0);
     ASSERT_NE(held.h, INVALID_HANDLE_VALUE);
     dialogs.clear();
-    click(*editor::usersettings_tab().save_button);
+    click(*app_->editors().usersettings_tab().save_button);
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].kind, platform::DialogKind::warning);
     EXPECT_EQ(dialogs[0].title, "警告");
@@ -316,7 +314,7 @@ TEST_F(OutsideEdits, RestorePutsACopyBackByteForByte) {
     put(paths.GAME_INI_SERVER_PATH, original);
     open();
     select(1);
-    auto& tab = editor::game_tab();
+    auto& tab = app_->editors().game_tab();
     save_game();  // keeps the original, rewrites both copies
     ASSERT_NE(read(paths.GAME_INI_PATH), original);
     const auto kept = backup_folders();
@@ -393,7 +391,7 @@ protected:
     }
     void restore_game() {
         dialogs.clear();
-        click(*editor::game_tab().restore_button);
+        click(*app_->editors().game_tab().restore_button);
     }
 };
 
@@ -408,9 +406,9 @@ TEST_F(Restore, ABackupOfOnlyTheWorkingCopyRestoresTheServerCopyToo) {
     EXPECT_TRUE(dialogs.empty());
     EXPECT_EQ(read(paths.GAME_INI_PATH), NOTEPAD);
     EXPECT_EQ(read(paths.GAME_INI_SERVER_PATH), NOTEPAD);
-    EXPECT_EQ(row(editor::game_tab(), "KillXPMultiplier").get_value(), "7.5");
+    EXPECT_EQ(row(app_->editors().game_tab(), "KillXPMultiplier").get_value(), "7.5");
     // The two agree: no blame for an outside edit.
-    EXPECT_TRUE(editor::game_tab().notice_text.empty()) << editor::game_tab().notice_text;
+    EXPECT_TRUE(app_->editors().game_tab().notice_text.empty()) << app_->editors().game_tab().notice_text;
 }
 
 TEST_F(Restore, ACopyThatCannotBeReplacedStopsItBeforeEitherIsTouched) {
@@ -477,8 +475,8 @@ TEST_F(Restore, AServerCopyThatStillFailsIsNamedBesideTheOneRestored) {
 TEST_F(Restore, WhileTheServerRunsItAsksFirst) {
     put(backups() + "\\2026-01-01_00-00-00\\Game.ini", NOTEPAD);
     put(paths.GAME_INI_PATH, GAME_INI);
+    seams.editors_see_server_running = [] { return true; };
     open();
-    editor::set_server_running_check([] { return true; });
     select(1);
     answer = false;
     restore_game();
@@ -488,14 +486,13 @@ TEST_F(Restore, WhileTheServerRunsItAsksFirst) {
     answer = true;
     restore_game();
     EXPECT_EQ(read(paths.GAME_INI_PATH), NOTEPAD);
-    editor::set_server_running_check({});
 }
 
 TEST_F(OutsideEdits, RestoreWithoutBackupsSaysSo) {
     put(paths.GAME_USER_SETTINGS_PATH, "[ServerSettings]\r\n");
     open();
     select(2);
-    click(*editor::usersettings_tab().restore_button);
+    click(*app_->editors().usersettings_tab().restore_button);
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].text, "还没有 GameUserSettings.ini 的备份。");
 }

@@ -27,7 +27,7 @@ protected:
 };
 
 TEST_F(Rows, NumericRowsFromFileValuesAndDefaults) {
-    auto& tab = editor::game_tab();
+    auto& tab = app_->editors().game_tab();
     expand(section(tab, "经验倍率"));
     struct Case { const char* key; const char* entry; double slider; const char* label; };
     const Case cases[] = {
@@ -57,7 +57,7 @@ TEST_F(Rows, NumericRowsFromFileValuesAndDefaults) {
 }
 
 TEST_F(Rows, TypingMovesSliderAndLabelOnlyForNumbers) {
-    auto& tab = editor::game_tab();
+    auto& tab = app_->editors().game_tab();
     expand(section(tab, "经验倍率"));
     auto& r = row(tab, "GenericXPMultiplier");
     auto& w = windows(r);
@@ -77,7 +77,7 @@ TEST_F(Rows, TypingMovesSliderAndLabelOnlyForNumbers) {
 }
 
 TEST_F(Rows, OnlyTheUsersSliderMovementWritesTheEntry) {
-    auto& tab = editor::game_tab();
+    auto& tab = app_->editors().game_tab();
     expand(section(tab, "经验倍率"));
     auto& r = row(tab, "GenericXPMultiplier");
     auto& w = windows(r);
@@ -119,7 +119,7 @@ TEST_F(Rows, OnlyTheUsersSliderMovementWritesTheEntry) {
 }
 
 TEST_F(Rows, OnOffRowsShowOneButtonPressed) {
-    auto& tab = editor::game_tab();
+    auto& tab = app_->editors().game_tab();
     expand(section(tab, "战利品"));
     expand(section(tab, "其他设置"));
     auto& loot = row(tab, "bDisableLootCrates");  // file value 1: the number 1, true to the game
@@ -152,7 +152,7 @@ TEST_F(Rows, OnOffRowsShowOneButtonPressed) {
 }
 
 TEST_F(Rows, LayoutOfARow) {
-    auto& tab = editor::game_tab();
+    auto& tab = app_->editors().game_tab();
     expand(section(tab, "PVP设置"));
     auto& num = windows(row(tab, "IncreasePvPRespawnIntervalCheckPeriod"));  // default 300
     EXPECT_EQ(num.scale->maximum(), 600);
@@ -180,7 +180,7 @@ TEST_F(Rows, LayoutOfARow) {
 // it among its siblings: the entry of a numeric row, the first button of an
 // on/off row.
 TEST_F(Rows, EachInputFollowsTheStaticThatNamesIt) {
-    auto& tab = editor::game_tab();
+    auto& tab = app_->editors().game_tab();
     expand(section(tab, "PVP设置"));
     struct Case {
         const char* key;

@@ -12,7 +12,7 @@ TEST_F(SaveRoundTrip, GameIniSavedWithoutEdits) {
     put(paths.GAME_INI_PATH, fixture("game_spellings.ini"));
     open();
     select(1);
-    click(*editor::game_tab().save_button);
+    click(*app_->editors().game_tab().save_button);
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].text, "游戏配置已保存！\n更新了 19 个配置项");
     const std::string expected = fixture("game_spellings.expected.ini");
@@ -30,7 +30,7 @@ TEST_F(SaveRoundTrip, AFileWhereTheServerFolderShouldBe) {
     put(config, "not a folder");
     open();
     select(1);
-    click(*editor::game_tab().save_button);
+    click(*app_->editors().game_tab().save_button);
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].kind, platform::DialogKind::warning);
     EXPECT_EQ(dialogs[0].text.rfind("游戏配置已保存到 utils\\Game.ini（更新了 19 个配置项），但服务器配置目录中的 Game.ini "
@@ -52,7 +52,7 @@ TEST_F(SaveRoundTrip, GameUserSettingsSavedWithoutEdits) {
     put(paths.GAME_USER_SETTINGS_PATH, fixture("user_settings.ini"));
     open();
     select(2);
-    click(*editor::usersettings_tab().save_button);
+    click(*app_->editors().usersettings_tab().save_button);
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].text, "用户设置已保存！\n更新了 6 个配置项");
     const std::string expected = fixture("user_settings.expected.ini");
@@ -72,7 +72,7 @@ TEST_F(SaveRoundTrip, EditsTypedIntoRowsOfAnyLengthAreWrittenWhole) {
                              "GenericXPMultiplier=1\r\nSpecialXPMultiplier=1\r\n");
     open();
     select(1);
-    auto& tab = editor::game_tab();
+    auto& tab = app_->editors().game_tab();
     expand(section(tab, "经验倍率"));
     type(*windows(row(tab, "KillXPMultiplier")).entry, "1234567890123456789012345");
     type(*windows(row(tab, "HarvestXPMultiplier")).entry, "1e3");

@@ -15,7 +15,7 @@ protected:
 };
 
 TEST_F(Sections, StartCollapsedWithOnlyTheirHeadersAndNoRowWindows) {
-    auto& tab = editor::game_tab();
+    auto& tab = app_->editors().game_tab();
     ASSERT_EQ(tab.sections.size(), 10u);
     const char* titles[] = {"经验倍率", "收获设置", "恐龙宝宝", "资源与消耗", "PVP设置",
                             "恐龙属性", "玩家属性", "建筑与结构", "战利品", "其他设置"};
@@ -34,11 +34,11 @@ TEST_F(Sections, StartCollapsedWithOnlyTheirHeadersAndNoRowWindows) {
     // Every row holds its value, none has windows yet.
     ASSERT_EQ(tab.config_rows.size(), 111u);
     for (auto& r : tab.config_rows) EXPECT_EQ(editor::row_windows(*r), nullptr) << r->key;
-    for (auto& r : editor::usersettings_tab().config_rows) EXPECT_EQ(editor::row_windows(*r), nullptr);
+    for (auto& r : app_->editors().usersettings_tab().config_rows) EXPECT_EQ(editor::row_windows(*r), nullptr);
 }
 
 TEST_F(Sections, ClicksOnTitleAndTriangleToggle) {
-    auto& tab = editor::game_tab();
+    auto& tab = app_->editors().game_tab();
     auto& first = *tab.sections[0];
     auto& second = *tab.sections[1];
     const int second_header_before = second.header_frame.geometry().y;
@@ -76,7 +76,7 @@ TEST_F(Sections, ClicksOnTitleAndTriangleToggle) {
 }
 
 TEST_F(Sections, ExpandingALaterSectionPlacesItsContentUnderItsOwnHeader) {
-    auto& tab = editor::game_tab();
+    auto& tab = app_->editors().game_tab();
     auto& third = *tab.sections[2];
     expand(third);
     expand(*tab.sections[0]);
@@ -86,7 +86,7 @@ TEST_F(Sections, ExpandingALaterSectionPlacesItsContentUnderItsOwnHeader) {
 }
 
 TEST_F(Sections, ScrollRegionFollowsTheContent) {
-    auto& tab = editor::game_tab();
+    auto& tab = app_->editors().game_tab();
     const int before = tab.canvas->scroll_region().h;
     press_left(tab.sections[5]->title_label);  // 18 rows
     pump();
@@ -99,7 +99,7 @@ TEST_F(Sections, ScrollRegionFollowsTheContent) {
 }
 
 TEST_F(Sections, EditsSurviveFoldingAndTakePartInSave) {
-    auto& tab = editor::game_tab();
+    auto& tab = app_->editors().game_tab();
     auto& s = *tab.sections[0];
     expand(s);
     auto& w = windows(row(tab, "KillXPMultiplier"));
@@ -111,7 +111,7 @@ TEST_F(Sections, EditsSurviveFoldingAndTakePartInSave) {
 }
 
 TEST_F(Sections, HeaderColoursAndFonts) {
-    auto& s = *editor::game_tab().sections[0];
+    auto& s = *app_->editors().game_tab().sections[0];
     // Sample the header bar's own pixels: grey #d0d0d0.
     HDC dc = GetDC(s.header_frame.hwnd());
     const auto bar = s.header_frame.geometry();
@@ -126,14 +126,14 @@ TEST_F(Sections, HeaderColoursAndFonts) {
 }
 
 TEST_F(Sections, UnderAHighContrastSchemeEveryColourIsTheSystems) {
-    app::close_main_window();
+    app_.reset();
     HighContrastScheme scheme;
     open();
     // As the system tells the windows when the scheme changes while the tool
     // runs: the common controls take the new colours from it.
     SendMessageW(shell().root.hwnd(), WM_SYSCOLORCHANGE, 0, 0);
     select(1);
-    auto& s = *editor::game_tab().sections[0];
+    auto& s = *app_->editors().game_tab().sections[0];
     expand(s);
     auto pixel = [](const platform::Widget& w, int x, int y) {
         RedrawWindow(w.hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -179,7 +179,7 @@ TEST_F(Sections, UnderAHighContrastSchemeEveryColourIsTheSystems) {
         EXPECT_GT(linked, 0);
         EXPECT_EQ(blue, 0);
     }
-    app::close_main_window();
+    app_.reset();
 }
 
 }  // namespace

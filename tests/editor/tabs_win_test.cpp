@@ -19,8 +19,8 @@ class Tabs : public EditorWindow {};
 
 TEST_F(Tabs, LaidOutOnlyAfterTheirFirstSelection) {
     open();
-    auto& game = editor::game_tab();
-    auto& user = editor::usersettings_tab();
+    auto& game = app_->editors().game_tab();
+    auto& user = app_->editors().usersettings_tab();
     EXPECT_EQ(shell().notebook.selected(), 0);
     EXPECT_FALSE(game.initialized);
     // Not even the scroll container's windows exist yet.
@@ -34,7 +34,7 @@ TEST_F(Tabs, LaidOutOnlyAfterTheirFirstSelection) {
     EXPECT_EQ(row(game, "KillXPMultiplier").get_value(), "1");
     EXPECT_TRUE(game.sections.empty());
 
-    editor::on_mousewheel(-120);  // a turn before the first selection scrolls nothing
+    app_->editors().on_mousewheel(-120);  // a turn before the first selection scrolls nothing
     EXPECT_EQ(game.canvas, nullptr);
     // Laid out as it is selected, with no turn of the event loop between.
     SendMessageW(shell().notebook.hwnd(), TCM_SETCURFOCUS, 1, 0);
@@ -92,8 +92,8 @@ TEST_F(Tabs, WheelScrollsTheSelectedTabsCanvasByWholeNotches) {
     open();
     select(2);
     select(1);
-    auto& game = editor::game_tab();
-    auto& user = editor::usersettings_tab();
+    auto& game = app_->editors().game_tab();
+    auto& user = app_->editors().usersettings_tab();
     expand(section(game, "经验倍率"));  // the row the wheel turns over below
     for (auto* tab : {&game, &user}) expand_until_taller(*tab, 2);
     // The clicks left the focus on the last header opened, which the view followed.
@@ -135,27 +135,27 @@ TEST_F(Tabs, WheelScrollsTheSelectedTabsCanvasByWholeNotches) {
 TEST_F(Tabs, TheLogPanelStillScrollsItselfUnderTheWheel) {
     open();
     select(1);
-    expand_until_taller(editor::game_tab(), 2);
-    editor::game_tab().canvas->yview_moveto(0.0);  // the view followed the focus to the last header opened
-    for (int i = 0; i < 80; ++i) core::log("第 " + std::to_string(i) + " 行");
+    expand_until_taller(app_->editors().game_tab(), 2);
+    app_->editors().game_tab().canvas->yview_moveto(0.0);  // the view followed the focus to the last header opened
+    for (int i = 0; i < 80; ++i) app_->log("第 " + std::to_string(i) + " 行");
     pump();
     const HWND log = shell().log_box.hwnd();
     const auto first_line = [&] { return shell().log_box.first_visible_line(); };
     const std::size_t at_end = first_line();
     ASSERT_GT(at_end, 10u);
-    const int top = editor::game_tab().canvas->view_top();
+    const int top = app_->editors().game_tab().canvas->view_top();
     wheel(log, 360);
     EXPECT_LT(first_line(), at_end) << "the log scrolled itself";
-    EXPECT_EQ(editor::game_tab().canvas->view_top(), top) << "already at the top, it stays";
+    EXPECT_EQ(app_->editors().game_tab().canvas->view_top(), top) << "already at the top, it stays";
     wheel(log, -240);
-    EXPECT_GT(editor::game_tab().canvas->view_top(), top) << "and the selected canvas scrolled too";
+    EXPECT_GT(app_->editors().game_tab().canvas->view_top(), top) << "and the selected canvas scrolled too";
 }
 
 TEST_F(Tabs, SaveShowsTheWritersCountAndLogsAfterTheDialog) {
     put(paths.GAME_INI_PATH, GAME_INI);
     open();
     select(1);
-    auto& tab = editor::game_tab();
+    auto& tab = app_->editors().game_tab();
     click(*tab.save_button);
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].kind, platform::DialogKind::info);
@@ -178,7 +178,7 @@ TEST_F(Tabs, SaveShowsTheWritersCountAndLogsAfterTheDialog) {
 TEST_F(Tabs, SaveWithoutWorkingCopyShowsTheFailureAndTheTabLogsNothing) {
     open();
     select(2);
-    click(*editor::usersettings_tab().save_button);
+    click(*app_->editors().usersettings_tab().save_button);
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].kind, platform::DialogKind::error);
     EXPECT_EQ(dialogs[0].title, "错误");
@@ -187,7 +187,7 @@ TEST_F(Tabs, SaveWithoutWorkingCopyShowsTheFailureAndTheTabLogsNothing) {
     EXPECT_FALSE(platform::path_exists(paths.target_dir));
 
     select(1);
-    click(*editor::game_tab().save_button);
+    click(*app_->editors().game_tab().save_button);
     ASSERT_EQ(dialogs.size(), 2u);
     EXPECT_EQ(dialogs[1].text, "游戏配置保存失败！");
 }
@@ -200,7 +200,7 @@ TEST_F(Tabs, SaveOfAWorkingCopyHeldByAnotherProgram) {
     HANDLE h = CreateFileW(quorvane_test::w(paths.GAME_INI_PATH).c_str(), GENERIC_READ, FILE_SHARE_READ,
                            nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    click(*editor::game_tab().save_button);
+    click(*app_->editors().game_tab().save_button);
     CloseHandle(h);
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].kind, platform::DialogKind::error);
@@ -211,7 +211,7 @@ TEST_F(Tabs, SaveOfAWorkingCopyHeldByAnotherProgram) {
     EXPECT_EQ(read(paths.GAME_INI_PATH), GAME_INI);
     EXPECT_FALSE(platform::path_exists(paths.GAME_INI_SERVER_PATH));
     // The rows keep their values: saving again works once the file is free.
-    click(*editor::game_tab().save_button);
+    click(*app_->editors().game_tab().save_button);
     ASSERT_EQ(dialogs.size(), 2u);
     EXPECT_EQ(dialogs[1].text, "游戏配置已保存！\n更新了 3 个配置项");
 }
@@ -220,7 +220,7 @@ TEST_F(Tabs, TwoRowsOfOneKeyShowAndSaveTheLastEdit) {
     put(paths.GAME_INI_PATH, GAME_INI);
     open();
     select(1);
-    auto& tab = editor::game_tab();
+    auto& tab = app_->editors().game_tab();
     expand(section(tab, "PVP设置"));
     auto& earlier = row(tab, "bAutoPvETimer", 0);
     auto& later = row(tab, "bAutoPvETimer", 1);
@@ -244,7 +244,7 @@ TEST_F(Tabs, TwoNumericRowsOfOneKeyOnTheUserSettingsTab) {
     put(paths.GAME_USER_SETTINGS_PATH, "[ServerSettings]\r\nKickIdlePlayersPeriod=3600\r\n");
     open();
     select(2);
-    auto& tab = editor::usersettings_tab();
+    auto& tab = app_->editors().usersettings_tab();
     expand(section(tab, "基础服务器设置"));
     expand(section(tab, "自动设置"));
     auto& earlier = windows(row(tab, "KickIdlePlayersPeriod", 0));
@@ -261,7 +261,7 @@ TEST_F(Tabs, ResetDeclinedChangesNothingConfirmedResetsEveryRow) {
     put(paths.GAME_INI_PATH, GAME_INI);
     open();
     select(1);
-    auto& tab = editor::game_tab();
+    auto& tab = app_->editors().game_tab();
     expand(section(tab, "经验倍率"));
     auto& kill = windows(row(tab, "KillXPMultiplier"));
     type(*kill.entry, "7");
@@ -305,7 +305,7 @@ TEST_F(Tabs, ResetDeclinedChangesNothingConfirmedResetsEveryRow) {
               "HarvestXPMultiplier=1\r\n");
 
     select(2);
-    click(*editor::usersettings_tab().reset_button);
+    click(*app_->editors().usersettings_tab().reset_button);
     EXPECT_EQ(dialogs.back().text, "确定要重置所有配置为默认值吗？");
     EXPECT_EQ(log_lines().back(), "已重置所有用户设置为默认值");
 }
@@ -316,7 +316,7 @@ TEST_F(Tabs, NotepadThatCannotBeStartedIsLoggedAndShown) {
     if (!away.active() || !away.remove()) GTEST_SKIP() << "cannot take the system's notepad.exe away";
     open();
     select(1);
-    click(*editor::game_tab().open_button);
+    click(*app_->editors().game_tab().open_button);
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].title, "错误");
     const std::string prefix = "无法打开 Game.ini：";
@@ -355,12 +355,12 @@ TEST_F(Notepad, OpensTheServerCopyElseTheWorkingCopy) {
     put(paths.GAME_USER_SETTINGS_PATH, "[ServerSettings]\r\n");
     open();
     select(1);
-    click(*editor::game_tab().open_button);
+    click(*app_->editors().game_tab().open_button);
     EXPECT_EQ(opened_with(1), (std::vector<std::string>{"notepad.exe", paths.GAME_INI_SERVER_PATH}));
     EXPECT_EQ(log_lines().back(), "已打开：" + paths.GAME_INI_SERVER_PATH);
 
     select(2);
-    click(*editor::usersettings_tab().open_button);
+    click(*app_->editors().usersettings_tab().open_button);
     EXPECT_EQ(opened_with(2), (std::vector<std::string>{"notepad.exe", paths.GAME_USER_SETTINGS_PATH}));
     EXPECT_EQ(log_lines().back(), "已打开：" + paths.GAME_USER_SETTINGS_PATH);
     EXPECT_TRUE(dialogs.empty());
@@ -369,7 +369,7 @@ TEST_F(Notepad, OpensTheServerCopyElseTheWorkingCopy) {
 TEST_F(Notepad, WithNeitherCopyTheErrorNamesBothPaths) {
     open();
     select(2);
-    click(*editor::usersettings_tab().open_button);
+    click(*app_->editors().usersettings_tab().open_button);
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].kind, platform::DialogKind::error);
     EXPECT_EQ(dialogs[0].title, "错误");

@@ -12,7 +12,7 @@ TEST_F(WrittenValues, AReloadPressesTheButtonOfWhatWillBeSaved) {
     put(paths.GAME_INI_PATH, "[/script/shootergame.shootergamemode]\r\nbAutoPvETimer=True\r\n");
     open();
     select(1);
-    auto& tab = editor::game_tab();
+    auto& tab = app_->editors().game_tab();
     expand(section(tab, "PVP设置"));
     auto& pvp = windows(row(tab, "bAutoPvETimer"));
     EXPECT_TRUE(pvp.true_button->pressed());
@@ -41,7 +41,7 @@ TEST_F(WrittenValues, AChangedRowWhoseKeyIsMissingIsAddedToItsSection) {
         "[/script/shootergame.shootergamemode]\r\nKillXPMultiplier=2.0\r\n\r\n[ModSection]\r\nX=1\r\n");
     open();
     select(1);
-    auto& tab = editor::game_tab();
+    auto& tab = app_->editors().game_tab();
     expand(section(tab, "PVP设置"));
     click(*windows(row(tab, "bAutoPvETimer")).true_button);
     click(*tab.save_button);
@@ -67,7 +67,7 @@ TEST_F(WrittenValues, AMissingSectionIsAddedAtTheEndAndTheByteOrderMarkStays) {
     put(paths.GAME_USER_SETTINGS_PATH, "\xEF\xBB\xBF[SessionSettings]\r\nSessionName=Mine");
     open();
     select(2);
-    auto& tab = editor::usersettings_tab();
+    auto& tab = app_->editors().usersettings_tab();
     expand(section(tab, "基础服务器设置"));
     type(*windows(row(tab, "DifficultyOffset")).entry, "0.5");
     click(*tab.save_button);
@@ -81,7 +81,7 @@ TEST_F(WrittenValues, AKeyOnTheFirstLineAfterAByteOrderMarkIsFound) {
     put(paths.GAME_INI_PATH, "\xEF\xBB\xBFKillXPMultiplier=4\r\n");
     open();
     select(1);
-    auto& tab = editor::game_tab();
+    auto& tab = app_->editors().game_tab();
     EXPECT_EQ(row(tab, "KillXPMultiplier").get_value(), "4");
     click(*tab.save_button);
     ASSERT_EQ(dialogs.size(), 1u);

@@ -41,9 +41,11 @@ struct FakeDisk {
     std::map<std::string, FileError> read_fails, write_fails, mkdir_fails;
     std::vector<std::string> reads, writes;
     bool throw_on_mirror = false;
+    core::Log log;
 
     ini::SaveFiles ops() {
         ini::SaveFiles f;
+        f.log = log;
         f.exists = [this](std::string_view p) { return files.count(std::string(p)) > 0; };
         f.read = [this](std::string_view p) -> platform::Result<std::string> {
             reads.emplace_back(p);
@@ -69,10 +71,9 @@ struct FakeDisk {
 class Save : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous_ = core::set_log_sink([this](std::string_view line) { log_.emplace_back(line); });
+        disk_.log = logger_;
         disk_.files[W] = "[/Script/ShooterGame.ShooterGameMode]\nKillXPMultiplier=1.000000\nOther=x\n";
     }
-    void TearDown() override { core::set_log_sink(previous_); }
 
     long long save_game(const ConfigDict& d = dict()) {
         return ini::save_count(ini::save_all({"Game.ini", W, S, true}, d, disk_.ops()));
@@ -85,7 +86,7 @@ protected:
     static constexpr const char* rewritten = "[/Script/ShooterGame.ShooterGameMode]\r\nKillXPMultiplier=1.0\r\nOther=x\r\n";
     FakeDisk disk_;
     std::vector<std::string> log_;
-    core::LogSink previous_;
+    const core::Log logger_{[this](std::string_view line) { log_.emplace_back(line); }};
 };
 
 TEST_F(Save, GameIniLogsEveryStep) {
@@ -159,6 +160,7 @@ TEST_F(Save, ReadFailures) {
     for (const auto& c : cases) {
         for (bool game : {true, false}) {
             disk_ = {};
+            disk_.log = logger_;
             disk_.files[W] = c.content;
             if (c.read_fail) disk_.read_fails[W] = *c.read_fail;
             log_.clear();
@@ -226,6 +228,7 @@ TEST_F(Save, MirrorFailureStillCounts) {
 
     log_.clear();
     disk_ = {};
+    disk_.log = logger_;
     disk_.files[W] = "KillXPMultiplier=3\n";
     disk_.throw_on_mirror = true;
     EXPECT_EQ(1, save_user());
@@ -349,6 +352,7 @@ TEST_F(GuardedSave, TheBackupKeepsTheBytesTheSaveReadEachFileReadOnce) {
     };
     for (const auto& c : cases) {
         disk_ = {};
+        disk_.log = logger_;
         disk_.files[W] = working;
         if (c.server_copy) disk_.files[S] = *c.server_copy;
         if (c.held) disk_.read_fails[S] = sharing;

@@ -47,15 +47,11 @@ const std::string old_s = "old server copy\r\n";
 class IniFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        core::set_paths(core::make_paths(root_.path()));
-        previous_ = core::set_log_sink([this](std::string_view line) { log_.emplace_back(line); });
     }
     void TearDown() override {
         platform::set_write_fault(std::nullopt);
-        core::set_log_sink(previous_);
-        core::set_paths({});
     }
-    static const core::AppPaths& p() { return core::paths(); }
+    const core::AppPaths& p() const { return paths_; }
     static ConfigDict dict() { return {{"KillXPMultiplier", 2.0}, {"Missing", WholeNumber{"3"}}}; }
     std::vector<std::string> game_log_until_write() const {
         return {"开始保存游戏配置...", "Game.ini 路径: " + p().GAME_INI_PATH, "成功读取 Game.ini，准备更新 1 个配置项",
@@ -63,14 +59,15 @@ protected:
     }
 
     TempDir root_;  // blanks and Chinese in its path
+    core::AppPaths paths_ = core::make_paths(root_.path());
     std::vector<std::string> log_;
-    core::LogSink previous_;
+    const core::Log logger{[this](std::string_view line) { log_.emplace_back(line); }};
 };
 
 TEST_F(IniFiles, SaveCreatesTheServerFolderTreeAndMirrors) {
     write(p().GAME_INI_PATH, old_w);
     ASSERT_FALSE(exists(p().steamcmd_base_dir));
-    EXPECT_EQ(1, ini::save_count(ini::save_all_game_ini(dict())));
+    EXPECT_EQ(1, ini::save_count(ini::save_all_game_ini(p(), logger, dict())));
     auto expected = game_log_until_write();
     expected.push_back("已更新 Game.ini：1 个配置项");
     expected.push_back("已同步到服务器配置目录");
@@ -85,7 +82,7 @@ TEST_F(IniFiles, UserSettingsSaveKeepsTheByteOrderMark) {
     write(p().GAME_USER_SETTINGS_PATH, "\xEF\xBB\xBF[ServerSettings]\nMaxPlayers=70\nbPreventUpload Survivors=True\n");
     write(p().GAME_USER_SETTINGS_SERVER_PATH, old_s);
     const ConfigDict d{{"MaxPlayers", WholeNumber{"100"}}, {"bPreventUpload Survivors", "false"s}};
-    EXPECT_EQ(2, ini::save_count(ini::save_all_game_user_settings(d)));
+    EXPECT_EQ(2, ini::save_count(ini::save_all_game_user_settings(p(), logger, d)));
     EXPECT_THAT(log_, ElementsAre("已更新 GameUserSettings.ini：2 个配置项", "已同步到服务器配置目录"));
     const std::string expected = "\xEF\xBB\xBF[ServerSettings]\r\nMaxPlayers=100\r\nbPreventUpload Survivors=false\r\n";
     EXPECT_EQ(expected, read(p().GAME_USER_SETTINGS_PATH));
@@ -93,7 +90,7 @@ TEST_F(IniFiles, UserSettingsSaveKeepsTheByteOrderMark) {
 }
 
 TEST_F(IniFiles, MissingWorkingCopyCreatesNothing) {
-    EXPECT_EQ(0, ini::save_count(ini::save_all_game_ini(dict())));
+    EXPECT_EQ(0, ini::save_count(ini::save_all_game_ini(p(), logger, dict())));
     EXPECT_THAT(log_, ElementsAre("开始保存游戏配置...", "Game.ini 路径: " + p().GAME_INI_PATH,
                                   "错误：找不到 Game.ini 文件：" + p().GAME_INI_PATH));
     EXPECT_FALSE(exists(p().GAME_INI_PATH));
@@ -104,7 +101,7 @@ TEST_F(IniFiles, WorkingCopyNotUtf8IsLeftAlone) {
     const std::string bytes = fixture("not_utf8.ini");
     write(p().GAME_INI_PATH, bytes);
     write(p().GAME_INI_SERVER_PATH, old_s);
-    EXPECT_EQ(0, ini::save_count(ini::save_all_game_ini(dict())));
+    EXPECT_EQ(0, ini::save_count(ini::save_all_game_ini(p(), logger, dict())));
     ASSERT_EQ(3u, log_.size());
     EXPECT_THAT(log_.back(), StartsWith("读取 Game.ini 失败："));
     EXPECT_EQ(bytes, read(p().GAME_INI_PATH));
@@ -132,7 +129,7 @@ TEST_F(IniFiles, WorkingCopyHeldByAnotherProgram) {
         {
             Holder other(p().GAME_INI_PATH, c.share);
             ASSERT_NE(INVALID_HANDLE_VALUE, other.h) << c.what;
-            EXPECT_EQ(-1, ini::save_count(ini::save_all_game_ini(dict()))) << c.what;
+            EXPECT_EQ(-1, ini::save_count(ini::save_all_game_ini(p(), logger, dict()))) << c.what;
         }
         ASSERT_FALSE(log_.empty()) << c.what;
         EXPECT_THAT(log_.back(), StartsWith(c.last_line)) << c.what;
@@ -151,7 +148,7 @@ TEST_F(IniFiles, WorkingCopyHeldByAnotherProgram) {
 // the dialog that tells the user to close another program.
 TEST_F(IniFiles, WorkingCopyThatIsAFolder) {
     make_dirs(w(p().GAME_INI_PATH));
-    EXPECT_EQ(0, ini::save_count(ini::save_all_game_ini(dict())));
+    EXPECT_EQ(0, ini::save_count(ini::save_all_game_ini(p(), logger, dict())));
     ASSERT_EQ(3u, log_.size());
     EXPECT_THAT(log_.back(), StartsWith("读取 Game.ini 失败："));
     EXPECT_GT(log_.back().size(), std::string("读取 Game.ini 失败：").size());
@@ -165,7 +162,7 @@ TEST_F(IniFiles, ReadOnlyWorkingCopyIsDenied) {
     write(p().GAME_INI_SERVER_PATH, old_s);
     const std::wstring path = w(p().GAME_INI_PATH);
     ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(-1, ini::save_count(ini::save_all_game_ini(dict())));
+    EXPECT_EQ(-1, ini::save_count(ini::save_all_game_ini(p(), logger, dict())));
     ASSERT_EQ(6u, log_.size());
     EXPECT_EQ("写入 Game.ini 失败：" + platform::error_text(ERROR_ACCESS_DENIED), log_[4]);
     EXPECT_EQ("错误类型: AccessDenied", log_[5]);
@@ -182,7 +179,7 @@ TEST_F(IniFiles, ServerCopyHeldByTheServer) {
     {
         Holder server(p().GAME_INI_SERVER_PATH, 0);
         ASSERT_NE(INVALID_HANDLE_VALUE, server.h);
-        EXPECT_EQ(1, ini::save_count(ini::save_all_game_ini(dict())));
+        EXPECT_EQ(1, ini::save_count(ini::save_all_game_ini(p(), logger, dict())));
     }
     EXPECT_EQ("已更新 Game.ini：1 个配置项", log_[log_.size() - 2]);
     EXPECT_THAT(log_.back(),
@@ -197,7 +194,7 @@ TEST_F(IniFiles, WriteFailingHalfWayLeavesTheOldContentWhole) {
     write(p().GAME_INI_PATH, old_w);
     write(p().GAME_INI_SERVER_PATH, old_s);
     platform::set_write_fault(10);
-    EXPECT_EQ(0, ini::save_count(ini::save_all_game_ini(dict())));
+    EXPECT_EQ(0, ini::save_count(ini::save_all_game_ini(p(), logger, dict())));
     auto expected = game_log_until_write();
     EXPECT_EQ(expected, std::vector<std::string>(log_.begin(), log_.begin() + 4));
     ASSERT_EQ(6u, log_.size());
@@ -212,7 +209,7 @@ TEST_F(IniFiles, UserSettingsWriteFailingHalfWay) {
     write(p().GAME_USER_SETTINGS_PATH, "MaxPlayers=1\n");
     write(p().GAME_USER_SETTINGS_SERVER_PATH, old_s);
     platform::set_write_fault(5);
-    EXPECT_EQ(0, ini::save_count(ini::save_all_game_user_settings({{"MaxPlayers", WholeNumber{std::string(100, '7')}}})));
+    EXPECT_EQ(0, ini::save_count(ini::save_all_game_user_settings(p(), logger, {{"MaxPlayers", WholeNumber{std::string(100, '7')}}})));
     EXPECT_THAT(log_, ElementsAre("写入 GameUserSettings.ini 失败：" + platform::error_text(ERROR_DISK_FULL)));
     EXPECT_EQ("MaxPlayers=1\n", read(p().GAME_USER_SETTINGS_PATH));
     EXPECT_EQ(old_s, read(p().GAME_USER_SETTINGS_SERVER_PATH));
@@ -226,7 +223,7 @@ TEST_F(IniFiles, ServerFolderThatCannotBeCreated) {
         write(p().GAME_INI_PATH, old_w);
         write(in_the_way, "not a folder");
         log_.clear();
-        const auto result = ini::save_all_game_ini(dict());
+        const auto result = ini::save_all_game_ini(p(), logger, dict());
         ASSERT_TRUE(result.ok()) << in_the_way;
         EXPECT_EQ(1, result.value().count);
         ASSERT_TRUE(result.value().server_copy.failed());
@@ -246,41 +243,41 @@ TEST_F(IniFiles, ServerFolderThatCannotBeCreated) {
 TEST_F(IniFiles, SaveInAFolderBeyondTheOldPathLimit) {
     std::string app_dir = root_.path();
     for (int i = 0; app_dir.size() <= 300; ++i) app_dir += "\\长路径 long folder name for the limit " + std::to_string(i);
-    core::set_paths(core::make_paths(app_dir));
+    paths_ = core::make_paths(app_dir);
     ASSERT_GT(p().GAME_INI_PATH.size(), 300u);
     ASSERT_TRUE(platform::create_directories(app_dir + "\\utils").ok());
     ASSERT_TRUE(platform::write_file_atomic(p().GAME_INI_PATH, old_w).ok());
     EXPECT_TRUE(platform::path_exists(p().GAME_INI_PATH));
 
-    EXPECT_EQ(1, ini::save_count(ini::save_all_game_ini(dict())));
+    EXPECT_EQ(1, ini::save_count(ini::save_all_game_ini(p(), logger, dict())));
     EXPECT_EQ("已同步到服务器配置目录", log_.back());
     std::string bytes;
     ASSERT_TRUE(read_whole(L"\\\\?\\" + w(p().GAME_INI_PATH), bytes));
     EXPECT_EQ(new_w, bytes);
     ASSERT_TRUE(read_whole(L"\\\\?\\" + w(p().GAME_INI_SERVER_PATH), bytes));
     EXPECT_EQ(new_w, bytes);
-    EXPECT_EQ(ini::IniValues({{"KillXPMultiplier", 2.0}}), ini::parse_game_ini());
+    EXPECT_EQ(ini::IniValues({{"KillXPMultiplier", 2.0}}), ini::parse_game_ini(p()));
 }
 
 TEST_F(IniFiles, StartUpReading) {
-    EXPECT_EQ(ini::IniValues{}, ini::parse_game_ini());  // no working copy
-    EXPECT_EQ(ini::IniValues{}, ini::parse_game_user_settings());
+    EXPECT_EQ(ini::IniValues{}, ini::parse_game_ini(p()));  // no working copy
+    EXPECT_EQ(ini::IniValues{}, ini::parse_game_user_settings(p()));
 
     write(p().GAME_INI_PATH, fixture("game_sections.ini"));
     write(p().GAME_USER_SETTINGS_PATH, fixture("upload_blank.ini"));
-    const auto game = ini::parse_game_ini();
+    const auto game = ini::parse_game_ini(p());
     EXPECT_EQ(10u, game.size());
     EXPECT_EQ(ini::IniValue{2.5}, game.at("KillXPMultiplier"));
-    EXPECT_EQ((ini::IniValues{{"bPreventUpload Survivors", true}}), ini::parse_game_user_settings());
+    EXPECT_EQ((ini::IniValues{{"bPreventUpload Survivors", true}}), ini::parse_game_user_settings(p()));
 
     {
         // Unreadable: every row starts from its default.
         Holder other(p().GAME_INI_PATH, 0);
         ASSERT_NE(INVALID_HANDLE_VALUE, other.h);
-        EXPECT_EQ(ini::IniValues{}, ini::parse_game_ini());
+        EXPECT_EQ(ini::IniValues{}, ini::parse_game_ini(p()));
     }
     write(p().GAME_INI_PATH, fixture("not_utf8.ini"));
-    EXPECT_EQ(ini::IniValues{}, ini::parse_game_ini());
+    EXPECT_EQ(ini::IniValues{}, ini::parse_game_ini(p()));
     EXPECT_TRUE(log_.empty());  // reading never logs
 }
 

@@ -58,7 +58,7 @@ protected:
     // The handler, and the event loop until its last dialog is closed.
     void install() {
         bool finished = false;
-        server::install_certs_then([&] { finished = true; });
+        certificates.install_certs_then([&] { finished = true; });
         ASSERT_TRUE(platform::pump_until([&] { return finished; }, std::chrono::seconds(60)));
     }
     std::vector<std::vector<std::string>> both_runs() const {
@@ -68,6 +68,7 @@ protected:
 
     SystemStandIn certutil{"certutil.exe"};
     bool answer = false;  // to the offer of administrator rights
+    server::Certificates certificates{paths(), logger};  // one install at a time, as in the tool
 };
 
 TEST_F(Certificates, AMissingFileGivesTheFiveLineErrorAndRunsNothing) {
@@ -229,9 +230,9 @@ TEST_F(Certificates, AUtilityThatCannotBeRunEndsTheSequenceWithTheErrorDialog) {
 TEST_F(Certificates, APressWhileAnInstallRunsIsRefusedWithALine) {
     place_both();
     bool first = false, second = false;
-    server::install_certs_then([&] { first = true; });
+    certificates.install_certs_then([&] { first = true; });
     // The first runs on its worker until the loop turns: this one comes meanwhile.
-    server::install_certs_then([&] { second = true; });
+    certificates.install_certs_then([&] { second = true; });
     EXPECT_TRUE(second);
     EXPECT_EQ(log, std::vector<std::string>{"正在安装证书，请稍候"});
     ASSERT_TRUE(platform::pump_until([&] { return first; }, std::chrono::seconds(60)));
@@ -288,7 +289,7 @@ TEST_F(Certificates, TheWindowAnswersWhileCertutilAndTheElevatedCertutilRun) {
             answered = true;
         });
         bool finished = false;
-        server::install_certs_then([&] { finished = true; });
+        certificates.install_certs_then([&] { finished = true; });
         EXPECT_TRUE(platform::pump_until([&] { return answered.load(); }, std::chrono::seconds(120))) << c.what;
         other.join();
         EXPECT_TRUE(answered_while_held) << c.what;

@@ -2,12 +2,16 @@
 // files, threads, timers and the stand-in SteamCMD. The console and the stop
 // are handed in as hooks, as start-up does.
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
 #include "server/hosting.h"
 #include "server/hosting_hooks.h"
+#include "server/steamcmd_update.h"
+#include "server/supervision.h"
 #include "server/update_check.h"
 #include "server/world_backup.h"
 #include "server_test_env.h"
@@ -42,13 +46,21 @@ protected:
             server_running = true;
         };
         h.running = [this] { return server_running; };
-        server::set_hosting_hooks(h);
-        server::set_backups_to_keep(20);
+        hooks = h;
+        supervisor = std::make_unique<server::Supervisor>(paths(), server::SupervisorParts{.log = logger});
+        steamcmd = std::make_unique<server::SteamCmd>(paths(), logger, *supervisor);
+        update_check = std::make_unique<server::UpdateChecker>(paths(), logger, *steamcmd);
+        backups = std::make_unique<server::WorldBackups>(paths(), logger, hooks, *steamcmd, [] { return 20; },
+                                                         [this](const std::string& t) {
+                                                             if (progress) progress(t);
+                                                         });
     }
     void TearDown() override {
-        server::set_hosting_time_source({}, {});
-        server::start_hosting({}, {});
-        server::set_hosting_hooks({});
+        hosting.reset();
+        backups.reset();
+        update_check.reset();
+        steamcmd.reset();
+        supervisor.reset();
         ServerTestEnv::TearDown();
     }
 
@@ -64,7 +76,7 @@ protected:
     }
     // A small world: two files at the top, one in a map's folder.
     void make_world() {
-        const std::string saved = server::saved_arks_dir();
+        const std::string saved = server::saved_arks_dir(paths());
         write(saved + "\\TheIsland_WP\\TheIsland_WP.ark", std::string(300000, 'w'));
         write(saved + "\\TheIsland_WP\\1234.arkprofile", "profile");
         write(saved + "\\Cluster.txt", "c");
@@ -74,16 +86,26 @@ protected:
     }
     bool back_up(server::BackupReason reason = server::BackupReason::user) {
         bool finished = false;
-        server::back_up_world(reason, [&](bool ok) {
+        backups->back_up_world(reason, [&](bool ok) {
             finished = true;
             result = ok;
         });
         return platform::pump_until([&] { return finished; }, 20s);
     }
     void write_manifest(const std::string& build) {
-        write(server::app_manifest_path(),
+        write(server::app_manifest_path(paths()),
               "\"AppState\"\n{\n\t\"appid\"\t\t\"2430930\"\n\t\"buildid\"\t\t\"" + build + "\"\n}\n");
     }
+
+    // The server control the hosting works with; the console and the stop
+    // are the hooks above.
+    server::HostingHooks hooks;
+    std::unique_ptr<server::Supervisor> supervisor;
+    std::unique_ptr<server::SteamCmd> steamcmd;
+    std::unique_ptr<server::UpdateChecker> update_check;
+    std::unique_ptr<server::WorldBackups> backups;
+    std::unique_ptr<server::Hosting> hosting;
+    std::function<void(const std::string&)> progress;  // of a backup
 
     std::vector<std::string> steps;
     bool console_answers = true;
@@ -98,11 +120,11 @@ TEST_F(Hosting, BackupOfARunningServerSavesFirstAndCopiesTheWholeWorld) {
     ASSERT_TRUE(back_up());
     EXPECT_TRUE(result);
     EXPECT_EQ(steps, std::vector<std::string>{"console SaveWorld"});
-    const auto names = names_in(server::world_backups_dir());
+    const auto names = names_in(server::world_backups_dir(paths()));
     ASSERT_EQ(names.size(), 1u);
     EXPECT_TRUE(server::is_backup_folder_name(names[0])) << names[0];
-    const std::string copy = server::world_backups_dir() + "\\" + names[0];
-    EXPECT_EQ(server::world_backups_dir(), paths().APP_DIR + "\\backups\\world") << "beside utils";
+    const std::string copy = server::world_backups_dir(paths()) + "\\" + names[0];
+    EXPECT_EQ(server::world_backups_dir(paths()), paths().APP_DIR + "\\backups\\world") << "beside utils";
     EXPECT_EQ(read(copy + "\\TheIsland_WP\\TheIsland_WP.ark"), std::string(300000, 'w'));
     EXPECT_EQ(read(copy + "\\TheIsland_WP\\1234.arkprofile"), "profile");
     EXPECT_EQ(read(copy + "\\Cluster.txt"), "c");
@@ -122,12 +144,12 @@ TEST_F(Hosting, ABackupCountsTheSaveOnlyWhenTheServerSaysWorldSaved) {
 }
 
 TEST_F(Hosting, ProgressRisesToTheWholeSizeAndClearsAtTheEnd) {
-    const std::string saved = server::saved_arks_dir();
+    const std::string saved = server::saved_arks_dir(paths());
     for (int i = 0; i < 4; ++i) write(saved + "\\part" + std::to_string(i) + ".ark", std::string(256 * 1024, 'p'));
     std::vector<std::string> shown;
-    server::set_backup_progress_sink([&](const std::string& t) { shown.push_back(t); });
+    progress = ([&](const std::string& t) { shown.push_back(t); });
     const bool finished = back_up();
-    server::set_backup_progress_sink({});
+    progress = {};
     ASSERT_TRUE(finished);
     ASSERT_GE(shown.size(), 3u);
     EXPECT_EQ(shown.front(), "正在备份存档… 0%");
@@ -151,7 +173,7 @@ TEST_F(Hosting, BackupWhenTheConsoleDoesNotAnswerStillCopies) {
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(log[2], "无法通过 RCON 保存世界（连接被拒绝），将备份上次自动保存的存档");
     EXPECT_TRUE(logged_starting("存档已备份到 "));
-    EXPECT_EQ(names_in(server::world_backups_dir()).size(), 1u);
+    EXPECT_EQ(names_in(server::world_backups_dir(paths())).size(), 1u);
 }
 
 TEST_F(Hosting, BackupOfAStoppedServerAsksNothing) {
@@ -164,7 +186,7 @@ TEST_F(Hosting, BackupOfAStoppedServerAsksNothing) {
 
 TEST_F(Hosting, RotationKeepsTheNewestAndTheUsersOwnFolders) {
     make_world();
-    const std::string root = server::world_backups_dir();
+    const std::string root = server::world_backups_dir(paths());
     std::vector<std::string> old;
     for (int d = 1; d <= 21; ++d) {
         old.push_back("2020-01-" + std::string(d < 10 ? "0" : "") + std::to_string(d) + "_04-00-00");
@@ -185,12 +207,12 @@ TEST_F(Hosting, RotationKeepsTheNewestAndTheUsersOwnFolders) {
 
 TEST_F(Hosting, AFailingCopyLeavesNoHalfFolderAndSaysWhy) {
     make_world();
-    const std::string held = server::saved_arks_dir() + "\\TheIsland_WP\\TheIsland_WP.ark";
+    const std::string held = server::saved_arks_dir(paths()) + "\\TheIsland_WP\\TheIsland_WP.ark";
     Holder holder(held, 0);
     ASSERT_NE(holder.h, INVALID_HANDLE_VALUE);
     ASSERT_TRUE(back_up());
     EXPECT_FALSE(result);
-    EXPECT_TRUE(names_in(server::world_backups_dir()).empty()) << "the half-made folder is gone";
+    EXPECT_TRUE(names_in(server::world_backups_dir(paths())).empty()) << "the half-made folder is gone";
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].kind, DialogKind::error);
     EXPECT_EQ(dialogs[0].text.rfind("备份存档失败：" + held + "：", 0), 0u) << dialogs[0].text;
@@ -202,19 +224,19 @@ TEST_F(Hosting, AFailingCopyLeavesNoHalfFolderAndSaysWhy) {
 TEST_F(Hosting, ABackupWithoutAWorldOrWhileOneRunsIsRefused) {
     ASSERT_TRUE(back_up(server::BackupReason::scheduled));
     EXPECT_FALSE(result);
-    EXPECT_EQ(log.back(), "备份存档失败：未找到存档文件夹 " + server::saved_arks_dir());
+    EXPECT_EQ(log.back(), "备份存档失败：未找到存档文件夹 " + server::saved_arks_dir(paths()));
     EXPECT_TRUE(dialogs.empty()) << "a scheduled backup only logs";
 
     make_world();
     log.clear();
     int finished = 0;
-    server::back_up_world(server::BackupReason::user, [&](bool) { ++finished; });
+    backups->back_up_world(server::BackupReason::user, [&](bool) { ++finished; });
     bool second = true;
-    server::back_up_world(server::BackupReason::user, [&](bool ok) { second = ok; });
+    backups->back_up_world(server::BackupReason::user, [&](bool ok) { second = ok; });
     EXPECT_FALSE(second);
     EXPECT_EQ(std::count(log.begin(), log.end(), "存档备份正在进行中，请稍候"), 1);
     ASSERT_TRUE(platform::pump_until([&] { return finished == 1; }, 20s));
-    EXPECT_EQ(names_in(server::world_backups_dir()).size(), 1u);
+    EXPECT_EQ(names_in(server::world_backups_dir(paths())).size(), 1u);
 }
 
 TEST_F(Hosting, UpdateCheckBothWays) {
@@ -233,7 +255,7 @@ TEST_F(Hosting, UpdateCheckBothWays) {
         ScopedEnv build("QUORVANE_STEAMCMD_PUBLIC_BUILD", c.available);
         std::optional<server::UpdateCheck> got;
         bool finished = false;
-        server::check_for_update([&](std::optional<server::UpdateCheck> r) {
+        update_check->check_for_update([&](std::optional<server::UpdateCheck> r) {
             got = r;
             finished = true;
         });
@@ -248,7 +270,7 @@ TEST_F(Hosting, UpdateCheckBothWays) {
 }
 
 TEST_F(Hosting, UpdateCheckFailuresSayWhy) {
-    server::check_for_update_clicked();
+    update_check->check_for_update_clicked();
     // Where it belongs, in "检查更新" too.
     EXPECT_EQ(log.back(), "检查更新失败：未找到 steamcmd.exe：请把 steamcmd.exe 放进 quorvane.exe 旁边的 steamcmd 文件夹（" +
                               core::parent_path(paths().steamcmd_exe) + "）");
@@ -256,14 +278,14 @@ TEST_F(Hosting, UpdateCheckFailuresSayWhy) {
     EXPECT_EQ(dialogs[0].text, log.back());
 
     ASSERT_TRUE(install_helper("steamcmd.exe", paths().steamcmd_exe));
-    server::check_for_update_clicked();
-    EXPECT_EQ(log.back(), "检查更新失败：未找到已安装版本的记录 " + server::app_manifest_path() +
+    update_check->check_for_update_clicked();
+    EXPECT_EQ(log.back(), "检查更新失败：未找到已安装版本的记录 " + server::app_manifest_path(paths()) +
                               "，请先点击“下载/更新”下载服务器");
 
     write_manifest("1");
     ScopedEnv build("QUORVANE_STEAMCMD_PUBLIC_BUILD", "not a build");
     bool finished = false;
-    server::check_for_update([&](std::optional<server::UpdateCheck> r) {
+    update_check->check_for_update([&](std::optional<server::UpdateCheck> r) {
         EXPECT_FALSE(r);
         finished = true;
     });
@@ -279,17 +301,20 @@ TEST_F(Hosting, ARestartSetOneMinuteAheadRunsEveryStepInOrder) {
     ASSERT_TRUE(install_helper("steamcmd.exe", paths().steamcmd_exe));
     ScopedEnv build("QUORVANE_STEAMCMD_PUBLIC_BUILD", "16851023");
     server::WallClock now = server::wall_clock({2026, 12, 21, 3, 59, 0});
-    server::set_hosting_time_source([&] { return now; },
-                                    [&](unsigned ms, std::function<void()> fn) {
-                                        platform::after(0, [&now, ms, fn] {
-                                            now += std::chrono::duration_cast<std::chrono::seconds>(
-                                                std::chrono::milliseconds(ms));
-                                            fn();
-                                        });
-                                    });
     server_running = true;
     std::string shown;
-    server::start_hosting({4 * 60, true, 20}, [&](const std::string& t) { shown = t; });
+    hosting = std::make_unique<server::Hosting>(
+        server::HostingParts{hooks, *backups, *update_check, [&](const std::string& t) { shown = t; },
+                             [&] { return now; },
+                             [&](unsigned ms, std::function<void()> fn) {
+                                 platform::after(0, [&now, ms, fn] {
+                                     now += std::chrono::duration_cast<std::chrono::seconds>(
+                                         std::chrono::milliseconds(ms));
+                                     fn();
+                                 });
+                             },
+                             logger},
+        settings::HostingSettings{4 * 60, true, 20});
     EXPECT_EQ(shown, "下次计划：2026-12-21 04:00 重启服务器");
     ASSERT_TRUE(pump_until_logged("计划任务完成", 1, 30s));
 
@@ -311,8 +336,8 @@ TEST_F(Hosting, ARestartSetOneMinuteAheadRunsEveryStepInOrder) {
         if (at < in_order.size() && line == in_order[at]) ++at;
     EXPECT_EQ(at, in_order.size()) << "missing or out of order: " << (at < in_order.size() ? in_order[at] : "");
     EXPECT_TRUE(logged_starting("存档已备份到 "));
-    EXPECT_EQ(names_in(server::world_backups_dir()).size(), 1u);
-    EXPECT_EQ(read(server::app_manifest_path()).find("16851023") != std::string::npos, true) << "updated";
+    EXPECT_EQ(names_in(server::world_backups_dir(paths())).size(), 1u);
+    EXPECT_EQ(read(server::app_manifest_path(paths())).find("16851023") != std::string::npos, true) << "updated";
     EXPECT_EQ(shown, "下次计划：2026-12-22 04:00 重启服务器");
     EXPECT_TRUE(dialogs.empty()) << "nothing waits for the user";
 }

@@ -13,6 +13,7 @@
 #include "../helpers/test_support.h"
 #include "core/log.h"
 #include "core/paths.h"
+#include "platform/caught.h"
 #include "platform/dialogs.h"
 #include "platform/timer.h"
 
@@ -32,9 +33,8 @@ inline std::ostream& operator<<(std::ostream& os, const Dialog& d) {
 class ServerTestEnv : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_paths_ = core::paths();
-        core::set_paths(core::make_paths(app_dir.path()));
-        old_sink_ = core::set_log_sink([this](std::string_view line) { log.emplace_back(line); });
+        // Exceptions the layer below catches reach the same list.
+        old_caught_ = platform::set_caught_sink([this](std::string_view line) { log.emplace_back(line); });
         old_handler_ = platform::set_dialog_handler(
             [this](platform::DialogKind kind, const std::string& title, const std::string& text) {
                 dialogs.push_back({kind, title, text});
@@ -51,11 +51,10 @@ protected:
         }
         end_orphaned_consoles(children);
         platform::set_dialog_handler(old_handler_);
-        core::set_log_sink(old_sink_);
-        core::set_paths(old_paths_);
+        platform::set_caught_sink(old_caught_);
     }
 
-    const core::AppPaths& paths() const { return core::paths(); }
+    const core::AppPaths& paths() const { return paths_; }
 
     std::size_t count(const std::string& line) const {
         return static_cast<std::size_t>(std::count(log.begin(), log.end(), line));
@@ -76,16 +75,19 @@ protected:
     }
 
     TempDir app_dir;
+    // The paths table of the application folder, for the parts a test makes.
+    core::AppPaths paths_ = core::make_paths(app_dir.path());
     TempDir records;
     ScopedEnv record_env{"QUORVANE_RECORD_DIR", records.path()};
     std::vector<std::string> log;
+    // The log the parts a test makes write to: into `log`.
+    const core::Log logger{[this](std::string_view line) { log.emplace_back(line); }};
     std::vector<Dialog> dialogs;
     // Every child started, for the clean-up at the end.
     std::vector<unsigned long> children;
 
 private:
-    core::AppPaths old_paths_;
-    core::LogSink old_sink_;
+    platform::CaughtSink old_caught_;
     platform::DialogHandler old_handler_;
 };
 

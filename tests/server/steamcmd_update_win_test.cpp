@@ -1,6 +1,7 @@
 #include "server/steamcmd_update.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "platform/files.h"
@@ -26,6 +27,10 @@ protected:
     void SetUp() override {
         ServerTestEnv::SetUp();
         if (manual_time_) clock.emplace();
+        supervisor = std::make_unique<server::Supervisor>(paths(), server::SupervisorParts{
+            .update_running = [this] { return steamcmd && steamcmd->update_running(); },
+            .log = logger});
+        steamcmd = std::make_unique<server::SteamCmd>(paths(), logger, *supervisor);
     }
     void TearDown() override {
         // Every run's watcher sees its process end before the next test.
@@ -35,6 +40,9 @@ protected:
         else
             platform::pump_until([] { return !platform::next_timer_due(); }, 5000ms);
         EXPECT_FALSE(platform::next_timer_due()) << "a watcher is still polling";
+        if (supervisor->process_handle()) children.push_back(supervisor->process_handle()->id());
+        steamcmd.reset();
+        supervisor.reset();
         ServerTestEnv::TearDown();
     }
     bool install_steamcmd() { return install_helper("steamcmd.exe", paths().steamcmd_exe); }
@@ -52,6 +60,10 @@ protected:
 
     std::optional<platform::ManualClock> clock;
     bool manual_time_ = true;
+    // A fresh run's server control: no launcher settings of its own (the
+    // defaults), no server watched.
+    std::unique_ptr<server::Supervisor> supervisor;
+    std::unique_ptr<server::SteamCmd> steamcmd;
 };
 
 class SteamCmdUpdateInRealTime : public SteamCmdUpdate {
@@ -60,7 +72,7 @@ protected:
 };
 
 TEST_F(SteamCmdUpdate, WithoutSteamCmdOnlyTheFirstLineAndTheTwoLineError) {
-    server::update_server();
+    steamcmd->update_server();
     EXPECT_EQ(log, std::vector<std::string>{"开始下载/更新服务器..."});
     EXPECT_EQ(dialogs, (std::vector<Dialog>{
                            {DialogKind::error, "错误",
@@ -73,7 +85,7 @@ TEST_F(SteamCmdUpdate, WithoutSteamCmdOnlyTheFirstLineAndTheTwoLineError) {
 TEST_F(SteamCmdUpdateInRealTime, ANormalRunLogsTheCommandAndReportsCompletionOnce) {
     ASSERT_TRUE(install_steamcmd());
     ScopedEnv life("QUORVANE_STEAMCMD_LIFETIME_MS", "800");
-    server::update_server();
+    steamcmd->update_server();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0], "开始下载/更新服务器...");
     std::string joined;
@@ -98,7 +110,7 @@ TEST_F(SteamCmdUpdateInRealTime, ANormalRunLogsTheCommandAndReportsCompletionOnc
 TEST_F(SteamCmdUpdate, ANonZeroExitCodeIsReportedAsAFailureWithItsCode) {
     ASSERT_TRUE(install_steamcmd());
     ScopedEnv code("QUORVANE_STEAMCMD_EXIT_CODE", "8");
-    server::update_server();
+    steamcmd->update_server();
     const std::string failed = "服务器下载/更新失败（退出代码 8）";
     started_and_ended();
     clock->advance(2000ms);
@@ -113,11 +125,9 @@ TEST_F(SteamCmdUpdate, ANonZeroExitCodeIsReportedAsAFailureWithItsCode) {
 TEST_F(SteamCmdUpdate, AnUpdateWhileTheServerRunsAsksStopsItUpdatesAndStartsItAgain) {
     ASSERT_TRUE(install_steamcmd());
     ASSERT_TRUE(install_helper("ArkAscendedServer.exe", paths().server_exe));
-    server::process_handle.reset();
-    server::reset_supervision();
-    server::start_server();
-    ASSERT_TRUE(server::process_handle && !server::process_handle->has_exited());
-    const unsigned long first = server::process_handle->id();
+    supervisor->start_server();
+    ASSERT_TRUE(supervisor->process_handle() && !supervisor->process_handle()->has_exited());
+    const unsigned long first = supervisor->process_handle()->id();
     const auto up = wait_for_records(records.path(), "server", 1);
     ASSERT_EQ(up.size(), 1u);
     EXPECT_EQ(read_understood(records.path(), up[0].pid).lines(), understanding_of(core::DEFAULT_CONFIG));
@@ -129,19 +139,19 @@ TEST_F(SteamCmdUpdate, AnUpdateWhileTheServerRunsAsksStopsItUpdatesAndStartsItAg
         return false;
     });
     log.clear();
-    server::update_server();
+    steamcmd->update_server();
     platform::set_dialog_handler(previous);
     EXPECT_EQ(dialogs, std::vector<Dialog>{question});
     EXPECT_EQ(log, std::vector<std::string>{"已取消下载/更新：服务器正在运行"});
-    EXPECT_TRUE(server::server_running());
+    EXPECT_TRUE(supervisor->server_running());
     EXPECT_TRUE(read_records(records.path(), "steamcmd").empty());
 
     // 是: stopped first, SteamCMD while nothing runs, then started again.
     dialogs.clear();
     log.clear();
     ScopedEnv life("QUORVANE_STEAMCMD_LIFETIME_MS", "300");
-    server::update_server();
-    server::update_server();  // pressed again while it stops: no second question, no second run
+    steamcmd->update_server();
+    steamcmd->update_server();  // pressed again while it stops: no second question, no second run
     EXPECT_EQ(dialogs, std::vector<Dialog>{question});
     EXPECT_EQ(count("正在停止服务器以便更新，请稍候"), 1u);
     // The forced stop's wait ends on the event loop.
@@ -155,31 +165,31 @@ TEST_F(SteamCmdUpdate, AnUpdateWhileTheServerRunsAsksStopsItUpdatesAndStartsItAg
     clock->advance(2000ms);
     EXPECT_EQ(count(DONE), 1u);
     EXPECT_EQ(count("正在重新启动服务器..."), 1u);
-    ASSERT_TRUE(server::server_running());
-    EXPECT_NE(server::process_handle->id(), first);
+    ASSERT_TRUE(supervisor->server_running());
+    EXPECT_NE(supervisor->process_handle()->id(), first);
     EXPECT_EQ(dialogs, (std::vector<Dialog>{question, DONE_DIALOG}));
 
     // While nothing runs: a second press while SteamCMD runs starts no second
     // one, and "启动" starts no server on the files it rewrites.
-    (void)server::process_handle->terminate();
-    (void)server::process_handle->wait(5000);
+    (void)supervisor->process_handle()->terminate();
+    (void)supervisor->process_handle()->wait(5000);
     clock->advance(2000ms);
     log.clear();
     dialogs.clear();
-    server::process_handle.reset();
-    server::update_server();
-    server::update_server();
+    supervisor->process_handle().reset();
+    steamcmd->update_server();
+    steamcmd->update_server();
     EXPECT_EQ(count("SteamCMD 正在运行，请等它完成"), 1u);
-    server::start_server();
+    supervisor->start_server();
     EXPECT_EQ(count("SteamCMD 正在更新服务器，请等它完成后再启动"), 1u);
-    EXPECT_FALSE(server::process_handle) << "no server while SteamCMD runs";
+    EXPECT_FALSE(supervisor->process_handle()) << "no server while SteamCMD runs";
     started_and_ended(2);
     clock->advance(2000ms);
     EXPECT_EQ(count(DONE), 1u);
     EXPECT_EQ(count("正在重新启动服务器..."), 0u);
     EXPECT_EQ(dialogs, (std::vector<Dialog>{{DialogKind::warning, "警告", "SteamCMD 正在更新服务器，请等它完成后再启动"},
                                            DONE_DIALOG}));
-    EXPECT_FALSE(server::update_running()) << "once it has ended, a server may start again";
+    EXPECT_FALSE(steamcmd->update_running()) << "once it has ended, a server may start again";
 }
 
 TEST_F(SteamCmdUpdate, AnExitCodeNobodyCanReadAndAPollThatFailsAreNoCompletion) {
@@ -205,7 +215,7 @@ TEST_F(SteamCmdUpdate, AnExitCodeNobodyCanReadAndAPollThatFailsAreNoCompletion) 
         ASSERT_EQ(started.value().wait(10000), platform::Process::WaitResult::ended);
         log.clear();
         dialogs.clear();
-        server::check_update(std::make_shared<platform::Process>(std::move(limited).value()));
+        steamcmd->check_update(std::make_shared<platform::Process>(std::move(limited).value()));
         clock->advance(2000ms);
         EXPECT_EQ(log, std::vector<std::string>{c.line});
         EXPECT_EQ(dialogs, (std::vector<Dialog>{{DialogKind::error, "错误", c.line}}));
@@ -216,17 +226,15 @@ TEST_F(SteamCmdUpdate, AnExitCodeNobodyCanReadAndAPollThatFailsAreNoCompletion) 
 TEST_F(SteamCmdUpdate, TheServerWatcherKeepsPollingWhileTheCompletionBoxIsOpen) {
     ASSERT_TRUE(install_steamcmd());
     ASSERT_TRUE(install_helper("ArkAscendedServer.exe", paths().server_exe));
-    server::process_handle.reset();
-    server::reset_supervision();
-    server::start_server();
-    ASSERT_TRUE(server::process_handle && !server::process_handle->has_exited());
-    const unsigned long server_pid = server::process_handle->id();
+    supervisor->start_server();
+    ASSERT_TRUE(supervisor->process_handle() && !supervisor->process_handle()->has_exited());
+    const unsigned long server_pid = supervisor->process_handle()->id();
     const auto up = wait_for_records(records.path(), "server", 1);
     ASSERT_EQ(up.size(), 1u);
     EXPECT_EQ(read_understood(records.path(), server_pid).lines(), understanding_of(core::DEFAULT_CONFIG));
     // The update stops the server, and starts it again before the box shows.
     ScopedEnv life("QUORVANE_STEAMCMD_LIFETIME_MS", "300");
-    server::update_server();
+    steamcmd->update_server();
     ASSERT_TRUE(pump_until_logged("开始下载/更新服务器..."));
     started_and_ended();
     // SteamCMD's watcher looks half-way between the new server watcher's polls.
@@ -234,10 +242,10 @@ TEST_F(SteamCmdUpdate, TheServerWatcherKeepsPollingWhileTheCompletionBoxIsOpen) 
     auto previous = platform::set_dialog_handler(
         [&](DialogKind kind, const std::string& title, const std::string& text) {
             dialogs.push_back({kind, title, text});
-            if (title == "完成" && server::process_handle) {
+            if (title == "完成" && supervisor->process_handle()) {
                 // The box stays open for 2.5 s, running its own message loop,
                 // and the server started again exits meanwhile.
-                const unsigned long pid = server::process_handle->id();
+                const unsigned long pid = supervisor->process_handle()->id();
                 EXPECT_FALSE(wait_for_records(records.path(), "server", 2).size() < 2);
                 end_process(pid);
                 clock->advance(2500ms);
@@ -250,13 +258,13 @@ TEST_F(SteamCmdUpdate, TheServerWatcherKeepsPollingWhileTheCompletionBoxIsOpen) 
     EXPECT_EQ(dialogs.back(), DONE_DIALOG);
     EXPECT_TRUE(noticed_while_open) << "the server watcher stalled under the box";
     EXPECT_EQ(count("服务器进程已退出"), 2u);
-    server::process_handle.reset();
+    supervisor->process_handle().reset();
 }
 
 TEST_F(SteamCmdUpdate, ClosingSteamCmdEarlyIsReportedAsAFailedRun) {
     ASSERT_TRUE(install_steamcmd());
     ScopedEnv life("QUORVANE_STEAMCMD_LIFETIME_MS", "600000");
-    server::update_server();
+    steamcmd->update_server();
     const auto rec = wait_for_records(records.path(), "steamcmd", 1);
     ASSERT_EQ(rec.size(), 1u);
     clock->advance(2500ms);
@@ -279,7 +287,7 @@ TEST_F(SteamCmdUpdate, AProcessThatCannotBeCreatedIsReportedInLogAndDialog) {
     // Something is there under the name, but it is no program.
     ASSERT_TRUE(CreateDirectoryW(w(paths().APP_DIR + "\\steamcmd").c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryW(w(paths().steamcmd_exe).c_str(), nullptr));
-    server::update_server();
+    steamcmd->update_server();
     ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log[1].rfind("执行命令：", 0), 0u);
     const std::string prefix = "下载/更新失败：";

@@ -14,7 +14,6 @@
 #include "platform/widgets.h"
 #include "server/console.h"
 #include "server/launch_command.h"
-#include "server/launch_settings.h"
 #include "server_test_env.h"
 #include "settings/config_file.h"
 #include "server_tab/server_tab.h"
@@ -31,21 +30,47 @@ std::string decimal(unsigned long n) {
     return std::string(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
 }
 
-// The real server settings form with its action bar and status line, built
-// once for the whole program: the start reads whatever it shows.
-void show_in_form(const core::LauncherConfig& config, const core::LaunchExtras& extras = {}) {
-    static auto* root = new platform::TopLevel("Quorvane test", 900, 700);
-    static auto* page = [] {
-        auto* p = new platform::Frame(*root);
-        p->pack({.fill = platform::Fill::both, .expand = true});
-        server_tab::build_server_form(*p);
-        server_tab::add_server_buttons(*p);
-        return p;
-    }();
-    (void)page;
-    server_tab::load_into_ui(settings::loaded_from(config));
-    server_tab::load_extras_into_ui(extras);
-}
+// The server control of one test and the real server settings tab with its
+// action bar and status line, over a record of their own: the start reads the
+// record the tab's fields update.
+struct Rig {
+    Rig(const core::AppPaths& paths, const core::Log& log, const server::SupervisionTimes& times, std::function<bool()> crash_restart, server::StopWait stop_wait,
+        std::function<void(const std::string&)> status_seen)
+        : supervisor(paths,
+                     {.launch_settings = [this] { return record; },
+                      .launch_extras = [this] { return extras; },
+                      .crash_restart = std::move(crash_restart),
+                      .status_changed =
+                          [this, seen = std::move(status_seen)](const std::string& line) {
+                              if (tab) tab->show_status(line);
+                              if (seen) seen(line);
+                          },
+                      .update_running = [this] { return steamcmd.update_running(); },
+                      .stop_wait = std::move(stop_wait),
+                      .times = times,
+                      .log = log}),
+          steamcmd(paths, log, supervisor),
+          certificates(paths, log) {
+        page.pack({.fill = platform::Fill::both, .expand = true});
+        tab = std::make_unique<server_tab::ServerTab>(
+            page, server_tab::ServerTabParts{paths, record, extras, options, supervisor, steamcmd, certificates, log});
+        tab->add_server_buttons(page);
+    }
+    void show(const core::LauncherConfig& config, const core::LaunchExtras& x) {
+        tab->load_into_ui(settings::loaded_from(config));
+        tab->load_extras_into_ui(x);
+    }
+
+    core::LauncherConfig record = core::DEFAULT_CONFIG;
+    core::LaunchExtras extras;
+    settings::ToolOptions options;
+    server::Supervisor supervisor;
+    server::SteamCmd steamcmd;
+    server::Certificates certificates;
+    platform::TopLevel root{"Quorvane test", 900, 700};
+    platform::Frame page{root};
+    std::unique_ptr<server_tab::ServerTab> tab;
+};
 
 // A port of its own for every server a test starts, so no console of an
 // earlier test or of another test program answers.
@@ -82,33 +107,24 @@ protected:
     void SetUp() override {
         ServerTestEnv::SetUp();
         clock.emplace();
-        server::process_handle.reset();  // as in a fresh run of the tool
-        server::reset_supervision();
-        server::set_status_note("");  // the tab's status line shows this run's state, not an earlier test's
         times.save_reply_ms = 1500;
         times.exit_wait_ms = 1500;
         times.stop_poll_ms = 50;
         times.crash_restart_ms = 200;
         times.status_ms = 100;
         times.players_ms = 200;
-        old_times_ = server::set_supervision_times(times);
         config.rcon_port = decimal(next_port());
-        show_in_form(config);
-        server::set_launch_settings_source(server_tab::get_config_from_ui);
-        server::set_launch_extras_source(server_tab::get_extras_from_ui);
+        renew(times);
     }
     void TearDown() override {
-        server::set_stop_wait({});
-        server::set_crash_restart_source({});
-        if (server::process_handle) {
-            children.push_back(server::process_handle->id());
-            (void)server::process_handle->terminate();
-            (void)server::process_handle->wait(5000);
+        if (sup().process_handle()) {
+            children.push_back(sup().process_handle()->id());
+            (void)sup().process_handle()->terminate();
+            (void)sup().process_handle()->wait(5000);
         }
         // Whatever is still pending belongs to this test and drops out; its
         // timers fire once more and do nothing.
-        server::reset_supervision();
-        server::process_handle.reset();
+        rig.reset();
         if (clock) {
             clock->advance(2000ms);  // the longest poll
             EXPECT_FALSE(platform::next_timer_due()) << "a timer of this test keeps coming back";
@@ -116,18 +132,29 @@ protected:
             EXPECT_TRUE(platform::pump_until([] { return !platform::next_timer_due(); }, 15000ms))
                 << "a timer of this test keeps coming back";
         }
-        server::set_supervision_times(old_times_);
-        server::set_launch_settings_source({});
-        server::set_launch_extras_source({});
         ServerTestEnv::TearDown();
     }
 
+    // A fresh run of the tool with these times, its form showing the test's
+    // settings.
+    void renew(const server::SupervisionTimes& t) {
+        rig.reset();
+        rig = std::make_unique<Rig>(
+            paths_, logger, t, [this] { return crash_restart; },
+            [this](Process& p, unsigned long ms) { return stop_wait ? stop_wait(p, ms) : p.wait(ms); },
+            [this](const std::string& line) {
+                if (status_seen) status_seen(line);
+            });
+        rig->show(config, extras);
+    }
+    server::Supervisor& sup() { return rig->supervisor; }
+
     bool install_server() { return install_helper("ArkAscendedServer.exe", paths().server_exe); }
     std::string expected_command_line() const {
-        return server::start_command_line(config, extras, core::paths().server_exe);
+        return server::start_command_line(config, extras, paths().server_exe);
     }
     std::string expected_log_line() const {
-        return "启动命令：" + server::start_command_log_line(config, extras, core::paths().server_exe);
+        return "启动命令：" + server::start_command_log_line(config, extras, paths().server_exe);
     }
     // Started as another program would start it, with the tool's command line
     // of the form as it is now.
@@ -136,16 +163,16 @@ protected:
                                        {paths().server_work_dir, true, expected_command_line()});
     }
     std::vector<std::string> understood(unsigned long pid) const { return read_understood(records.path(), pid).lines(); }
-    std::string started_line() const {
-        return "服务器进程已启动 (PID: " + decimal(server::process_handle->id()) + ")";
+    std::string started_line() {
+        return "服务器进程已启动 (PID: " + decimal(sup().process_handle()->id()) + ")";
     }
-    static bool running() { return server::process_handle && !server::process_handle->has_exited(); }
+    bool running() { return sup().process_handle() && !sup().process_handle()->has_exited(); }
     // Starts and waits until the server is up (it has left its record, and
     // its console listens), so that ending it never races with its start.
     void start_and_wait() {
-        server::start_server();
-        ASSERT_TRUE(server::process_handle);
-        wait_until_up(server::process_handle->id());
+        sup().start_server();
+        ASSERT_TRUE(sup().process_handle());
+        wait_until_up(sup().process_handle()->id());
     }
     void wait_until_up(unsigned long pid) {
         const bool up = platform::pump_until(
@@ -180,7 +207,7 @@ protected:
     void use(const core::LauncherConfig& c, const core::LaunchExtras& x = {}) {
         config = c;
         extras = x;
-        show_in_form(config, extras);
+        rig->show(config, extras);
     }
     // The safe stop under way to its end: the console's answers arrive as
     // messages, the stand-in exits after DoExit, and the stop's next poll
@@ -198,7 +225,7 @@ protected:
         return platform::pump_until(
             [&] {
                 clock->advance(std::chrono::milliseconds(times.status_ms));
-                return server::status_line().find("正在启动...") == std::string::npos;
+                return sup().status_line().find("正在启动...") == std::string::npos;
             },
             8000ms);
     }
@@ -216,14 +243,17 @@ protected:
     // The case runs on the system's time from here on.
     void in_real_time() { clock.reset(); }
 
-private:
-    server::SupervisionTimes old_times_;
+    // The server control and its tab; remade by renew.
+    std::unique_ptr<Rig> rig;
+    bool crash_restart = false;   // the option "服务器意外退出时自动重启"
+    server::StopWait stop_wait;   // empty: the real wait
+    std::function<void(const std::string&)> status_seen;
 };
 
 TEST_F(Supervision, StartRunsTheServerFromTheFormInItsWorkingFolderAndLogsIt) {
     ASSERT_TRUE(install_server());
-    server::start_server();
-    ASSERT_TRUE(server::process_handle);
+    sup().start_server();
+    ASSERT_TRUE(sup().process_handle());
     EXPECT_EQ(log, (std::vector<std::string>{expected_log_line(), started_line()}));
     EXPECT_TRUE(dialogs.empty());
     ASSERT_FALSE(log.empty());
@@ -236,7 +266,7 @@ TEST_F(Supervision, StartRunsTheServerFromTheFormInItsWorkingFolderAndLogsIt) {
 
     const auto rec = wait_for_records(records.path(), "server", 1);
     ASSERT_EQ(rec.size(), 1u);
-    EXPECT_EQ(rec[0].pid, server::process_handle->id());
+    EXPECT_EQ(rec[0].pid, sup().process_handle()->id());
     EXPECT_EQ(rec[0].command_line, expected_command_line());
     // What the server understood: the real passwords, exactly.
     EXPECT_EQ(understood(rec[0].pid), understanding(config));
@@ -248,39 +278,39 @@ TEST_F(Supervision, StartWhileRunningOnlyWarns) {
     ASSERT_TRUE(install_server());
     start_and_wait();
     ASSERT_TRUE(running());
-    const unsigned long pid = server::process_handle->id();
+    const unsigned long pid = sup().process_handle()->id();
     const auto lines = log;
-    server::start_server();
+    sup().start_server();
     EXPECT_EQ(dialogs, (std::vector<Dialog>{{DialogKind::warning, "警告", "服务器已在运行中！"}}));
     EXPECT_EQ(log, lines);
-    EXPECT_EQ(server::process_handle->id(), pid);
+    EXPECT_EQ(sup().process_handle()->id(), pid);
     clock->advance(2000ms);
     EXPECT_EQ(read_records(records.path(), "server").size(), 1u);
 }
 
 TEST_F(Supervision, AMissingServerExecutableSaysToDownloadFirst) {
-    server::start_server();
+    sup().start_server();
     const std::string text = "未找到服务器程序：" + paths().server_exe + "\n请先点击“下载/更新”下载服务器。";
     EXPECT_EQ(log, std::vector<std::string>{text});
     EXPECT_EQ(dialogs, (std::vector<Dialog>{{DialogKind::error, "错误", text}}));
-    EXPECT_FALSE(server::process_handle);
+    EXPECT_FALSE(sup().process_handle());
 
     // With an exited server behind it, a failed start keeps that one.
     ASSERT_TRUE(install_server());
     {
         ScopedEnv life("QUORVANE_SERVER_LIFETIME_MS", "0");
-        server::start_server();
+        sup().start_server();
     }
-    ASSERT_TRUE(server::process_handle);
-    const unsigned long pid = server::process_handle->id();
+    ASSERT_TRUE(sup().process_handle());
+    const unsigned long pid = sup().process_handle()->id();
     watcher_sees_exit(pid);
     ASSERT_EQ(count("服务器进程已退出"), 1u);
     every_server_understood_the_form();
     ASSERT_TRUE(DeleteFileW(w(paths().server_exe).c_str()));
-    server::start_server();
+    sup().start_server();
     EXPECT_EQ(log.back(), text);
-    ASSERT_TRUE(server::process_handle);
-    EXPECT_EQ(server::process_handle->id(), pid);
+    ASSERT_TRUE(sup().process_handle());
+    EXPECT_EQ(sup().process_handle()->id(), pid);
 }
 
 TEST_F(Supervision, AServerThatEndsByItselfIsLoggedWithItsExitCodeAndNotRestartedByDefault) {
@@ -289,11 +319,11 @@ TEST_F(Supervision, AServerThatEndsByItselfIsLoggedWithItsExitCodeAndNotRestarte
     {
         ScopedEnv life("QUORVANE_SERVER_LIFETIME_MS", "700");
         ScopedEnv code("QUORVANE_SERVER_EXIT_CODE", "3");
-        server::start_server();
+        sup().start_server();
     }
-    ASSERT_TRUE(server::process_handle);
+    ASSERT_TRUE(sup().process_handle());
     EXPECT_EQ(count("服务器进程已退出"), 0u);
-    ASSERT_EQ(server::process_handle->wait(10000), Process::WaitResult::ended);
+    ASSERT_EQ(sup().process_handle()->wait(10000), Process::WaitResult::ended);
     // One poll period (2000 ms) and some slack for a loaded machine.
     EXPECT_TRUE(pump_until_logged("服务器意外退出（退出代码 3）", 1, 4000ms));
     EXPECT_EQ(count("服务器进程已退出"), 1u);
@@ -301,9 +331,9 @@ TEST_F(Supervision, AServerThatEndsByItselfIsLoggedWithItsExitCodeAndNotRestarte
     EXPECT_TRUE(platform::pump_until([] { return !platform::next_timer_due(); }, 5000ms));
     EXPECT_EQ(read_records(records.path(), "server").size(), 1u) << "the option is off";
 
-    server::stop_server();
+    sup().stop_server();
     EXPECT_EQ(log.back(), "服务器未在运行");
-    server::start_server();
+    sup().start_server();
     EXPECT_EQ(log.back(), started_line());
     EXPECT_TRUE(running());
     EXPECT_EQ(wait_for_records(records.path(), "server", 2).size(), 2u);
@@ -316,20 +346,20 @@ TEST_F(Supervision, StopSavesTheWorldThenAsksTheServerToExitAndWaitsForIt) {
     ASSERT_TRUE(install_server());
     start_and_wait();
     ASSERT_TRUE(running());
-    const unsigned long pid = server::process_handle->id();
+    const unsigned long pid = sup().process_handle()->id();
     log.clear();
-    server::stop_server();
+    sup().stop_server();
     EXPECT_EQ(log, std::vector<std::string>{"正在保存世界..."}) << "the rest comes from the event loop";
-    EXPECT_NE(server::status_line().find("正在停止..."), std::string::npos) << server::status_line();
+    EXPECT_NE(sup().status_line().find("正在停止..."), std::string::npos) << sup().status_line();
     ASSERT_TRUE(pump_until_logged("服务器进程已退出"));
     EXPECT_EQ(log, SAFE_STOP);
     EXPECT_EQ(console_log(pid), "SaveWorld\nDoExit\n");
-    EXPECT_EQ(server::process_handle->exit_code(), 0u) << "it ended by itself, not by force";
+    EXPECT_EQ(sup().process_handle()->exit_code(), 0u) << "it ended by itself, not by force";
     // Until the watcher's next poll has seen the end too.
     EXPECT_TRUE(platform::pump_until([] { return !platform::next_timer_due(); }, 5000ms));
     EXPECT_EQ(log, SAFE_STOP) << "one exit line, no crash report";
-    EXPECT_EQ(server::process_handle->id(), pid) << "process_handle is never cleared";
-    EXPECT_EQ(server::status_line(), "服务器状态：未运行");
+    EXPECT_EQ(sup().process_handle()->id(), pid) << "process_handle is never cleared";
+    EXPECT_EQ(sup().status_line(), "服务器状态：未运行");
     EXPECT_TRUE(dialogs.empty());
 }
 
@@ -374,13 +404,12 @@ TEST_F(Supervision, EveryConsoleFailureFallsBackToTheForcedStopWithItsReason) {
         ScopedEnv mode("QUORVANE_SERVER_RCON", c.mode);
         auto t = times;
         if (c.no_exit_wait) t.exit_wait_ms = 0;
-        server::set_supervision_times(t);
+        renew(t);
         start_and_wait();
-        const unsigned long pid = server::process_handle->id();
+        const unsigned long pid = sup().process_handle()->id();
         log.clear();
-        server::stop_server();
+        sup().stop_server();
         ASSERT_TRUE(pump_until_logged("服务器进程已退出")) << testing::PrintToString(log);
-        server::set_supervision_times(times);
         EXPECT_EQ(log, c.lines);
         EXPECT_FALSE(process_alive(pid));
         EXPECT_EQ(console_log(pid), c.commands);
@@ -391,13 +420,13 @@ TEST_F(Supervision, EveryConsoleFailureFallsBackToTheForcedStopWithItsReason) {
 TEST_F(Supervision, ASecondStopWhileItWaitsForcesTheStopAtOnce) {
     ASSERT_TRUE(install_server());
     ScopedEnv mode("QUORVANE_SERVER_RCON", "silent");
-    auto t = server::set_supervision_times({});  // the real minute for the save
+    renew({});  // the real minute for the save
     start_and_wait();
-    const unsigned long pid = server::process_handle->id();
+    const unsigned long pid = sup().process_handle()->id();
     log.clear();
-    server::stop_server();
+    sup().stop_server();
     clock->advance(300ms);
-    server::stop_server();
+    sup().stop_server();
     ASSERT_TRUE(pump_until_logged("服务器进程已退出"));
     EXPECT_EQ(log, (std::vector<std::string>{"正在保存世界...", "再次点击“停止”，立即强制停止服务器", "服务器已停止",
                                              "服务器进程已退出"}));
@@ -405,11 +434,10 @@ TEST_F(Supervision, ASecondStopWhileItWaitsForcesTheStopAtOnce) {
     // The console's late failure (its server is gone) changes nothing. A
     // command sent after it is answered after it.
     std::optional<server::ConsoleReply> probe;
-    server::console_command("SaveWorld", [&](const server::ConsoleReply& r) { probe = r; });
+    sup().console_command("SaveWorld", [&](const server::ConsoleReply& r) { probe = r; });
     ASSERT_TRUE(platform::pump_until([&] { return probe.has_value(); }, 10000ms));
     clock->advance(1000ms);
     EXPECT_EQ(log.size(), 4u);
-    server::set_supervision_times(t);
 }
 
 // A start while a stop still waits for its server would be taken for the old
@@ -418,14 +446,14 @@ TEST_F(Supervision, AStartWhileAStopWaitsIsRefusedAndStartsNoSecondServer) {
     ASSERT_TRUE(install_server());
     ScopedEnv mode("QUORVANE_SERVER_RCON", "no_exit");
     start_and_wait();
-    const unsigned long pid = server::process_handle->id();
-    server::stop_server();
+    const unsigned long pid = sup().process_handle()->id();
+    sup().stop_server();
     ASSERT_TRUE(pump_until_logged("正在等待服务器退出..."));
     // The server has gone by itself; the stop has not yet seen it.
-    (void)server::process_handle->terminate();
+    (void)sup().process_handle()->terminate();
     ASSERT_TRUE(wait_for_exit(pid));
     log.clear();
-    server::start_server();
+    sup().start_server();
     EXPECT_EQ(log, std::vector<std::string>{"正在停止服务器，请稍候"});
     EXPECT_EQ(dialogs, (std::vector<Dialog>{{DialogKind::warning, "警告", "正在停止服务器，请稍候"}}));
     clock->advance(2000ms);
@@ -435,7 +463,7 @@ TEST_F(Supervision, AStartWhileAStopWaitsIsRefusedAndStartsNoSecondServer) {
 }
 
 TEST_F(Supervision, StopWhenNothingRuns) {
-    server::stop_server();
+    sup().stop_server();
     EXPECT_EQ(log, std::vector<std::string>{"服务器未在运行"});
     EXPECT_TRUE(dialogs.empty());
 }
@@ -450,34 +478,34 @@ TEST_F(Supervision, AServerOfThisInstallationStartedBeforeIsTakenOverAndNeverSta
     core::AppPaths table = paths();
     for (char& ch : table.server_exe)
         if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    core::set_paths(table);
+    paths_ = table;
 
-    server::start_server();
+    sup().start_server();
     EXPECT_EQ(log, std::vector<std::string>{taken});
     EXPECT_EQ(dialogs, (std::vector<Dialog>{{DialogKind::warning, "警告", "服务器已在运行中！"}}));
-    ASSERT_TRUE(server::process_handle);
-    EXPECT_EQ(server::process_handle->id(), other.value().id());
-    EXPECT_TRUE(server::server_running());
+    ASSERT_TRUE(sup().process_handle());
+    EXPECT_EQ(sup().process_handle()->id(), other.value().id());
+    EXPECT_TRUE(sup().server_running());
     clock->advance(2000ms);
     EXPECT_EQ(read_records(records.path(), "server").size(), 1u) << "no second server";
 
-    server::take_over_running_server();  // start-up of a later run: nothing more
+    sup().take_over_running_server();  // start-up of a later run: nothing more
     EXPECT_EQ(count(taken), 1u);
 
     log.clear();
-    server::stop_server();
+    sup().stop_server();
     finish_safe_stop(other.value().id());
     EXPECT_EQ(log, SAFE_STOP);
 }
 
 TEST_F(Supervision, TakeOverAtStartUpWatchesTheRunningServer) {
     ASSERT_TRUE(install_server());
-    server::take_over_running_server();
+    sup().take_over_running_server();
     EXPECT_TRUE(log.empty()) << "nothing runs, nothing to say";
     auto other = start_by_someone_else();
     ASSERT_TRUE(other.ok());
     wait_until_up(other.value().id());
-    server::take_over_running_server();
+    sup().take_over_running_server();
     EXPECT_EQ(log, std::vector<std::string>{"检测到正在运行的服务器 (PID: " + decimal(other.value().id()) + ")"});
     (void)other.value().terminate();
     watcher_sees_exit(other.value().id());
@@ -487,13 +515,13 @@ TEST_F(Supervision, TakeOverAtStartUpWatchesTheRunningServer) {
 TEST_F(Supervision, RestartWhenNothingRunsStartsASecondLaterWithTheFormOfThatMoment) {
     in_real_time();
     ASSERT_TRUE(install_server());
-    server::restart_server();
+    sup().restart_server();
     EXPECT_EQ(log, (std::vector<std::string>{"服务器未在运行", "正在重启服务器..."}));
-    EXPECT_FALSE(server::process_handle) << "the start comes later, from the event loop";
+    EXPECT_FALSE(sup().process_handle()) << "the start comes later, from the event loop";
 
     config.session_name = "后来 改的";
-    show_in_form(config);
-    ASSERT_TRUE(platform::pump_until([&] { return server::process_handle.has_value(); }, 5000ms));
+    rig->show(config, extras);
+    ASSERT_TRUE(platform::pump_until([&] { return sup().process_handle().has_value(); }, 5000ms));
     ASSERT_EQ(log.size(), 4u);
     EXPECT_EQ(log[2], expected_log_line());
     EXPECT_EQ(log[3], started_line());
@@ -507,11 +535,11 @@ TEST_F(Supervision, RestartStopsSafelyThenStartsOnceHoweverOftenItIsPressed) {
     ASSERT_TRUE(install_server());
     start_and_wait();
     ASSERT_TRUE(running());
-    const unsigned long first = server::process_handle->id();
+    const unsigned long first = sup().process_handle()->id();
     log.clear();
-    for (int i = 0; i < 20; ++i) server::restart_server();
+    for (int i = 0; i < 20; ++i) sup().restart_server();
     finish_safe_stop(first);
-    ASSERT_NE(server::process_handle->id(), first);
+    ASSERT_NE(sup().process_handle()->id(), first);
     EXPECT_FALSE(process_alive(first));
     EXPECT_TRUE(running());
     std::vector<std::string> expected{"正在重启服务器..."};
@@ -520,19 +548,19 @@ TEST_F(Supervision, RestartStopsSafelyThenStartsOnceHoweverOftenItIsPressed) {
     expected.push_back(started_line());
     EXPECT_EQ(log, expected);
     EXPECT_TRUE(dialogs.empty()) << "no warnings for the further presses";
-    wait_until_up(server::process_handle->id());
+    wait_until_up(sup().process_handle()->id());
     EXPECT_EQ(read_records(records.path(), "server").size(), 2u);
 
     // Until the new server's console has answered, the restart is not over.
-    EXPECT_NE(server::status_line().find("正在启动..."), std::string::npos) << server::status_line();
-    server::restart_server();
+    EXPECT_NE(sup().status_line().find("正在启动..."), std::string::npos) << sup().status_line();
+    sup().restart_server();
     EXPECT_EQ(log, expected) << "a press while the new server comes up is ignored";
     ASSERT_TRUE(console_answered());
 
     // Once done, "重启" works again.
-    const unsigned long second = server::process_handle->id();
+    const unsigned long second = sup().process_handle()->id();
     log.clear();
-    server::restart_server();
+    sup().restart_server();
     finish_safe_stop(second);
     ASSERT_EQ(log.size(), 9u);
     EXPECT_EQ(log[0], "正在重启服务器...");
@@ -545,12 +573,12 @@ TEST_F(Supervision, ARestartsServerWhoseConsoleRefusesThePasswordEndsTheWait) {
     ASSERT_TRUE(install_server());
     ScopedEnv mode("QUORVANE_SERVER_RCON", "wrong_password");
     start_and_wait();
-    const unsigned long first = server::process_handle->id();
-    server::restart_server();
+    const unsigned long first = sup().process_handle()->id();
+    sup().restart_server();
     ASSERT_TRUE(pump_until_logged("服务器进程已退出", 1, 20000ms));
-    ASSERT_TRUE(server::process_handle);
-    ASSERT_NE(server::process_handle->id(), first);
-    wait_until_up(server::process_handle->id());
+    ASSERT_TRUE(sup().process_handle());
+    ASSERT_NE(sup().process_handle()->id(), first);
+    wait_until_up(sup().process_handle()->id());
     const std::string gave_up = "重启后的服务器无法通过 RCON 连接（管理员密码错误），不再等待它启动完成";
     EXPECT_TRUE(platform::pump_until(
         [&] {
@@ -558,10 +586,10 @@ TEST_F(Supervision, ARestartsServerWhoseConsoleRefusesThePasswordEndsTheWait) {
             return count(gave_up) == 1;
         },
         20000ms));
-    EXPECT_EQ(server::status_line().find("正在启动..."), std::string::npos) << server::status_line();
-    const unsigned long second = server::process_handle->id();
+    EXPECT_EQ(sup().status_line().find("正在启动..."), std::string::npos) << sup().status_line();
+    const unsigned long second = sup().process_handle()->id();
     log.clear();
-    server::restart_server();
+    sup().restart_server();
     ASSERT_FALSE(log.empty()) << "the next press is heard";
     EXPECT_EQ(log[0], "正在重启服务器...");
     ASSERT_TRUE(pump_until_logged("服务器进程已退出", 1, 20000ms));
@@ -571,14 +599,14 @@ TEST_F(Supervision, ARestartsServerWhoseConsoleRefusesThePasswordEndsTheWait) {
 TEST_F(Supervision, OneWatcherPerProcessLogsEachExitOnce) {
     ASSERT_TRUE(install_server());
     start_and_wait();
-    server::stop_server();
-    finish_safe_stop(server::process_handle->id());
+    sup().stop_server();
+    finish_safe_stop(sup().process_handle()->id());
     start_and_wait();  // before the first watcher's next tick
     clock->advance(2500ms);
     EXPECT_EQ(count("服务器进程已退出"), 1u) << "the first watcher ended with its process";
 
-    server::stop_server();
-    finish_safe_stop(server::process_handle->id(), 2);
+    sup().stop_server();
+    finish_safe_stop(sup().process_handle()->id(), 2);
     clock->advance(2500ms);
     EXPECT_EQ(count("服务器进程已退出"), 2u) << "once per process";
     EXPECT_EQ(count("服务器已停止"), 2u);
@@ -591,17 +619,17 @@ TEST_F(Supervision, AForcedStopThatTimesOutKillsTheProcess) {
     start_and_wait();
     ASSERT_TRUE(running());
     unsigned long asked = 0;
-    server::set_stop_wait([&](Process&, unsigned long ms) -> platform::Result<Process::WaitResult> {
+    stop_wait = ([&](Process&, unsigned long ms) -> platform::Result<Process::WaitResult> {
         asked = ms;
         return Process::WaitResult::timed_out;
     });
     log.clear();
-    server::stop_server();
+    sup().stop_server();
     ASSERT_TRUE(pump_until_logged("服务器进程已退出"));
     EXPECT_EQ(asked, 10000u);
     EXPECT_EQ(log, (std::vector<std::string>{"无法通过 RCON 保存世界（未设置管理员密码），将强制停止服务器",
                                              "服务器已被强制终止", "服务器进程已退出"}));
-    EXPECT_EQ(server::process_handle->wait(5000), Process::WaitResult::ended);
+    EXPECT_EQ(sup().process_handle()->wait(5000), Process::WaitResult::ended);
     EXPECT_TRUE(dialogs.empty());
 }
 
@@ -611,11 +639,11 @@ TEST_F(Supervision, AFailedWaitIsLoggedWithItsDescriptionAndNoDialog) {
     ASSERT_TRUE(install_server());
     start_and_wait();
     ASSERT_TRUE(running());
-    server::set_stop_wait([](Process&, unsigned long) -> platform::Result<Process::WaitResult> {
+    stop_wait = ([](Process&, unsigned long) -> platform::Result<Process::WaitResult> {
         return platform::Error{6, "句柄无效。", false};
     });
     log.clear();
-    server::stop_server();
+    sup().stop_server();
     ASSERT_TRUE(pump_until_logged("停止服务器失败：句柄无效。"));
     EXPECT_EQ(log, (std::vector<std::string>{"无法通过 RCON 保存世界（未设置管理员密码），将强制停止服务器",
                                              "停止服务器失败：句柄无效。"}));
@@ -624,27 +652,27 @@ TEST_F(Supervision, AFailedWaitIsLoggedWithItsDescriptionAndNoDialog) {
 
 TEST_F(Supervision, ACrashedServerIsStartedAgainAtMostThreeTimesInTheWindow) {
     ASSERT_TRUE(install_server());
-    server::set_crash_restart_source([] { return true; });
+    crash_restart = true;
     ScopedEnv life("QUORVANE_SERVER_LIFETIME_MS", "300");
     ScopedEnv code("QUORVANE_SERVER_EXIT_CODE", "5");
     // The first crash and its restart on the system's time, the rest on the
     // test clock.
     in_real_time();
-    server::start_server();
-    ASSERT_TRUE(server::process_handle);
-    const unsigned long first = server::process_handle->id();
+    sup().start_server();
+    ASSERT_TRUE(sup().process_handle());
+    const unsigned long first = sup().process_handle()->id();
     // One poll period (2000 ms), the restart's 200 ms and some slack.
     ASSERT_TRUE(pump_until_logged("正在自动重启服务器...", 1, 6000ms));
-    ASSERT_TRUE(server::process_handle);
-    EXPECT_NE(server::process_handle->id(), first);
+    ASSERT_TRUE(sup().process_handle());
+    EXPECT_NE(sup().process_handle()->id(), first);
     EXPECT_EQ(count("服务器意外退出（退出代码 5）"), 1u);
     clock.emplace();
     const std::string give_up = "服务器在 10 分钟内已意外退出 3 次，不再自动重启";
     // Each stand-in ends by itself; the watcher's poll reports it, and the
     // restart 200 ms later starts the next one.
     for (int i = 0; i < 12 && count(give_up) == 0; ++i) {
-        ASSERT_TRUE(server::process_handle);
-        ASSERT_TRUE(wait_for_exit(server::process_handle->id()));
+        ASSERT_TRUE(sup().process_handle());
+        ASSERT_TRUE(wait_for_exit(sup().process_handle()->id()));
         clock->advance(2000ms);
     }
     ASSERT_EQ(count(give_up), 1u);
@@ -660,10 +688,10 @@ TEST_F(Supervision, ACrashedServerIsStartedAgainAtMostThreeTimesInTheWindow) {
 
 TEST_F(Supervision, StopAndRestartAreNoCrashes) {
     ASSERT_TRUE(install_server());
-    server::set_crash_restart_source([] { return true; });
+    crash_restart = true;
     start_and_wait();
-    server::stop_server();
-    finish_safe_stop(server::process_handle->id());
+    sup().stop_server();
+    finish_safe_stop(sup().process_handle()->id());
     clock->advance(2500ms);
     EXPECT_EQ(count("将在 200 毫秒后自动重启服务器"), 0u);
     EXPECT_EQ(read_records(records.path(), "server").size(), 1u);
@@ -672,19 +700,19 @@ TEST_F(Supervision, StopAndRestartAreNoCrashes) {
 TEST_F(Supervision, TheStatusLineShowsPidUptimeAndPlayersOnTheTab) {
     in_real_time();
     ASSERT_TRUE(install_server());
-    auto& label = *server_tab::server_form().status_label;
-    EXPECT_EQ(server::status_line(), "服务器状态：未运行");
+    auto& label = *rig->tab->form().status_label;
+    EXPECT_EQ(sup().status_line(), "服务器状态：未运行");
     EXPECT_EQ(label.text(), "服务器状态：未运行");
     ScopedEnv players("QUORVANE_SERVER_PLAYERS", "3");
     start_and_wait();
-    const std::regex shown("服务器状态：运行中 · PID " + decimal(server::process_handle->id()) +
+    const std::regex shown("服务器状态：运行中 · PID " + decimal(sup().process_handle()->id()) +
                            " · 已运行 0:00:[0-5][0-9] · 在线玩家 3");
     EXPECT_TRUE(platform::pump_until([&] { return std::regex_match(label.text(), shown); }, 5000ms))
         << label.text();
-    EXPECT_NE(raw_console_log(server::process_handle->id()).find("ListPlayers\n"), std::string::npos);
+    EXPECT_NE(raw_console_log(sup().process_handle()->id()).find("ListPlayers\n"), std::string::npos);
 
     // Without the console only what the system knows.
-    (void)server::process_handle->terminate();
+    (void)sup().process_handle()->terminate();
     EXPECT_TRUE(platform::pump_until([&] { return label.text() == "服务器状态：未运行"; }, 5000ms)) << label.text();
 }
 
@@ -694,7 +722,7 @@ TEST_F(Supervision, TheConsoleAnswersOtherFeaturesOnTheInterfaceThread) {
     std::optional<server::ConsoleReply> reply;
     const DWORD ui = GetCurrentThreadId();
     DWORD on = 0;
-    server::console_command("Broadcast 十分钟后重启", [&](const server::ConsoleReply& r) {
+    sup().console_command("Broadcast 十分钟后重启", [&](const server::ConsoleReply& r) {
         reply = r;
         on = GetCurrentThreadId();
     });
@@ -703,7 +731,7 @@ TEST_F(Supervision, TheConsoleAnswersOtherFeaturesOnTheInterfaceThread) {
     EXPECT_TRUE(reply->ok()) << reply->reason;
     EXPECT_EQ(reply->body, "Server received, But no response!!");
     EXPECT_EQ(on, ui);
-    EXPECT_EQ(console_log(server::process_handle->id()), "Broadcast 十分钟后重启\n");
+    EXPECT_EQ(console_log(sup().process_handle()->id()), "Broadcast 十分钟后重启\n");
 
     // The form edited while it runs changes nothing for the console: it logs
     // in with what the server was started with.
@@ -711,18 +739,18 @@ TEST_F(Supervision, TheConsoleAnswersOtherFeaturesOnTheInterfaceThread) {
     config.admin_password = "别的";
     use(config);
     reply.reset();
-    server::console_command("ListPlayers", [&](const server::ConsoleReply& r) { reply = r; });
+    sup().console_command("ListPlayers", [&](const server::ConsoleReply& r) { reply = r; });
     ASSERT_TRUE(platform::pump_until([&] { return reply.has_value(); }, 5000ms));
     EXPECT_TRUE(reply->ok()) << reply->reason;
     EXPECT_EQ(reply->body, "No Players Connected");
 
     // With no server watched (a fresh run), the form's values: a port that is
     // no number is said so, also on the interface thread.
-    (void)server::process_handle->terminate();
-    watcher_sees_exit(server::process_handle->id());
-    server::reset_supervision();
+    (void)sup().process_handle()->terminate();
+    watcher_sees_exit(sup().process_handle()->id());
+    renew(times);
     reply.reset();
-    server::console_command("SaveWorld", [&](const server::ConsoleReply& r) { reply = r; });
+    sup().console_command("SaveWorld", [&](const server::ConsoleReply& r) { reply = r; });
     ASSERT_TRUE(platform::pump_until([&] { return reply.has_value(); }, 5000ms));
     EXPECT_EQ(reply->failure, server::ConsoleReply::Failure::bad_port);
     EXPECT_EQ(reply->reason, "RCON 端口无效");
@@ -733,17 +761,17 @@ TEST_F(Supervision, StopAndPlayersUseTheLoginOfTheLaunchWhateverTheFormSaysNow) 
     ASSERT_TRUE(install_server());
     ScopedEnv players("QUORVANE_SERVER_PLAYERS", "4");
     start_and_wait();
-    const unsigned long pid = server::process_handle->id();
+    const unsigned long pid = sup().process_handle()->id();
     // Another admin password and RCON port typed while it runs, unsaved.
     auto edited = config;
     edited.admin_password = "新的 密码";
     edited.rcon_port = decimal(next_port());
     use(edited);
-    EXPECT_TRUE(platform::pump_until([] { return server::status_line().find("在线玩家 4") != std::string::npos; },
+    EXPECT_TRUE(platform::pump_until([&] { return sup().status_line().find("在线玩家 4") != std::string::npos; },
                                      5000ms))
-        << server::status_line();
+        << sup().status_line();
     log.clear();
-    server::stop_server();
+    sup().stop_server();
     ASSERT_TRUE(pump_until_logged("服务器进程已退出"));
     EXPECT_EQ(log, SAFE_STOP);
     EXPECT_EQ(console_log(pid), "SaveWorld\nDoExit\n");
@@ -781,20 +809,20 @@ TEST_F(Supervision, ATakenOverServerIsReachedWithTheLoginOfItsOwnCommandLine) {
         form.admin_password = "表单 密码";
         use(form);
 
-        server::take_over_running_server();
-        ASSERT_TRUE(server::process_handle);
-        EXPECT_EQ(server::console_login().rcon_port, theirs.rcon_port);
-        EXPECT_EQ(server::console_login().admin_password, c.admin_password);
-        EXPECT_EQ(server::status_line().find("RCON 未启用") != std::string::npos, !c.console)
-            << server::status_line();
+        sup().take_over_running_server();
+        ASSERT_TRUE(sup().process_handle());
+        EXPECT_EQ(sup().console_login().rcon_port, theirs.rcon_port);
+        EXPECT_EQ(sup().console_login().admin_password, c.admin_password);
+        EXPECT_EQ(sup().status_line().find("RCON 未启用") != std::string::npos, !c.console)
+            << sup().status_line();
         log.clear();
-        server::stop_server();
+        sup().stop_server();
         if (c.console) finish_safe_stop(other.value().id());
         else ASSERT_TRUE(pump_until_logged("服务器进程已退出"));  // the forced stop ends on the event loop
         EXPECT_EQ(log, c.stop);
         EXPECT_EQ(console_log(other.value().id()), c.commands);
-        server::reset_supervision();
-        server::process_handle.reset();
+        renew(times);
+        sup().process_handle().reset();
     }
 }
 
@@ -849,11 +877,11 @@ TEST_F(Supervision, EveryFormArrivesAsTheServerUnderstandsIt) {
         use(cfg, x);
         extra_understood = c.extra;
         start_and_wait();
-        const unsigned long pid = server::process_handle->id();
+        const unsigned long pid = sup().process_handle()->id();
         EXPECT_EQ(read_records(records.path(), "server").back().command_line, expected_command_line());
-        EXPECT_EQ(server::status_line().find("RCON 未启用") != std::string::npos, cfg.admin_password.empty())
-            << server::status_line();
-        (void)server::process_handle->terminate();
+        EXPECT_EQ(sup().status_line().find("RCON 未启用") != std::string::npos, cfg.admin_password.empty())
+            << sup().status_line();
+        (void)sup().process_handle()->terminate();
         watcher_sees_exit(pid);
     }
 }
@@ -890,13 +918,13 @@ TEST_F(Supervision, WhatCannotPassIntactIsRefusedAndNothingStarts) {
         use(cfg, x);
         log.clear();
         dialogs.clear();
-        server::start_server();
+        sup().start_server();
         ASSERT_EQ(log.size(), 1u);
         EXPECT_EQ(log[0].rfind("无法启动服务器：", 0), 0u) << log[0];
         EXPECT_NE(log[0].find(c.field), std::string::npos) << log[0];
         EXPECT_NE(log[0].find(c.shown), std::string::npos) << log[0];
         EXPECT_EQ(dialogs, (std::vector<Dialog>{{DialogKind::error, "错误", log[0]}}));
-        EXPECT_FALSE(server::process_handle) << "nothing started";
+        EXPECT_FALSE(sup().process_handle()) << "nothing started";
     }
     clock->advance(2000ms);
     EXPECT_TRUE(read_records(records.path(), "server").empty());
@@ -910,13 +938,13 @@ TEST_F(Supervision, TheAdminPasswordGoesOnlyToOurServerAndAStrangerOnThePortMean
         ScopedEnv mode("QUORVANE_SERVER_RCON", "refuse");
         start_and_wait();
     }
-    const unsigned long pid = server::process_handle->id();
+    const unsigned long pid = sup().process_handle()->id();
     PortHolder holder(records.path(), config.rcon_port, config.admin_password);
     ASSERT_TRUE(holder.process.valid());
     const std::string taken = "RCON 端口 " + config.rcon_port + " 被另一个程序占用（PID " +
                               decimal(holder.process.id()) + "），未发送管理员密码";
     log.clear();
-    server::stop_server();
+    sup().stop_server();
     ASSERT_TRUE(pump_until_logged("服务器进程已退出"));
     EXPECT_EQ(log, (std::vector<std::string>{"正在保存世界...", taken, "将强制停止服务器", "服务器已停止",
                                              "服务器进程已退出"}));
@@ -933,19 +961,19 @@ TEST_F(Supervision, StartWhileAnotherProgramHoldsTheRconPortSaysSoAndStartsNothi
     ASSERT_TRUE(holder.process.valid());
     const std::string taken = "RCON 端口 " + config.rcon_port + " 被另一个程序占用（PID " +
                               decimal(holder.process.id()) + "），未发送管理员密码";
-    server::start_server();
+    sup().start_server();
     EXPECT_EQ(log, std::vector<std::string>{taken});
     EXPECT_EQ(dialogs, (std::vector<Dialog>{{DialogKind::error, "错误", taken}}));
-    EXPECT_FALSE(server::process_handle);
+    EXPECT_FALSE(sup().process_handle());
     EXPECT_EQ(holder.received(), "");
 
     // Without an admin password the server has no console: nothing to guard.
     config.admin_password.clear();
     use(config);
     dialogs.clear();
-    server::start_server();
+    sup().start_server();
     EXPECT_TRUE(dialogs.empty());
-    ASSERT_TRUE(server::process_handle);
+    ASSERT_TRUE(sup().process_handle());
     EXPECT_EQ(log.back(), started_line());
 }
 
@@ -955,63 +983,62 @@ TEST_F(Supervision, UnattendedStartsNeverOpenADialogButSayWhyInTheLogAndTheStatu
     ASSERT_TRUE(holder.process.valid());
     const std::string taken = "RCON 端口 " + config.rcon_port + " 被另一个程序占用（PID " +
                               decimal(holder.process.id()) + "），未发送管理员密码";
-    server::start_server_unattended();
+    sup().start_server_unattended();
     EXPECT_EQ(log, std::vector<std::string>{taken});
     EXPECT_TRUE(dialogs.empty());
-    EXPECT_EQ(server::status_line(), "服务器状态：未运行 · " + taken);
+    EXPECT_EQ(sup().status_line(), "服务器状态：未运行 · " + taken);
 
     // A server that still runs when a scheduled restart starts it again.
     config.admin_password.clear();
     use(config);
     start_and_wait();
     log.clear();
-    server::start_server_unattended();
+    sup().start_server_unattended();
     EXPECT_TRUE(dialogs.empty());
     EXPECT_EQ(log, std::vector<std::string>{"服务器已在运行中！"});
-    EXPECT_NE(server::status_line().find(" · 服务器已在运行中！"), std::string::npos) << server::status_line();
+    EXPECT_NE(sup().status_line().find(" · 服务器已在运行中！"), std::string::npos) << sup().status_line();
     // The next start by hand clears it.
-    server::start_server();
-    EXPECT_EQ(server::status_line().find("服务器已在运行中！"), std::string::npos) << server::status_line();
+    sup().start_server();
+    EXPECT_EQ(sup().status_line().find("服务器已在运行中！"), std::string::npos) << sup().status_line();
 }
 
 TEST_F(Supervision, StopDuringTheCrashRestartCountdownCancelsItAndNothingStarts) {
     ASSERT_TRUE(install_server());
-    server::set_crash_restart_source([] { return true; });
+    crash_restart = true;
     {
         ScopedEnv life("QUORVANE_SERVER_LIFETIME_MS", "0");
-        server::start_server();
+        sup().start_server();
     }
-    ASSERT_TRUE(server::process_handle);
-    watcher_sees_exit(server::process_handle->id());
+    ASSERT_TRUE(sup().process_handle());
+    watcher_sees_exit(sup().process_handle()->id());
     ASSERT_EQ(count("将在 200 毫秒后自动重启服务器"), 1u);
-    EXPECT_NE(server::status_line().find("即将自动重启"), std::string::npos) << server::status_line();
+    EXPECT_NE(sup().status_line().find("即将自动重启"), std::string::npos) << sup().status_line();
     log.clear();
-    server::stop_server();
+    sup().stop_server();
     EXPECT_EQ(log, std::vector<std::string>{"已取消自动重启服务器"});
     clock->advance(10s);
     EXPECT_EQ(log, std::vector<std::string>{"已取消自动重启服务器"}) << "nothing starts";
     EXPECT_EQ(read_records(records.path(), "server").size(), 1u);
-    EXPECT_EQ(server::status_line(), "服务器状态：未运行");
+    EXPECT_EQ(sup().status_line(), "服务器状态：未运行");
 }
 
 TEST_F(Supervision, TheCrashRestartLinesNameTheLimitsInForce) {
     ASSERT_TRUE(install_server());
-    server::set_crash_restart_source([] { return true; });
+    crash_restart = true;
     auto t = times;
     t.crash_restart_ms = 3000;
     t.crash_window_ms = 120000;
     t.crash_limit = 1;
-    server::set_supervision_times(t);
+    renew(t);
     ScopedEnv life("QUORVANE_SERVER_LIFETIME_MS", "0");
-    server::start_server();
+    sup().start_server();
     for (int i = 0; i < 6 && count("服务器在 2 分钟内已意外退出 1 次，不再自动重启") == 0; ++i) {
-        ASSERT_TRUE(server::process_handle);
-        ASSERT_TRUE(wait_for_exit(server::process_handle->id()));
+        ASSERT_TRUE(sup().process_handle());
+        ASSERT_TRUE(wait_for_exit(sup().process_handle()->id()));
         clock->advance(3000ms);
     }
     EXPECT_EQ(count("将在 3 秒后自动重启服务器"), 1u);
     EXPECT_EQ(count("服务器在 2 分钟内已意外退出 1 次，不再自动重启"), 1u);
-    server::set_supervision_times(times);
 }
 
 TEST_F(Supervision, APollThatFailsIsAnErrorWithItsReasonNeverAnExit) {
@@ -1024,19 +1051,19 @@ TEST_F(Supervision, APollThatFailsIsAnErrorWithItsReasonNeverAnExit) {
     auto limited = platform::open_process(other.value().id(), platform::ProcessRights::no_synchronize);
     ASSERT_TRUE(limited.ok()) << limited.error().text;
     EXPECT_TRUE(limited.value().poll_exit().failed());
-    server::watch_for_test(std::move(limited).value());
+    sup().watch_for_test(std::move(limited).value());
     clock->advance(2000ms);
     clock->advance(2000ms);
     const std::string failed = "无法查询服务器进程的状态：" + platform::error_text(5);
     EXPECT_EQ(count(failed), 1u) << "said once";
     EXPECT_EQ(count("服务器进程已退出"), 0u);
     EXPECT_EQ(count("服务器意外退出（退出代码 0）"), 0u);
-    EXPECT_TRUE(server::server_running());
-    EXPECT_EQ(server::status_line().rfind("服务器状态：运行中", 0), 0u) << server::status_line();
+    EXPECT_TRUE(sup().server_running());
+    EXPECT_EQ(sup().status_line().rfind("服务器状态：运行中", 0), 0u) << sup().status_line();
     (void)other.value().terminate();
     (void)other.value().wait(5000);
-    server::reset_supervision();
-    server::process_handle.reset();
+    renew(times);
+    sup().process_handle().reset();
 }
 
 TEST_F(Supervision, TakeOverFindsTheServerByItsFileWhateverTheSpellingOfItsPath) {
@@ -1052,12 +1079,12 @@ TEST_F(Supervision, TakeOverFindsTheServerByItsFileWhateverTheSpellingOfItsPath)
     core::AppPaths table = paths();
     table.server_exe = platform::to_utf8(short_name);
     ASSERT_NE(table.server_exe, paths().server_exe) << "the folder has an 8.3 name of its own";
-    core::set_paths(table);
-    server::take_over_running_server();
+    paths_ = table;
+    sup().take_over_running_server();
     EXPECT_EQ(log, std::vector<std::string>{"检测到正在运行的服务器 (PID: " + decimal(other.value().id()) + ")"});
-    ASSERT_TRUE(server::process_handle);
-    EXPECT_EQ(server::process_handle->id(), other.value().id());
-    server::start_server();
+    ASSERT_TRUE(sup().process_handle());
+    EXPECT_EQ(sup().process_handle()->id(), other.value().id());
+    sup().start_server();
     EXPECT_EQ(read_records(records.path(), "server").size(), 1u) << "no second server on the same save";
 }
 
@@ -1067,12 +1094,12 @@ TEST_F(Supervision, TheForcedStopWaitsOffTheInterfaceThreadWhichAnswersMeanwhile
     ASSERT_TRUE(install_server());
     start_and_wait();
     const DWORD ui = GetCurrentThreadId();
-    const HWND window = server_tab::server_form().status_label->hwnd();
+    const HWND window = rig->tab->form().status_label->hwnd();
     HANDLE in_wait = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     DWORD waited_on = 0;
     bool released = false;
-    server::set_stop_wait([&](Process& p, unsigned long ms) -> platform::Result<Process::WaitResult> {
+    stop_wait = ([&](Process& p, unsigned long ms) -> platform::Result<Process::WaitResult> {
         waited_on = GetCurrentThreadId();
         SetEvent(in_wait);
         released = WaitForSingleObject(release, 10000) == WAIT_OBJECT_0;
@@ -1086,7 +1113,7 @@ TEST_F(Supervision, TheForcedStopWaitsOffTheInterfaceThreadWhichAnswersMeanwhile
         answered = SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result) != 0;
         SetEvent(release);
     });
-    server::stop_server();
+    sup().stop_server();
     const bool ended = pump_until_logged("服务器进程已退出", 1, 20000ms);
     asker.join();
     CloseHandle(in_wait);
@@ -1102,12 +1129,12 @@ TEST_F(Supervision, TheForcedStopWaitsOffTheInterfaceThreadWhichAnswersMeanwhile
 
 TEST_F(Supervision, TheStatusLineCarriesTheNoteAfterTheServersState) {
     std::vector<std::string> shown;
-    auto previous = server::set_status_listener([&](const std::string& line) { shown.push_back(line); });
-    server::set_status_note("下次计划：2026-12-22 04:30 重启服务器");
-    EXPECT_EQ(server::status_line(), "服务器状态：未运行 · 下次计划：2026-12-22 04:30 重启服务器");
-    server::set_status_note("");
-    EXPECT_EQ(server::status_line(), "服务器状态：未运行");
+    status_seen = [&](const std::string& line) { shown.push_back(line); };
+    sup().show_status_note("下次计划：2026-12-22 04:30 重启服务器");
+    EXPECT_EQ(sup().status_line(), "服务器状态：未运行 · 下次计划：2026-12-22 04:30 重启服务器");
+    sup().show_status_note("");
+    EXPECT_EQ(sup().status_line(), "服务器状态：未运行");
     EXPECT_EQ(shown, (std::vector<std::string>{"服务器状态：未运行 · 下次计划：2026-12-22 04:30 重启服务器",
                                                "服务器状态：未运行"}));
-    server::set_status_listener(std::move(previous));
+    status_seen = {};
 }

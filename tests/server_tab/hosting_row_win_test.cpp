@@ -17,7 +17,7 @@
 #include "../helpers/test_support.h"
 #include "core/log.h"
 #include "core/paths.h"
-#include "app/shell.h"
+#include "app/app.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/timer.h"
@@ -51,20 +51,24 @@ protected:
                 dialogs.push_back(text);
                 return true;
             });
-        old_sink_ = core::set_log_sink({});
         ASSERT_TRUE(platform::create_directories(tmp->path() + "\\utils").ok());
     }
     void TearDown() override {
-        if (app::has_shell()) app::close_main_window();
+        app_.reset();
         platform::set_dialog_handler(old_handler_);
-        core::set_log_sink(old_sink_);
     }
 
     server_tab::HostingRow& open() {
-        app::Shell& s = app::open_main_window(core::make_paths(tmp->path()));
+        capturing = false;
+        app::AppSeams seams;
+        seams.log_seen = [this](std::string_view line) {
+            if (capturing) log.emplace_back(line);
+        };
+        app_ = app::open_main_window(core::make_paths(tmp->path()), seams);
+        app::Shell& s = app_->shell;
         SetForegroundWindow(s.root.hwnd());
-        core::set_log_sink([this](std::string_view line) { log.emplace_back(line); });
-        return server_tab::hosting_row();
+        capturing = true;
+        return app_->hosting_row();
     }
     std::string json_path() const { return tmp->path() + "\\utils\\quorvane.json"; }
     std::string file() const {
@@ -75,13 +79,14 @@ protected:
         return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
     }
 
+    std::unique_ptr<app::App> app_;
+    bool capturing = false;  // the log lines from the end of open() on
     std::unique_ptr<TempDir> tmp = std::make_unique<TempDir>();
     std::vector<std::string> dialogs;
     std::vector<std::string> log;
 
 private:
     platform::DialogHandler old_handler_;
-    core::LogSink old_sink_;
 };
 
 TEST_F(HostingRow, OffByDefaultAndNothingWrittenOrLogged) {
@@ -123,7 +128,7 @@ TEST_F(HostingRow, TypedTimeAndTheCheckBoxGoToTheFileKeepingItsOtherMembers) {
     EXPECT_EQ(doc["hosting"]["auto_update"], true);
 
     // Opened again, the tab shows what the file holds.
-    app::close_main_window();
+    app_.reset();
     server_tab::HostingRow& again = open();
     EXPECT_EQ(window_text(again.restart_time->hwnd()), "05:30");
     EXPECT_TRUE(again.auto_update->checked());
@@ -141,7 +146,7 @@ TEST_F(HostingRow, AnInvalidTimeIsSaidAndPutBack) {
     SetFocus(edit);
     replace_text(edit, "25:00");
     EXPECT_FALSE(platform::path_exists(json_path())) << "nothing saved while it is no time";
-    SetFocus(server_tab::server_form().action_buttons[0]->hwnd());
+    SetFocus(app_->server_tab().form().action_buttons[0]->hwnd());
     EXPECT_EQ(log.back(), "每日重启时间无效：25:00（请填写如 04:30 的时间，或选择“关闭”）");
     EXPECT_EQ(window_text(r.restart_time->hwnd()), "关闭");
 }
@@ -159,7 +164,7 @@ TEST_F(HostingRow, ABrokenFileIsNeitherOverwrittenNorLost) {
 
 TEST_F(HostingRow, TheBackupButtonCopiesTheWorld) {
     server_tab::HostingRow& r = open();
-    const std::string saved = server::saved_arks_dir() + "\\TheIsland_WP";
+    const std::string saved = server::saved_arks_dir(app_->paths) + "\\TheIsland_WP";
     ASSERT_TRUE(platform::create_directories(saved).ok());
     ASSERT_TRUE(platform::write_file_atomic(saved + "\\TheIsland_WP.ark", std::string(5000, 'a')).ok());
     SendMessageW(r.backup_btn->hwnd(), BM_CLICK, 0, 0);
@@ -171,18 +176,18 @@ TEST_F(HostingRow, TheBackupButtonCopiesTheWorld) {
 TEST_F(HostingRow, DownloadOrUpdateBacksTheWorldUpFirst) {
     server_tab::HostingRow& r = open();
     (void)r;
-    const std::string saved = server::saved_arks_dir();
+    const std::string saved = server::saved_arks_dir(app_->paths);
     ASSERT_TRUE(platform::create_directories(saved).ok());
     ASSERT_TRUE(platform::write_file_atomic(saved + "\\x.ark", "x").ok());
     // No SteamCMD: the update ends at its own error, after the backup.
-    SendMessageW(server_tab::server_form().action_buttons[1]->hwnd(), BM_CLICK, 0, 0);
+    SendMessageW(app_->server_tab().form().action_buttons[1]->hwnd(), BM_CLICK, 0, 0);
     ASSERT_TRUE(platform::pump_until([&] { return !dialogs.empty(); }, 20s));
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(log.front(), "开始备份存档...");
     EXPECT_EQ(log[log.size() - 2].rfind("存档已备份到 ", 0), 0u);
     EXPECT_EQ(log.back(), "开始下载/更新服务器...");
     EXPECT_EQ(dialogs[0], "未找到 steamcmd.exe：请把 steamcmd.exe 放进 quorvane.exe 旁边的 steamcmd 文件夹（" +
-                              core::parent_path(core::paths().steamcmd_exe) + "）");
+                              core::parent_path(app_->paths.steamcmd_exe) + "）");
 }
 
 }  // namespace

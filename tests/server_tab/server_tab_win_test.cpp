@@ -15,7 +15,7 @@
 #include "../helpers/test_support.h"
 #include "core/log.h"
 #include "core/paths.h"
-#include "app/shell.h"
+#include "app/app.h"
 #include "platform/dialogs.h"
 #include "platform/event_loop.h"
 #include "platform/files.h"
@@ -112,13 +112,11 @@ protected:
                 dialogs.push_back({kind, title, text});
                 return true;
             });
-        old_sink_ = core::set_log_sink({});
     }
     void TearDown() override {
-        if (app::has_shell()) app::close_main_window();
+        app_.reset();
         platform::set_write_fault(std::nullopt);
         platform::set_dialog_handler(old_handler_);
-        core::set_log_sink(old_sink_);
     }
 
     std::string utils() const { return *tmp / "utils"; }
@@ -133,19 +131,25 @@ protected:
 
     // Builds the whole main window on the temporary application folder.
     server_tab::ServerForm& open() {
-        app::Shell& s = app::open_main_window(core::make_paths(tmp->path()));
+        capturing = false;
+        app::AppSeams seams;
+        seams.log_seen = [this](std::string_view line) {
+            if (capturing) log.emplace_back(line);
+        };
+        app_ = app::open_main_window(core::make_paths(tmp->path()), seams);
+        app::Shell& s = app_->shell;
         root = s.root.hwnd();
         SetForegroundWindow(root);
         // Log lines from here on are the test's.
-        core::set_log_sink([this](std::string_view line) { log.emplace_back(line); });
-        return server_tab::server_form();
+        capturing = true;
+        return app_->server_tab().form();
     }
 
-    HWND combo() { return server_tab::server_form().map_combobox->hwnd(); }
-    HWND field(int i) { return server_tab::server_form().fields[static_cast<std::size_t>(i)].entry->hwnd(); }
-    HWND mods() { return server_tab::server_form().mods_entry->hwnd(); }
+    HWND combo() { return app_->server_tab().form().map_combobox->hwnd(); }
+    HWND field(int i) { return app_->server_tab().form().fields[static_cast<std::size_t>(i)].entry->hwnd(); }
+    HWND mods() { return app_->server_tab().form().mods_entry->hwnd(); }
     HWND action(int i) {
-        return server_tab::server_form().action_buttons[static_cast<std::size_t>(i)]->hwnd();
+        return app_->server_tab().form().action_buttons[static_cast<std::size_t>(i)]->hwnd();
     }
 
     // The nine texts as the controls hold them, in record order.
@@ -167,6 +171,8 @@ protected:
         SendMessageW(action(0), BM_CLICK, 0, 0);
     }
 
+    std::unique_ptr<app::App> app_;
+    bool capturing = false;  // the log lines from the end of open() on
     std::unique_ptr<TempDir> tmp = std::make_unique<TempDir>();
     HWND root = nullptr;
     std::vector<Dialog> dialogs;
@@ -174,7 +180,6 @@ protected:
 
 private:
     platform::DialogHandler old_handler_;
-    core::LogSink old_sink_;
 };
 
 const std::string placeholder(server_tab::mods_placeholder);
@@ -232,22 +237,22 @@ TEST_F(ServerTab, FormShowsWhatTheFileHoldsOrTheDefaults) {
         // is named in the log, with a warning line under the form.
         EXPECT_TRUE(dialogs.empty());
         const bool unusable = c.fixture && c.expected == defaults;
-        const std::string logged = app::shell().log_box.text();
+        const std::string logged = app_->shell.log_box.text();
         if (unusable) {
             EXPECT_EQ(logged.rfind("config.json 无法使用，已改用默认设置：" + config_file() + "：", 0), 0u) << logged;
-            EXPECT_TRUE(server_tab::server_form().config_warning);
+            EXPECT_TRUE(app_->server_tab().form().config_warning);
         } else if (c.named) {
             // Nothing the file held is dropped without a word.
             EXPECT_EQ(logged, "config.json 中有无法使用的值，这些项已改用默认值：" + config_file() + "：" + c.named + "\n");
-            ASSERT_TRUE(server_tab::server_form().config_warning);
-            EXPECT_EQ(server_tab::server_form().config_warning->text(),
+            ASSERT_TRUE(app_->server_tab().form().config_warning);
+            EXPECT_EQ(app_->server_tab().form().config_warning->text(),
                       std::string("config.json 中这些项的值无法使用：") + c.named +
                           "；下面显示的是它们的默认值。“保存配置”会先备份原文件。");
         } else {
             EXPECT_TRUE(logged.empty()) << logged;
-            EXPECT_FALSE(server_tab::server_form().config_warning);
+            EXPECT_FALSE(app_->server_tab().form().config_warning);
         }
-        app::close_main_window();
+        app_.reset();
     }
 }
 
@@ -262,7 +267,7 @@ TEST_F(ServerTab, PasswordsAreMaskedButHoldTheTypedText) {
     type(field(4), "s3cr\"t 密");
     type(field(5), "adm\\in");
     EXPECT_EQ(window_text(field(4)), "s3cr\"t 密");
-    const auto config = server_tab::get_config_from_ui();
+    const auto config = app_->launch;
     EXPECT_EQ(config.server_password, "s3cr\"t 密");
     EXPECT_EQ(config.admin_password, "adm\\in");
     press_save();
@@ -327,7 +332,7 @@ TEST_F(ServerTab, MapChooserTranslatesDisplayNamesOnly) {
     EXPECT_EQ(items, expected);
 
     // Untouched: the loaded id goes back.
-    EXPECT_EQ(server_tab::get_config_from_ui().map, "ScorchedEarth_WP");
+    EXPECT_EQ(app_->launch.map, "ScorchedEarth_WP");
 
     // Picked from the list, as the list reports a pick.
     const auto pick = [&](const std::string& name) {
@@ -337,16 +342,16 @@ TEST_F(ServerTab, MapChooserTranslatesDisplayNamesOnly) {
     };
     pick("Astraeos (Astraeos_WP)");
     EXPECT_EQ(window_text(cb), "Astraeos (Astraeos_WP)");
-    EXPECT_EQ(server_tab::get_config_from_ui().map, "Astraeos_WP");
+    EXPECT_EQ(app_->launch.map, "Astraeos_WP");
     pick("莱坦尼娅 (LostColony_WP)");
-    EXPECT_EQ(server_tab::get_config_from_ui().map, "LostColony_WP");
+    EXPECT_EQ(app_->launch.map, "LostColony_WP");
     // With the arrow keys, as a user steps through the list.
     const HWND list_edit = combo_edit(cb);
     SetFocus(list_edit);
     SendMessageW(list_edit, WM_KEYDOWN, VK_DOWN, 1);
     SendMessageW(list_edit, WM_KEYUP, VK_DOWN, static_cast<LPARAM>(0xC0000001u));
     EXPECT_EQ(window_text(cb), "瓦尔盖罗 (Valguero_WP)");
-    EXPECT_EQ(server_tab::get_config_from_ui().map, "Valguero_WP");
+    EXPECT_EQ(app_->launch.map, "Valguero_WP");
 
     // Typed: anything that is not exactly a display name is the id as typed.
     struct Case {
@@ -365,7 +370,7 @@ TEST_F(ServerTab, MapChooserTranslatesDisplayNamesOnly) {
     for (const auto& c : typed) {
         select_all_and_delete(edit);
         type(edit, c.typed);
-        EXPECT_EQ(server_tab::get_config_from_ui().map, c.map) << c.typed;
+        EXPECT_EQ(app_->launch.map, c.map) << c.typed;
     }
     select_all_and_delete(edit);
     type(edit, "theisland_wp");
@@ -412,7 +417,7 @@ TEST_F(ServerTab, ModsHintLeavesOnFocusInAndComesBackOnFocusOut) {
     EXPECT_EQ(GetFocus(), m);
     EXPECT_EQ(window_text(m), "");
     press_tab(root);
-    EXPECT_EQ(GetFocus(), server_tab::server_form().cert_btn->hwnd());
+    EXPECT_EQ(GetFocus(), app_->server_tab().form().cert_btn->hwnd());
     EXPECT_EQ(window_text(m), placeholder);
     press_tab(root, true);
     EXPECT_EQ(GetFocus(), m);
@@ -430,7 +435,7 @@ TEST_F(ServerTab, ModsHintLeavesOnFocusInAndComesBackOnFocusOut) {
     // The hint is not text for the record.
     select_all_and_delete(m);
     SetFocus(field(0));
-    EXPECT_EQ(server_tab::get_config_from_ui().mods, "");
+    EXPECT_EQ(app_->launch.mods, "");
 }
 
 TEST_F(ServerTab, ModsAreTrimmedOfUnicodeSpaceOnly) {
@@ -452,14 +457,14 @@ TEST_F(ServerTab, ModsAreTrimmedOfUnicodeSpaceOnly) {
         select_all_and_delete(mods());
         type(mods(), c.typed);
         SetFocus(field(0));
-        EXPECT_EQ(server_tab::get_config_from_ui().mods, c.saved) << c.what;
+        EXPECT_EQ(app_->launch.mods, c.saved) << c.what;
     }
 }
 
 TEST_F(ServerTab, KeyboardFocusFollowsTheFormOrder) {
     with_utils();
     open();
-    auto& f = server_tab::server_form();
+    auto& f = app_->server_tab().form();
     std::vector<HWND> order{combo()};
     for (int i = 0; i < 7; ++i) order.push_back(field(i));
     order.push_back(mods());
@@ -490,7 +495,7 @@ TEST_F(ServerTab, KeyboardFocusFollowsTheFormOrder) {
 TEST_F(ServerTab, ButtonsHaveTheirCaptions) {
     with_utils();
     open();
-    auto& f = server_tab::server_form();
+    auto& f = app_->server_tab().form();
     // Each with its access key (Alt and the letter); "?" is named for what it explains.
     EXPECT_EQ(window_text(f.cert_btn->hwnd()), "安装证书(&I)");
     EXPECT_EQ(window_text(f.help_btn->hwnd()), "证书说明");
@@ -523,7 +528,7 @@ TEST_F(ServerTab, EachFieldFollowsTheStaticThatNamesIt) {
                             "服务器密码", "管理员密码",   "最大人数"};
     for (int i = 0; i < 7; ++i) cases.push_back({field(i), labels[i]});
     cases.push_back({mods(), "Mods"});
-    auto& f = server_tab::server_form();
+    auto& f = app_->server_tab().form();
     cases.push_back({f.cluster_id.entry->hwnd(), "集群ID"});
     cases.push_back({f.cluster_dir.entry->hwnd(), "集群目录"});
     cases.push_back({f.extra_args.entry->hwnd(), "额外启动参数"});
@@ -542,10 +547,10 @@ TEST_F(ServerTab, GridLayout) {
     with_utils();
     open();
     platform::flush_layout();
-    auto& f = server_tab::server_form();
+    auto& f = app_->server_tab().form();
     const int dpi = f.mods_entry->dpi();
     const auto px = [dpi](int v) { return MulDiv(v, dpi, 96); };
-    const RECT page = window_rect(app::shell().server_frame.hwnd());
+    const RECT page = window_rect(app_->shell.server_frame.hwnd());
 
     std::vector<RECT> labels{quorvane_test::label_rect(*f.map_label)};
     std::vector<HWND> fields{combo()};
@@ -626,7 +631,7 @@ TEST_F(ServerTab, GridLayout) {
     platform::flush_layout();
     const RECT after = window_rect(mods());
     EXPECT_EQ(after.right - after.left, before.right - before.left);
-    EXPECT_EQ(after.top - window_rect(app::shell().server_frame.hwnd()).top, before.top - page.top);
+    EXPECT_EQ(after.top - window_rect(app_->shell.server_frame.hwnd()).top, before.top - page.top);
 }
 
 TEST_F(ServerTab, SaveFailsWithoutTheUtilsFolderAndCreatesNothing) {
@@ -712,16 +717,16 @@ TEST_F(ServerTab, SaveOntoAFolderNamedConfigJsonFails) {
 TEST_F(ServerTab, StartCommandComesFromTheFormAsItIsNow) {
     with_fixture("full.json");
     open();
-    const std::string exe = core::paths().server_exe;
+    const std::string exe = app_->paths.server_exe;
     // The file is not consulted once the form is filled.
     ASSERT_TRUE(DeleteFileW(w(config_file()).c_str()));
 
     const std::string head = "\"" + exe + "\" ScorchedEarth_WP?listen?SessionName=\"晨曦部落 PvE 服\"?Port=7777"
                              "?QueryPort=27015?RCONEnabled=True?RCONPort=27020";
-    EXPECT_EQ(server::get_start_command_line(),
+    EXPECT_EQ(server::start_command_line(app_->launch, app_->extras, exe),
               head + "?ServerPassword=\"join me\"?ServerAdminPassword=Ch\"ange\\Me -NoBattlEye -NoTrust -busycors"
                      " -mods=928102,931877");
-    EXPECT_EQ(server::get_start_command_log_line(),
+    EXPECT_EQ(server::start_command_log_line(app_->launch, app_->extras, exe),
               head + "?ServerPassword=\"********\"?ServerAdminPassword=******** -NoBattlEye -NoTrust -busycors"
                      " -mods=928102,931877");
     // That admin password cannot reach the server intact: "启动" refuses it.
@@ -729,7 +734,7 @@ TEST_F(ServerTab, StartCommandComesFromTheFormAsItIsNow) {
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].text, "无法启动服务器：管理员密码中不能有双引号 \"");
     EXPECT_EQ(log, std::vector<std::string>{dialogs[0].text});
-    EXPECT_FALSE(server::process_handle.has_value());
+    EXPECT_FALSE(app_->supervisor.process_handle().has_value());
 
     // Unsaved edits count; blank mods give no "-mods", an empty password no
     // option; the cluster rows and the extra arguments as typed.
@@ -738,11 +743,11 @@ TEST_F(ServerTab, StartCommandComesFromTheFormAsItIsNow) {
     select_all_and_delete(mods());
     type(mods(), " \u3000 ");
     SetFocus(field(0));
-    auto& f = server_tab::server_form();
+    auto& f = app_->server_tab().form();
     type(f.cluster_id.entry->hwnd(), "晨曦");
     type(f.cluster_dir.entry->hwnd(), "D:\\集群 目录");
     type(f.extra_args.entry->hwnd(), "-exclusivejoin");
-    EXPECT_EQ(server::get_start_command_log_line(),
+    EXPECT_EQ(server::start_command_log_line(app_->launch, app_->extras, exe),
               head + "?ServerAdminPassword=******** -NoBattlEye -NoTrust -busycors -clusterid=晨曦"
                      " -ClusterDirOverride=\"D:\\集群 目录\" -exclusivejoin");
     EXPECT_FALSE(platform::path_exists(config_file()));
@@ -754,7 +759,7 @@ TEST_F(ServerTab, StartCommandComesFromTheFormAsItIsNow) {
 TEST_F(ServerTab, ClusterAndExtraArgumentsAreKeptInTheToolsOwnFile) {
     with_utils();
     open();
-    auto& f = server_tab::server_form();
+    auto& f = app_->server_tab().form();
     type(f.cluster_id.entry->hwnd(), "晨曦");
     type(f.extra_args.entry->hwnd(), "-exclusivejoin -x=\"a b\"");
     std::string asked_start;
@@ -782,9 +787,9 @@ TEST_F(ServerTab, ClusterAndExtraArgumentsAreKeptInTheToolsOwnFile) {
     EXPECT_EQ(settings::launch_extras_from_file_text(options.value()),
               (core::LaunchExtras{"晨曦", "D:\\ark 集群", "-exclusivejoin -x=\"a b\""}));
 
-    app::close_main_window();
+    app_.reset();
     open();
-    auto& again = server_tab::server_form();
+    auto& again = app_->server_tab().form();
     EXPECT_EQ(window_text(again.cluster_id.entry->hwnd()), "晨曦");
     EXPECT_EQ(window_text(again.cluster_dir.entry->hwnd()), "D:\\ark 集群");
     EXPECT_EQ(window_text(again.extra_args.entry->hwnd()), "-exclusivejoin -x=\"a b\"");
@@ -808,12 +813,12 @@ TEST_F(ServerTab, AnUnusableFileIsKeptBeforeItIsReplacedAndStartingAsks) {
             return kind == platform::DialogKind::yes_no ? answer : true;
         });
         open();
-        ASSERT_TRUE(server_tab::server_form().config_warning);
-        EXPECT_TRUE(server_tab::server_form().config_warning->is_visible_on_screen());
+        ASSERT_TRUE(app_->server_tab().form().config_warning);
+        EXPECT_TRUE(app_->server_tab().form().config_warning->is_visible_on_screen());
         // A row of its own, above the form, clear of the status line.
-        const RECT warning = window_rect(server_tab::server_form().config_warning_row->hwnd());
+        const RECT warning = window_rect(app_->server_tab().form().config_warning_row->hwnd());
         EXPECT_LE(warning.bottom, window_rect(combo()).top);
-        const RECT status = window_rect(server_tab::server_form().status_frame->hwnd());
+        const RECT status = window_rect(app_->server_tab().form().status_frame->hwnd());
         RECT both;
         EXPECT_FALSE(IntersectRect(&both, &warning, &status));
 
@@ -823,12 +828,12 @@ TEST_F(ServerTab, AnUnusableFileIsKeptBeforeItIsReplacedAndStartingAsks) {
         ASSERT_EQ(dialogs.size(), 1u);
         EXPECT_EQ(dialogs[0].title, "确认启动");
         EXPECT_EQ(dialogs[0].text, std::string(server_tab::START_WITH_DEFAULTS_QUESTION));
-        EXPECT_FALSE(server::process_handle.has_value());
+        EXPECT_FALSE(app_->supervisor.process_handle().has_value());
 
         // Once the user typed a password, the form no longer shows the defaults.
         type(field(5), "x");
         const int before = asked;
-        EXPECT_NE(server_tab::get_config_from_ui(), core::DEFAULT_CONFIG);
+        EXPECT_NE(app_->launch, core::DEFAULT_CONFIG);
         EXPECT_EQ(asked, before);
         SendMessageW(field(5), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
 
@@ -842,14 +847,14 @@ TEST_F(ServerTab, AnUnusableFileIsKeptBeforeItIsReplacedAndStartingAsks) {
         const auto kept = platform::read_file(utils() + "\\backups\\" + folders[0] + "\\config.json");
         ASSERT_TRUE(kept.ok());
         EXPECT_EQ(kept.value(), original);
-        EXPECT_FALSE(server_tab::server_form().config_warning);
-        EXPECT_FALSE(server_tab::config_problem());
+        EXPECT_FALSE(app_->server_tab().form().config_warning);
+        EXPECT_FALSE(app_->server_tab().config_problem());
         // A usable file now: the next save keeps it too and says the usual.
         press_save();
         ASSERT_EQ(dialogs.size(), 1u);
         EXPECT_EQ(dialogs[0].text, "配置已保存");
         EXPECT_EQ(platform::list_folders(utils() + "\\backups").value_or(std::vector<std::string>{}).size(), 2u);
-        app::close_main_window();
+        app_.reset();
         platform::set_dialog_handler([this](platform::DialogKind kind, const std::string& title, const std::string& text) {
             dialogs.push_back({kind, title, text});
             return true;
@@ -864,10 +869,10 @@ TEST_F(ServerTab, EverySaveKeepsTheFileItReplaces) {
     const std::string original = "{\"port\": \"27015\", \"mods\": [\"111\",\"222\"]}";
     ASSERT_TRUE(platform::write_file_atomic(config_file(), original).ok());
     open();
-    ASSERT_TRUE(server_tab::server_form().config_warning);
-    EXPECT_EQ(server_tab::server_form().config_warning->text(),
+    ASSERT_TRUE(app_->server_tab().form().config_warning);
+    EXPECT_EQ(app_->server_tab().form().config_warning->text(),
               "config.json 中这些项的值无法使用：mods（数组）；下面显示的是它们的默认值。“保存配置”会先备份原文件。");
-    EXPECT_FALSE(server_tab::config_problem());
+    EXPECT_FALSE(app_->server_tab().config_problem());
     press_save();
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].text.rfind("配置已保存\n原来的 config.json（含无法使用的值）已备份到 utils\\backups\\", 0), 0u)
@@ -876,11 +881,11 @@ TEST_F(ServerTab, EverySaveKeepsTheFileItReplaces) {
     ASSERT_EQ(folders.size(), 1u);
     EXPECT_EQ(platform::read_file(utils() + "\\backups\\" + folders[0] + "\\config.json").value_or(""), original);
     EXPECT_NE(std::find(log.begin(), log.end(), "已备份到 utils\\backups\\" + folders[0]), log.end());
-    EXPECT_FALSE(server_tab::server_form().config_warning);
+    EXPECT_FALSE(app_->server_tab().form().config_warning);
     EXPECT_NE(saved().find("\"port\": \"27015\""), std::string::npos);
 
     // No file yet: nothing to keep, and the save still happens.
-    app::close_main_window();
+    app_.reset();
     tmp = std::make_unique<TempDir>();
     with_utils();
     open();

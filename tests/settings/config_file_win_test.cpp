@@ -26,8 +26,8 @@ std::string long_folder(const TempDir& root) {
 TEST(ConfigFileWin, SavedAndLoadedInAFolderBeyondTheOldPathLimit) {
     TempDir root;
     const std::string app_dir = long_folder(root);
-    core::set_paths(core::make_paths(app_dir));
-    ASSERT_GT(core::paths().CONFIG_FILE.size(), 300u);
+    const core::AppPaths paths = core::make_paths(app_dir);
+    ASSERT_GT(paths.CONFIG_FILE.size(), 300u);
     ASSERT_TRUE(platform::create_directories(app_dir + "\\utils").ok());
 
     std::vector<std::string> shown;
@@ -38,17 +38,16 @@ TEST(ConfigFileWin, SavedAndLoadedInAFolderBeyondTheOldPathLimit) {
         });
     core::LauncherConfig config = core::DEFAULT_CONFIG;
     config.session_name = "长路径 服务器";
-    settings::save_config(config);
-    settings::save_config(config);  // and once more onto the file that is there now
+    settings::save_config(paths, core::Log{}, config);
+    settings::save_config(paths, core::Log{}, config);  // and once more onto the file that is there now
     platform::set_dialog_handler(previous);
 
     EXPECT_EQ(shown, (std::vector<std::string>{"配置已保存", "配置已保存"}));
     std::string bytes;
-    ASSERT_TRUE(read_whole(L"\\\\?\\" + w(core::paths().CONFIG_FILE), bytes));
+    ASSERT_TRUE(read_whole(L"\\\\?\\" + w(paths.CONFIG_FILE), bytes));
     EXPECT_EQ(bytes, settings::config_file_text(config));
-    EXPECT_EQ(settings::load_config().session_name, "长路径 服务器");
-    EXPECT_TRUE(platform::path_exists(core::paths().CONFIG_FILE));
-    core::set_paths({});
+    EXPECT_EQ(settings::load_config(paths).session_name, "长路径 服务器");
+    EXPECT_TRUE(platform::path_exists(paths.CONFIG_FILE));
 }
 
 }  // namespace
