@@ -1,0 +1,20 @@
+// Internals shared by the supervision files of server/.
+#pragma once
+
+#include <memory>
+#include <utility>
+
+#include "server/supervision.h"
+
+namespace server {
+
+// A callback for later: it does nothing once the supervisor has gone.
+template <class Fn>
+auto Supervisor::guarded(Fn fn) {
+    return [life = std::weak_ptr<int>(life_), fn = std::move(fn)](auto&&... args) {
+        if (life.expired()) return;
+        fn(std::forward<decltype(args)>(args)...);
+    };
+}
+
+}  // namespace server
