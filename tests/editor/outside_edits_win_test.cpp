@@ -23,6 +23,14 @@ constexpr const char* NOTEPAD = "[/script/shootergame.shootergamemode]\r\nKillXP
 class OutsideEdits : public EditorWindow {
 protected:
     std::string backups() const { return dir / "utils\\backups"; }
+    // Thirty backups of Game.ini holding "old", stamped prefix + 00 to 29.
+    void put_thirty_backups(const std::string& prefix) {
+        for (int i = 0; i < 30; ++i) {
+            char seconds[4];
+            std::snprintf(seconds, sizeof seconds, "%02d", i);
+            put(backups() + "\\" + prefix + seconds + "\\Game.ini", "old");
+        }
+    }
     std::vector<std::string> backup_folders() const {
         return core::backups_newest_first(platform::list_folders(backups()).value_or(std::vector<std::string>{}));
     }
@@ -62,11 +70,7 @@ TEST_F(OutsideEdits, EverySaveFirstKeepsBothCopies) {
 
 TEST_F(OutsideEdits, BackupsRotateAtThirty) {
     put(paths.GAME_INI_PATH, GAME_INI);
-    for (int i = 0; i < 30; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "2020-01-01_00-00-%02d", i);
-        put(backups() + "\\" + name + "\\Game.ini", "old");
-    }
+    put_thirty_backups("2020-01-01_00-00-");
     put(backups() + "\\我的笔记\\a.txt", "mine");
     open();
     select(1);
@@ -352,11 +356,7 @@ TEST_F(OutsideEdits, RestorePutsACopyBackByteForByte) {
 
 TEST_F(OutsideEdits, TheSavesOwnBackupSurvivesThirtyStampedInTheFuture) {
     put(paths.GAME_INI_PATH, GAME_INI);
-    for (int i = 0; i < 30; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "2099-01-01_00-00-%02d", i);
-        put(backups() + "\\" + name + "\\Game.ini", "old");
-    }
+    put_thirty_backups("2099-01-01_00-00-");
     open();
     select(1);
     save_game();

@@ -121,6 +121,26 @@ protected:
         scheduler = std::make_unique<server::Scheduler>(std::move(h));
     }
 
+    // Hooks whose stop hands its end back only when the test says so; the
+    // backup and the start are noted in steps, nothing else is.
+    server::SchedulerHooks held_stop_hooks(std::function<void()>& pending_end, std::function<bool()> running) {
+        server::SchedulerHooks h;
+        h.now = [this] { return now; };
+        h.after = [this](unsigned ms, std::function<void()> fn) {
+            timers.emplace(std::make_pair(now + ceil<seconds>(milliseconds{ms}), seq++), std::move(fn));
+        };
+        h.log = [this](const std::string& l) { log.push_back(l); };
+        h.running = std::move(running);
+        h.broadcast = [](const std::string&) {};
+        h.stop_safely = [&pending_end](std::function<void()> after_end) { pending_end = std::move(after_end); };
+        h.back_up = [this](std::function<void(bool)> done) {
+            steps.push_back("backup");
+            done(true);
+        };
+        h.start = [this] { steps.push_back("start"); };
+        return h;
+    }
+
     // Moves the clock on, running each timer at its time.
     void advance(seconds by) {
         const WallClock end = now + by;
@@ -211,22 +231,8 @@ TEST_F(SchedulerRun, ARestartSetEightMinutesAheadWarnsWithTheTimeThatRemains) {
 }
 
 TEST_F(SchedulerRun, ADestroyedSchedulerLeavesItsTimersAndItsRunUnderWayHarmless) {
-    // The stop hands its end back only when the test says so.
     std::function<void()> pending_end;
-    server::SchedulerHooks h;
-    h.now = [this] { return now; };
-    h.after = [this](unsigned ms, std::function<void()> fn) {
-        timers.emplace(std::make_pair(now + ceil<seconds>(milliseconds{ms}), seq++), std::move(fn));
-    };
-    h.log = [this](const std::string& l) { log.push_back(l); };
-    h.running = [] { return true; };
-    h.broadcast = [](const std::string&) {};
-    h.stop_safely = [&](std::function<void()> after_end) { pending_end = std::move(after_end); };
-    h.back_up = [this](std::function<void(bool)> done) {
-        steps.push_back("backup");
-        done(true);
-    };
-    h.start = [this] { steps.push_back("start"); };
+    server::SchedulerHooks h = held_stop_hooks(pending_end, [] { return true; });
     auto owned = std::make_unique<server::Scheduler>(std::move(h));
     now = at(2026, 12, 21, 3, 59, 59);
     owned->configure({.daily_restart = 4 * 60});
@@ -320,23 +326,9 @@ TEST_F(SchedulerRun, NewSettingsReplanAndOldTimersStayQuiet) {
 }
 
 TEST_F(SchedulerRun, ARetiredSchedulerStaysQuietEvenWhenItsRunEndsLater) {
-    // The stop hands its end back only when the test says so.
     std::function<void()> pending_end;
-    server::SchedulerHooks h;
-    h.now = [this] { return now; };
-    h.after = [this](unsigned ms, std::function<void()> fn) {
-        timers.emplace(std::make_pair(now + ceil<seconds>(milliseconds{ms}), seq++), std::move(fn));
-    };
-    h.log = [this](const std::string& l) { log.push_back(l); };
     bool up = true;
-    h.running = [&up] { return up; };
-    h.broadcast = [](const std::string&) {};
-    h.stop_safely = [&](std::function<void()> after_end) { pending_end = std::move(after_end); };
-    h.back_up = [this](std::function<void(bool)> done) {
-        steps.push_back("backup");
-        done(true);
-    };
-    h.start = [this] { steps.push_back("start"); };
+    server::SchedulerHooks h = held_stop_hooks(pending_end, [&up] { return up; });
     server::Scheduler s(std::move(h));
     now = at(2026, 12, 21, 3, 59, 59);
     s.configure({.daily_restart = 4 * 60});

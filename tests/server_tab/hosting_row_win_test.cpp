@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../helpers/app_window.h"
 #include "../helpers/test_support.h"
 #include "core/log.h"
 #include "core/paths.h"
@@ -59,15 +60,7 @@ protected:
     }
 
     server_tab::HostingRow& open() {
-        capturing = false;
-        app::AppSeams seams;
-        seams.log_seen = [this](std::string_view line) {
-            if (capturing) log.emplace_back(line);
-        };
-        app_ = app::open_main_window(core::make_paths(tmp->path()), seams);
-        app::Shell& s = app_->shell;
-        SetForegroundWindow(s.root.hwnd());
-        capturing = true;
+        app_ = open_app(tmp->path(), log);
         return app_->hosting_row();
     }
     std::string json_path() const { return tmp->path() + "\\utils\\quorvane.json"; }
@@ -80,7 +73,6 @@ protected:
     }
 
     std::unique_ptr<app::App> app_;
-    bool capturing = false;  // the log lines from the end of open() on
     std::unique_ptr<TempDir> tmp = std::make_unique<TempDir>();
     std::vector<std::string> dialogs;
     std::vector<std::string> log;

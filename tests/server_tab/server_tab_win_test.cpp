@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../helpers/app_window.h"
 #include "../helpers/test_support.h"
 #include "core/log.h"
 #include "core/paths.h"
@@ -131,17 +132,9 @@ protected:
 
     // Builds the whole main window on the temporary application folder.
     server_tab::ServerForm& open() {
-        capturing = false;
-        app::AppSeams seams;
-        seams.log_seen = [this](std::string_view line) {
-            if (capturing) log.emplace_back(line);
-        };
-        app_ = app::open_main_window(core::make_paths(tmp->path()), seams);
-        app::Shell& s = app_->shell;
-        root = s.root.hwnd();
-        SetForegroundWindow(root);
-        // Log lines from here on are the test's.
-        capturing = true;
+        // Log lines from the end of start-up on are the test's.
+        app_ = open_app(tmp->path(), log);
+        root = app_->shell.root.hwnd();
         return app_->server_tab().form();
     }
 
@@ -172,7 +165,6 @@ protected:
     }
 
     std::unique_ptr<app::App> app_;
-    bool capturing = false;  // the log lines from the end of open() on
     std::unique_ptr<TempDir> tmp = std::make_unique<TempDir>();
     HWND root = nullptr;
     std::vector<Dialog> dialogs;
