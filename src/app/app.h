@@ -20,6 +20,7 @@
 #include "server/world_backup.h"
 #include "server_tab/hosting_row.h"
 #include "server_tab/server_tab.h"
+#include "settings/tool_file.h"
 #include "settings/tool_options.h"
 
 namespace app {
@@ -80,7 +81,9 @@ public:
     editor::SettingsEditors& editors() { return *editors_; }
 
 private:
-    void build(const AppSeams& seams);
+    // From the one read of utils\quorvane.json at start-up.
+    App(core::AppPaths paths, AppSeams seams, settings::ToolFile read);
+    void build(const AppSeams& seams, settings::HostingSettings hosting);
     bool close_requested();
 
     std::unique_ptr<editor::SettingsEditors> editors_;

@@ -19,11 +19,11 @@
 #include "platform/process.h"
 #include "quorvane_version.h"
 #include "server/console.h"
-#include "settings/hosting_settings_file.h"
 #include "server/supervision.h"
 #include "settings/config_file.h"
 #include "server_tab/hosting_row.h"
 #include "server_tab/server_tab.h"
+#include "settings/tool_file.h"
 #include "settings/tool_options.h"
 
 namespace app {
@@ -70,7 +70,7 @@ bool App::close_requested() {
 
 // Steps 2 to 13: everything before the event loop. Step 1, the paths table,
 // came before the shell was made.
-void App::build(const AppSeams& seams) {
+void App::build(const AppSeams& seams, settings::HostingSettings hosting) {
     // 2. The main window, its title and size, and its icon when the file is usable.
     Shell& s = shell;
     if (platform::path_exists(paths.ico_path)) s.root.set_icon_file(paths.ico_path);
@@ -164,7 +164,7 @@ void App::build(const AppSeams& seams) {
                                  if (hosting_row_) hosting_row_->show_next(text);
                              },
                              seams.now, seams.after, log},
-        settings::load_hosting_settings(paths));
+        std::move(hosting));
     hosting_row_ = std::make_unique<server_tab::HostingRow>(
         s.server_content, server_tab::HOSTING_ROW,
         server_tab::HostingRowParts{paths, *hosting_, backups, update_check, supervisor, log},
@@ -222,6 +222,9 @@ server::HostingHooks App::hosting_hooks() {
 }
 
 App::App(core::AppPaths table, AppSeams seams)
+    : App(table, std::move(seams), settings::load_tool_file(table)) {}
+
+App::App(core::AppPaths table, AppSeams seams, settings::ToolFile read)
     : paths(std::move(table)),
       log([self = std::weak_ptr<App*>(self_), seen = seams.log_seen](std::string_view message) {
           const auto app = self.lock();
@@ -233,7 +236,8 @@ App::App(core::AppPaths table, AppSeams seams)
           (*app)->shell.log_box.append(line);
           if (seen) seen(message);
       }),
-      options(settings::load_tool_options(paths)),
+      extras(std::move(read.extras)),
+      options(std::move(read.options)),
       supervisor(paths,
                  {.launch_settings = [this] { return launch; },
                   .launch_extras = [this] { return extras; },
@@ -253,7 +257,7 @@ App::App(core::AppPaths table, AppSeams seams)
                   if (hosting_row_) hosting_row_->show_progress(text);
               }),
       certificates(paths, log) {
-    build(seams);
+    build(seams, std::move(read.hosting));
 }
 
 // The tear-down: what was handed out goes back first, the editors' widgets

@@ -193,7 +193,8 @@ void ServerTab::add_server_buttons(platform::Frame& page) {
     f.cluster_id.entry->on_change = [this] { extras_.cluster_id = form_.cluster_id.entry->text(); };
     f.cluster_dir.entry->on_change = [this] { extras_.cluster_dir = form_.cluster_dir.entry->text(); };
     f.extra_args.entry->on_change = [this] { extras_.extra_args = form_.extra_args.entry->text(); };
-    load_extras_into_ui(settings::load_launch_extras(parts_.paths));
+    // The record holds what start-up read of the file; the windows show it.
+    load_extras_into_ui(core::LaunchExtras(extras_));
 
     // The action bar under the labels and fields, over the whole width:
     // its buttons go on in a second row when the page is narrow.

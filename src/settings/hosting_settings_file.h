@@ -7,8 +7,6 @@
 
 namespace settings {
 
-// No file, or one that cannot be read: the defaults.
-HostingSettings load_hosting_settings(const core::AppPaths& paths);
 // Keeps the file's other members. A failure's text is the whole reason in
 // words, the path of the file in it.
 platform::Result<void> save_hosting_settings(const core::AppPaths& paths, const HostingSettings& s);

@@ -8,12 +8,6 @@
 
 namespace settings {
 
-HostingSettings load_hosting_settings(const core::AppPaths& paths) {
-    const auto bytes = platform::read_file(tool_options_file(paths));
-    if (bytes.failed()) return {};
-    return hosting_from_file_text(bytes.value());
-}
-
 namespace {
 
 // The system's failure with the text put in words that name the file.

@@ -29,9 +29,6 @@ std::string tool_options_text(const ToolOptions& options);
 #ifdef _WIN32
 // utils\quorvane.json beside config.json.
 std::string tool_options_file(const core::AppPaths& paths);
-// The options as the file holds them; no file, or one that cannot be read:
-// the defaults, silently.
-ToolOptions load_tool_options(const core::AppPaths& paths);
 // Writes the options atomically; on failure tells the user and keeps the
 // old file.
 void save_tool_options(const core::AppPaths& paths, ToolOptions& options);

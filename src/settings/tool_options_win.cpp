@@ -9,11 +9,6 @@ std::string tool_options_file(const core::AppPaths& paths) {
     return core::join_path(core::parent_path(paths.CONFIG_FILE), "quorvane.json");
 }
 
-ToolOptions load_tool_options(const core::AppPaths& paths) {
-    const auto bytes = platform::read_file(tool_options_file(paths));
-    return bytes.ok() ? parse_tool_options(bytes.value()) : ToolOptions{};
-}
-
 void save_tool_options(const core::AppPaths& paths, ToolOptions& options) {
     // The schedule writes its own members of the same file: keep them as they
     // are now, not as they were at the first read.
