@@ -82,6 +82,11 @@ public:
     // watched. An empty password when that server's console is not enabled.
     ConsoleLogin console_login() const;
 
+    // Why the remote console cannot be used now, in the words of the safe
+    // stop: "服务器未在运行", "服务器正在停止", "未设置管理员密码"; empty when it
+    // can (whether it answers is known only by asking).
+    std::string console_unavailable() const;
+
     // Runs the command on the watched server's remote console with
     // console_login(); the password goes only to the watched server.
     void console_command(const std::string& command, std::function<void(const ConsoleReply&)> done,

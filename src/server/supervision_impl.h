@@ -8,6 +8,10 @@
 
 namespace server {
 
+// The words of the safe stop for a console it cannot use.
+inline constexpr const char* NOT_RUNNING_TEXT = "服务器未在运行";
+inline constexpr const char* NO_PASSWORD_TEXT = "未设置管理员密码";
+
 // A callback for later: it does nothing once the supervisor has gone.
 template <class Fn>
 auto Supervisor::guarded(Fn fn) {

@@ -90,7 +90,7 @@ void Supervisor::stop_safely(std::function<void()> after_end) {
         return;
     }
     if (!server_running()) {
-        parts_.log("服务器未在运行");
+        parts_.log(NOT_RUNNING_TEXT);
         if (after_end) after_end();
         return;
     }
@@ -99,7 +99,7 @@ void Supervisor::stop_safely(std::function<void()> after_end) {
     stop_ = Stop::saving;
     notify_status();
     if (console_login().admin_password.empty()) {
-        fall_back("保存世界", "未设置管理员密码");
+        fall_back("保存世界", NO_PASSWORD_TEXT);
         return;
     }
     parts_.log("正在保存世界...");

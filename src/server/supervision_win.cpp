@@ -11,6 +11,7 @@
 #include "platform/dialogs.h"
 #include "platform/tcp_listeners.h"
 #include "server/console.h"
+#include "server/supervision_impl.h"
 
 namespace server {
 
@@ -67,6 +68,13 @@ std::optional<unsigned long> Supervisor::rcon_port_holder(const std::string& rco
     const unsigned long pid = *owner.value();
     if (pid == 0 || (process_handle_ && pid == process_handle_->id())) return std::nullopt;
     return pid;
+}
+
+std::string Supervisor::console_unavailable() const {
+    if (!server_running()) return NOT_RUNNING_TEXT;
+    if (stop_ != Stop::none) return "服务器正在停止";
+    if (console_login().admin_password.empty()) return NO_PASSWORD_TEXT;
+    return {};
 }
 
 ConsoleLogin Supervisor::console_login() const {

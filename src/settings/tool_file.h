@@ -1,6 +1,9 @@
 // What start-up takes from utils\quorvane.json, from one read of the file.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "core/launcher_config.h"
 #include "core/paths.h"
 #include "settings/hosting_settings.h"
@@ -12,6 +15,7 @@ struct ToolFile {
     ToolOptions options;
     HostingSettings hosting;
     core::LaunchExtras extras;
+    std::vector<std::string> console_history;
 };
 
 // No file, or one that cannot be read: the defaults of each, silently.
