@@ -138,6 +138,14 @@ void ConsoleSession::check_state() {
     }
 }
 
+bool ConsoleSession::can_send() {
+    if (!usable_) return false;
+    // The server may have ended since the last look.
+    if (unavailable().empty()) return true;
+    check_state();
+    return false;
+}
+
 bool ConsoleSession::refresh() {
     check_state();
     if (!unavailable().empty()) return false;
@@ -147,7 +155,7 @@ bool ConsoleSession::refresh() {
 
 bool ConsoleSession::kick(const ConsolePlayer& player) {
     const ConsolePlayer p = player;  // the list may change while the question waits
-    if (!usable_ || p.id.empty() || !ask(kick_question(p))) return false;
+    if (p.id.empty() || !can_send() || !ask(kick_question(p))) return false;
     queue({"KickPlayer " + p.id, false});
     queue({"ListPlayers", true});
     return true;
@@ -155,7 +163,7 @@ bool ConsoleSession::kick(const ConsolePlayer& player) {
 
 bool ConsoleSession::ban(const ConsolePlayer& player) {
     const ConsolePlayer p = player;
-    if (!usable_ || p.id.empty() || !ask(ban_question(p))) return false;
+    if (p.id.empty() || !can_send() || !ask(ban_question(p))) return false;
     queue({"BanPlayer " + p.id, false});
     queue({"ListPlayers", true});
     return true;
@@ -163,7 +171,7 @@ bool ConsoleSession::ban(const ConsolePlayer& player) {
 
 bool ConsoleSession::send_chat(const std::string& text) {
     const std::string line = one_line(text);
-    if (line.empty() || !usable_) return false;
+    if (line.empty() || !can_send()) return false;
     if (!is_basic_latin(line) && !ask(chat_question())) return false;
     queue({"ServerChat " + line, false});
     return true;
@@ -171,7 +179,7 @@ bool ConsoleSession::send_chat(const std::string& text) {
 
 bool ConsoleSession::send_command(const std::string& text) {
     const std::string line = one_line(text);
-    if (line.empty() || !usable_) return false;
+    if (line.empty() || !can_send()) return false;
     if (is_destructive(line) && !ask(destructive_question(masked(line, password())))) return false;
     if (carries_secret(line, password())) {
         history_.end_walk();

@@ -111,6 +111,7 @@ private:
     };
 
     void tick();
+    bool can_send();
     void queue(Exchange e);
     void pump();
     void answered(const Exchange& e, const ConsoleReply& reply);

@@ -13,9 +13,14 @@ platform::Result<void> save_console_history(const core::AppPaths& paths, const s
     std::string old;
     if (auto read = platform::read_file(path); read.ok()) {
         old = std::move(read.value());
-    } else if (read.error().kind() != "FileNotFound") {
+    } else if (const std::string kind = read.error().kind(); kind != "FileNotFound" && kind != "PathNotFound") {
         auto e = read.error();
         e.text = "无法读取 " + path + "：" + e.text;
+        return e;
+    } else if (auto made = platform::create_directories(core::parent_path(path)); made.failed()) {
+        // A tool without its utils folder yet: the file's folder first.
+        auto e = made.error();
+        e.text = "无法写入 " + path + "：" + e.text;
         return e;
     }
     const auto text = file_text_with_console_history(old, commands);

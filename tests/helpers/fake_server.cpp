@@ -18,7 +18,8 @@
 //   no_save         logs in, never answers SaveWorld
 //   no_exit         answers DoExit but goes on running
 //   save_fails      answers SaveWorld with "Failed to save world: disk full"
-// QUORVANE_SERVER_PLAYERS is the number of players ListPlayers names. Every
+// QUORVANE_SERVER_PLAYERS is the number of players ListPlayers names, unless
+// QUORVANE_SERVER_PLAYER_FILE names the players (see players_answer). Every
 // command received is appended to QUORVANE_RECORD_DIR\console-<pid>.log.
 // With QUORVANE_SERVER_WRITES_ON_EXIT it writes that text (UTF-8) over its
 // GameUserSettings.ini when it exits by itself, as the real server may when
@@ -31,8 +32,11 @@
 #include "server/engine_command_line.h"
 
 #include <cstdint>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -67,6 +71,88 @@ void send_all(SOCKET s, const std::string& bytes) { send(s, bytes.data(), static
 
 void note(const std::string& command) { helper::note_line(L"console", command); }
 
+// The players' side of the console, when QUORVANE_SERVER_PLAYER_FILE names a
+// UTF-8 file of who is online, one player a line: the name, a tab, the id. The
+// file is read at each ListPlayers, so a test changes who is online by
+// replacing it. ListPlayers answers "N. Name, Id" lines counted from 0 (or "No
+// Players Connected"); KickPlayer and BanPlayer take the player off the list
+// and answer with the name, or say that no such player is online; ServerChat
+// answers as a command with nothing to say. With QUORVANE_SERVER_NON_ASCII
+// set to question_marks, each character outside basic Latin in an answer
+// comes out as '?', as the console has been seen to send it.
+std::mutex players_lock;
+std::set<std::string> players_gone;  // ids kicked or banned
+
+struct OnlinePlayer {
+    std::string name, id;
+};
+
+std::vector<OnlinePlayer> players_online() {
+    std::vector<OnlinePlayer> players;
+    HANDLE h = CreateFileW(helper::env(L"QUORVANE_SERVER_PLAYER_FILE").c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return players;
+    std::string bytes;
+    char buf[4096];
+    DWORD got = 0;
+    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) bytes.append(buf, got);
+    CloseHandle(h);
+    std::lock_guard lock(players_lock);
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t end = bytes.find('\n', at);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        OnlinePlayer p{line.substr(0, tab), line.substr(tab + 1)};
+        if (!players_gone.count(p.id)) players.push_back(std::move(p));
+    }
+    return players;
+}
+
+std::string as_the_console_sends(std::string text) {
+    if (helper::env(L"QUORVANE_SERVER_NON_ASCII") != L"question_marks") return text;
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) out += text[i];
+        // One '?' for each character: at its lead byte, none for what follows it.
+        else if ((c & 0xC0) != 0x80) out += '?';
+    }
+    return out;
+}
+
+bool players_answer(const std::string& command, std::string& answer) {
+    if (helper::env(L"QUORVANE_SERVER_PLAYER_FILE").empty()) return false;
+    const std::size_t blank = command.find(' ');
+    const std::string word = command.substr(0, blank);
+    const std::string rest = blank == std::string::npos ? std::string() : command.substr(blank + 1);
+    if (server::same_name(word, "ListPlayers")) {
+        const auto players = players_online();
+        for (std::size_t i = 0; i < players.size(); ++i)
+            answer += std::to_string(i) + ". " + players[i].name + ", " + players[i].id + "\n";
+        if (players.empty()) answer = "No Players Connected";
+    } else if (server::same_name(word, "KickPlayer") || server::same_name(word, "BanPlayer")) {
+        const bool ban = server::same_name(word, "BanPlayer");
+        answer = "No player online with the id " + rest;
+        for (const auto& p : players_online()) {
+            if (p.id != rest) continue;
+            std::lock_guard lock(players_lock);
+            players_gone.insert(p.id);
+            answer = p.name + (ban ? " was banned" : " was kicked");
+        }
+    } else if (server::same_name(word, "ServerChat")) {
+        answer = "Server received, But no response!!";
+    } else {
+        return false;
+    }
+    answer = as_the_console_sends(answer);
+    return true;
+}
+
 void serve(SOCKET s) {
     std::int32_t id = 0, type = 0;
     std::string body;
@@ -87,7 +173,9 @@ void serve(SOCKET s) {
         }
         if (!logged_in) break;
         note(body);
-        if (body == "SaveWorld") {
+        if (std::string answer; players_answer(body, answer)) {
+            send_all(s, packet(id, 0, answer));
+        } else if (body == "SaveWorld") {
             if (mode == L"no_save") continue;
             send_all(s, packet(id, 0, mode == L"save_fails" ? "Failed to save world: disk full" : "World Saved"));
         } else if (body == "ListPlayers") {
