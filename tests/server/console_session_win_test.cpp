@@ -263,6 +263,21 @@ TEST_F(ConsoleSessionWin, ItDisablesItselfWithTheReasonWhenTheServerStops) {
     EXPECT_TRUE(dialogs.empty());
 }
 
+TEST_F(ConsoleSessionWin, AServerWithoutAnAdminPasswordHasNoConsoleToUse) {
+    config.admin_password.clear();
+    supervisor->start_server();
+    ASSERT_TRUE(supervisor->process_handle());
+    pid = supervisor->process_handle()->id();
+    ASSERT_EQ(wait_for_records(records.path(), "server", 1).size(), 1u);
+    open_session();
+    EXPECT_FALSE(session->usable());
+    EXPECT_EQ(session->state_line(), "服务器控制台不可用：未设置管理员密码");
+    EXPECT_FALSE(session->refresh());
+    clock.advance(10000ms);
+    EXPECT_EQ(session->state_line(), "服务器控制台不可用：未设置管理员密码");
+    EXPECT_TRUE(dialogs.empty()) << "no dialog for a refresh";
+}
+
 TEST_F(ConsoleSessionWin, CommandsQueuedBehindOneThatFailsAsTheServerDiesAreNotSent) {
     // The console takes SaveWorld and never answers it.
     ScopedEnv mode("QUORVANE_SERVER_RCON", "no_save");
