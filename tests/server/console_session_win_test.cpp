@@ -278,6 +278,28 @@ TEST_F(ConsoleSessionWin, AServerWithoutAnAdminPasswordHasNoConsoleToUse) {
     EXPECT_TRUE(dialogs.empty()) << "no dialog for a refresh";
 }
 
+TEST_F(ConsoleSessionWin, AnotherProgramOnTheRconPortGetsNoPasswordAndTheTabSaysWhy) {
+    // Our server without a console of its own; another program takes the port.
+    {
+        ScopedEnv mode("QUORVANE_SERVER_RCON", "refuse");
+        supervisor->start_server();
+    }
+    ASSERT_TRUE(supervisor->process_handle());
+    pid = supervisor->process_handle()->id();
+    ASSERT_EQ(wait_for_records(records.path(), "server", 1).size(), 1u);
+    PortHolder holder(records.path(), config.rcon_port, config.admin_password);
+    ASSERT_TRUE(holder.process.valid());
+    const std::string taken = "服务器控制台不可用：RCON 端口 " + config.rcon_port + " 被另一个程序占用（PID " +
+                              std::to_string(holder.process.id()) + "），未发送管理员密码";
+    open_session();
+    ASSERT_TRUE(platform::pump_until([&] { return session->state_line() == taken; }, 15000ms))
+        << session->state_line();
+    EXPECT_FALSE(session->usable());
+    EXPECT_FALSE(session->send_command("SaveWorld"));
+    EXPECT_EQ(holder.received(), "") << "no password, no command";
+    EXPECT_TRUE(dialogs.empty());
+}
+
 TEST_F(ConsoleSessionWin, CommandsQueuedBehindOneThatFailsAsTheServerDiesAreNotSent) {
     // The console takes SaveWorld and never answers it.
     ScopedEnv mode("QUORVANE_SERVER_RCON", "no_save");
