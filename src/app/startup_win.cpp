@@ -247,6 +247,7 @@ App::App(core::AppPaths table, AppSeams seams, settings::ToolFile read)
                           if (server_tab_) server_tab_->show_status(line);
                       },
                   .update_running = [this] { return steamcmd.update_running(); },
+                  .restore_running = [this] { return restore.running(); },
                   .stop_wait = seams.stop_wait,
                   .times = seams.times,
                   .log = log}),
@@ -256,6 +257,7 @@ App::App(core::AppPaths table, AppSeams seams, settings::ToolFile read)
               [this](const std::string& text) {
                   if (hosting_row_) hosting_row_->show_progress(text);
               }),
+      restore(paths, log, hosting_hooks(), backups),
       certificates(paths, log) {
     build(seams, std::move(read.hosting));
 }
