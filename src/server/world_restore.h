@@ -1,6 +1,6 @@
 // Putting a world backup back: what each backup holds, for the list, and
-// the steps that restore one, planned from listings alone. The copying
-// itself comes in beside; nothing here touches the disk.
+// the steps that restore one, planned from listings alone, without touching
+// the disk. Below them, for Windows, the listings read and the steps run.
 #pragma once
 
 #include <cstddef>
