@@ -469,6 +469,16 @@ TEST_F(WorldRestore, BackupsAndPathsThatCannotBeRestoredChangeNothing) {
     EXPECT_SAME_TREE(tree_of(saved), kNow);
 }
 
+TEST_F(WorldRestore, ANewInstallationWithoutAWorldGetsTheBackupWhole) {
+    make(root + "\\2026-12-21_04-00-00", kThen);
+    ASSERT_FALSE(platform::path_exists(saved));
+    const auto outcome = run("2026-12-21_04-00-00");
+    ASSERT_EQ(outcome.end, RestoreEnd::restored) << outcome.text;
+    EXPECT_SAME_TREE(tree_of(saved), kThen);
+    EXPECT_SAME_TREE(tree_of(outcome.pre_restore_backup), Tree{}) << "the world before: none";
+    EXPECT_TRUE(logged("存档已备份到 " + outcome.pre_restore_backup + "（0 B）"));
+}
+
 TEST_F(WorldRestore, TheListIsReadFromBackupsWorld) {
     EXPECT_TRUE(server::read_world_backups(paths).value().empty()) << "no backups\\world yet";
     make(root + "\\2026-12-20_04-00-00", {{"TheIsland_WP\\TheIsland_WP.ark", std::string(1536, 'x')}});
