@@ -18,6 +18,7 @@
 #include "server/supervision.h"
 #include "server/update_check.h"
 #include "server/world_backup.h"
+#include "server/world_restore.h"
 #include "server_tab/hosting_row.h"
 #include "server_tab/server_tab.h"
 #include "settings/tool_file.h"
@@ -69,6 +70,7 @@ public:
     server::SteamCmd steamcmd;
     server::UpdateChecker update_check;
     server::WorldBackups backups;
+    server::WorldRestore restore;
     server::Certificates certificates;
 
     Shell shell;

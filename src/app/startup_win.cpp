@@ -42,6 +42,13 @@ int log_lines_for(int client_h, int dpi) {
 // The window closes while the server runs: leave it running (as always),
 // stop it safely first, or stay.
 bool App::close_requested() {
+    // The restore's worker would end with the process, the world half put back.
+    if (restore.running()) {
+        const std::string text = "正在恢复存档，现在关闭会留下不完整的存档。请等恢复完成后再关闭本工具。";
+        log(text);
+        platform::show_warning("退出", text);
+        return false;
+    }
     if (closing_after_stop_ || !supervisor.server_running()) return true;
     switch (platform::ask_yes_no_cancel(
         "退出", "服务器仍在运行。\n\n是：关闭本工具，服务器继续运行\n否：先保存世界并停止服务器，然后关闭本工具\n取消：不关闭")) {
@@ -247,6 +254,7 @@ App::App(core::AppPaths table, AppSeams seams, settings::ToolFile read)
                           if (server_tab_) server_tab_->show_status(line);
                       },
                   .update_running = [this] { return steamcmd.update_running(); },
+                  .restore_running = [this] { return restore.running(); },
                   .stop_wait = seams.stop_wait,
                   .times = seams.times,
                   .log = log}),
@@ -256,6 +264,7 @@ App::App(core::AppPaths table, AppSeams seams, settings::ToolFile read)
               [this](const std::string& text) {
                   if (hosting_row_) hosting_row_->show_progress(text);
               }),
+      restore(paths, log, hosting_hooks(), backups),
       certificates(paths, log) {
     build(seams, std::move(read.hosting));
 }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,5 +50,28 @@ std::string error_text(unsigned long code);
 // content into its temporary file and then fails as a full disk would
 // (ERROR_DISK_FULL). std::nullopt ends it.
 void set_write_fault(std::optional<std::size_t> fail_after_bytes);
+
+// Single steps on one file or folder, each all or nothing, for work that
+// records what it did (a world restore) and must know what a failure left.
+
+// The folder itself, its parent already there; one there already fails
+// (ERROR_ALREADY_EXISTS), so a caller never takes one it found for its own.
+Result<void> create_folder(std::string_view path);
+// An empty folder; an absent one counts as removed.
+Result<void> remove_empty_folder(std::string_view path);
+// The file; an absent one counts as removed. A read-only file is refused.
+Result<void> remove_file(std::string_view path);
+// Copies the file's bytes to `to`, replacing a file there (not one held or
+// read-only); progress runs with this file's bytes copied so far, at least
+// once at the end. On failure
+// part of `to` may be left: copy to a name of the caller's own, then
+// move_replacing.
+Result<void> copy_file_bytes(std::string_view from, std::string_view to,
+                             const std::function<void(std::uint64_t)>& progress);
+// Renames `from` to `to` in one step, replacing a file there, and waits until
+// the rename is on the disk. On failure both stay as they were.
+Result<void> move_replacing(std::string_view from, std::string_view to);
+// Whether the two files hold the same bytes, read a piece at a time.
+Result<bool> same_content(std::string_view a, std::string_view b);
 
 }  // namespace platform

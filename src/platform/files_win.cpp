@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <cstring>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -248,6 +250,90 @@ std::string error_text(unsigned long code) {
 
 void set_write_fault(std::optional<std::size_t> fail_after_bytes) {
     write_fault() = fail_after_bytes;
+}
+
+Result<void> create_folder(std::string_view path) {
+    if (!CreateDirectoryW(win_path(path).c_str(), nullptr)) return last_error();
+    return {};
+}
+
+Result<void> remove_empty_folder(std::string_view path) {
+    if (RemoveDirectoryW(win_path(path).c_str())) return {};
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return {};
+    return system_error(code);
+}
+
+Result<void> remove_file(std::string_view path) {
+    if (DeleteFileW(win_path(path).c_str())) return {};
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return {};
+    return system_error(code);
+}
+
+namespace {
+
+DWORD CALLBACK bytes_copied(LARGE_INTEGER, LARGE_INTEGER done, LARGE_INTEGER, LARGE_INTEGER, DWORD, DWORD, HANDLE,
+                            HANDLE, LPVOID data) {
+    const auto* report = static_cast<const std::function<void(std::uint64_t)>*>(data);
+    if (*report) (*report)(static_cast<std::uint64_t>(done.QuadPart));
+    return PROGRESS_CONTINUE;
+}
+
+// Reads up to size bytes; fewer only at the end of the file.
+Result<DWORD> read_some(HANDLE h, char* buffer, DWORD size) {
+    DWORD total = 0;
+    while (total < size) {
+        DWORD got = 0;
+        if (!ReadFile(h, buffer + total, size - total, &got, nullptr)) return last_error();
+        if (got == 0) break;
+        total += got;
+    }
+    return total;
+}
+
+}  // namespace
+
+Result<void> copy_file_bytes(std::string_view from, std::string_view to,
+                             const std::function<void(std::uint64_t)>& progress) {
+    void* report = const_cast<void*>(static_cast<const void*>(&progress));
+    const std::wstring target = win_path(to);
+    if (!CopyFileExW(win_path(from).c_str(), target.c_str(), &bytes_copied, report, nullptr, 0)) return last_error();
+    // Wine never calls the routine: the whole size at the end, on both.
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (progress && GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &data))
+        progress((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+    return {};
+}
+
+Result<void> move_replacing(std::string_view from, std::string_view to) {
+    if (!MoveFileExW(win_path(from).c_str(), win_path(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return last_error();
+    return {};
+}
+
+Result<bool> same_content(std::string_view a, std::string_view b) {
+    const auto open = [](std::string_view path) {
+        return unique_file(CreateFileW(win_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    };
+    unique_file fa = open(a);
+    if (!fa) return last_error();
+    unique_file fb = open(b);
+    if (!fb) return last_error();
+    LARGE_INTEGER sa{}, sb{};
+    if (!GetFileSizeEx(fa.get(), &sa) || !GetFileSizeEx(fb.get(), &sb)) return last_error();
+    if (sa.QuadPart != sb.QuadPart) return false;
+    constexpr DWORD piece = 1 << 20;
+    std::vector<char> ba(piece), bb(piece);
+    for (;;) {
+        const auto ga = read_some(fa.get(), ba.data(), piece);
+        if (ga.failed()) return ga.error();
+        const auto gb = read_some(fb.get(), bb.data(), piece);
+        if (gb.failed()) return gb.error();
+        if (ga.value() != gb.value() || std::memcmp(ba.data(), bb.data(), ga.value()) != 0) return false;
+        if (ga.value() < piece) return true;
+    }
 }
 
 }  // namespace platform

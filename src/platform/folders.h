@@ -44,4 +44,12 @@ Result<void> copy_file(std::string_view from, std::string_view to);
 // handles folders (Explorer, usually); nothing is searched for by name.
 Result<void> open_folder(std::string_view dir);
 
+// The entries directly inside dir, files with their size.
+struct FolderItem {
+    std::string name;
+    bool folder = false;
+    std::uint64_t size = 0;  // files only
+};
+Result<std::vector<FolderItem>> list_entries(std::string_view dir);
+
 }  // namespace platform

@@ -159,4 +159,12 @@ Result<void> copy_file(std::string_view from, std::string_view to) {
     return write_file_atomic(to, bytes.value());
 }
 
+Result<std::vector<FolderItem>> list_entries(std::string_view dir) {
+    auto entries = list_folder(dir);
+    if (entries.failed()) return entries.error();
+    std::vector<FolderItem> items;
+    for (auto& e : entries.value()) items.push_back({std::move(e.name), e.directory, e.size});
+    return items;
+}
+
 }  // namespace platform

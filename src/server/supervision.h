@@ -49,6 +49,8 @@ struct SupervisorParts {
     std::function<void(const std::string&)> status_changed;
     // SteamCMD rewrites the server's files: no start meanwhile.
     std::function<bool()> update_running;
+    // A world restore puts files back under SavedArks: no start meanwhile.
+    std::function<bool()> restore_running;
     StopWait stop_wait;  // empty: the real wait
     SupervisionTimes times;
     core::Log log;

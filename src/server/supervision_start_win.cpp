@@ -50,6 +50,10 @@ void Supervisor::start(Who who) {
         tell(who, platform::DialogKind::warning, "警告", "SteamCMD 正在更新服务器，请等它完成后再启动");
         return;
     }
+    if (parts_.restore_running && parts_.restore_running()) {
+        tell(who, platform::DialogKind::warning, "警告", "正在恢复存档，请等它完成后再启动");
+        return;
+    }
     try {
         const std::string& exe = paths_.server_exe;
         // One server per installation, also when another run of the tool

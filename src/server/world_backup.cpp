@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <utility>
 
 #include "core/backups.h"
 
@@ -66,6 +67,12 @@ std::vector<std::string> backups_to_remove(std::vector<std::string> names, int k
     if (names.size() <= k) return {};
     names.resize(names.size() - k);
     return names;
+}
+
+std::vector<std::string> backups_to_remove(std::vector<std::string> names, int keep, std::string_view spare) {
+    std::vector<std::string> out = backups_to_remove(std::move(names), keep);
+    std::erase(out, spare);
+    return out;
 }
 
 std::string size_text(std::uint64_t bytes) {

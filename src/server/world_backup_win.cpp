@@ -15,6 +15,7 @@
 #include "platform/text.h"
 #include "server/rcon_packet.h"
 #include "server/steamcmd_update.h"
+#include "server/world_restore.h"
 
 namespace server {
 namespace {
@@ -24,6 +25,7 @@ struct Job {
     std::string source;
     std::string root;
     std::string folder;
+    std::string spare;  // the backup a restore is about to read
     int keep = 20;
     std::uint64_t total = 0;
     std::atomic<int> percent{-1};
@@ -64,7 +66,7 @@ void rotate(const Job& job, Copied& done) {
         done.not_removed.push_back(job.root + "：" + names.error().text);
         return;
     }
-    for (const auto& old : backups_to_remove(names.value(), job.keep)) {
+    for (const auto& old : backups_to_remove(names.value(), job.keep, job.spare)) {
         if (const auto removed = platform::remove_folder(core::join_path(job.root, old)); removed.failed()) {
             done.not_removed.push_back(old + "：" + removed.error().text);
         } else {
@@ -89,19 +91,20 @@ void WorldBackups::show_progress(const std::string& text) {
     if (progress_) progress_(text);
 }
 
-void WorldBackups::start_copy(BackupReason reason, std::function<void(bool)> finish) {
+void WorldBackups::start_copy(BackupReason reason, std::string spare, Finish finish) {
     auto job = std::make_shared<Job>();
+    job->spare = std::move(spare);
     job->source = saved_arks_dir(paths_);
     job->root = world_backups_dir(paths_);
     job->keep = keep_ ? keep_() : 20;
     if (!platform::is_directory(job->source)) {
         report_failure(log_, reason, "备份存档失败：未找到存档文件夹 " + job->source);
-        finish(false);
+        finish(false, {});
         return;
     }
     if (const auto made = platform::create_directories(job->root); made.failed()) {
         report_failure(log_, reason, "备份存档失败：无法创建文件夹 " + job->root + "：" + made.error().text);
-        finish(false);
+        finish(false, {});
         return;
     }
     const std::string name = backup_folder_name(platform::local_time_now());
@@ -153,13 +156,13 @@ void WorldBackups::start_copy(BackupReason reason, std::function<void(bool)> fin
                     text += "\n已删除未完成的备份文件夹 " + job->folder;
                 }
                 report_failure(log_, reason, text);
-                finish(false);
+                finish(false, {});
                 return;
             }
             log_("存档已备份到 " + job->folder + "（" + size_text(result.value().total) + "）");
             for (const auto& r : result.value().removed) log_("已删除旧备份 " + r);
             for (const auto& r : result.value().not_removed) log_("未能删除旧备份 " + r);
-            finish(true);
+            finish(true, job->folder);
         });
 }
 
@@ -172,27 +175,47 @@ std::string saved_arks_dir(const core::AppPaths& paths) {
 }
 
 void WorldBackups::back_up_world(BackupReason reason, std::function<void(bool ok)> done) {
-    if (running_) {
-        log_("存档备份正在进行中，请稍候");
+    if (restore_running()) {
+        log_("正在恢复存档，请等它完成后再备份");
         if (done) done(false);
         return;
     }
+    begin(reason, {}, [done](bool ok, const std::string&) {
+        if (done) done(ok);
+    });
+}
+
+void WorldBackups::back_up_before_restore(const std::string& spare, std::function<void(bool ok, const std::string& folder)> done) {
+    begin(BackupReason::before_restore, spare, std::move(done));
+}
+
+std::shared_ptr<const void> WorldBackups::mark_restore() {
+    ++*restores_;
+    return std::shared_ptr<const void>(nullptr, [restores = restores_](const void*) { --*restores; });
+}
+
+void WorldBackups::begin(BackupReason reason, std::string spare, Finish done) {
+    if (running_) {
+        log_("存档备份正在进行中，请稍候");
+        if (done) done(false, {});
+        return;
+    }
     running_ = true;
-    log_("开始备份存档...");
-    auto finish = [this, done](bool ok) {
+    log_(reason == BackupReason::before_restore ? "开始备份存档（" + std::string(PRE_RESTORE_REASON) + "）..." : "开始备份存档...");
+    auto finish = [this, done](bool ok, const std::string& folder) {
         running_ = false;
         show_progress("");
-        if (done) done(ok);
+        if (done) done(ok, folder);
     };
     const HostingHooks& hooks = hooks_;
     if (!hooks.running()) {
-        start_copy(reason, finish);
+        start_copy(reason, std::move(spare), finish);
         return;
     }
     // Let the server write what it holds first; without a console the copy
     // takes what its last autosave left.
     log_("正在保存世界...");
-    hooks.console_command("SaveWorld", [this, life = std::weak_ptr<int>(life_), reason, finish](bool ok, const std::string& why) {
+    hooks.console_command("SaveWorld", [this, life = std::weak_ptr<int>(life_), reason, spare = std::move(spare), finish](bool ok, const std::string& why) {
         if (life.expired()) return;
         // Only the server's own "World Saved" is a save.
         if (ok && rcon::confirms_save(why)) {
@@ -200,7 +223,7 @@ void WorldBackups::back_up_world(BackupReason reason, std::function<void(bool ok
         } else {
             log_("无法通过 RCON 保存世界（" + (ok ? "服务器回复：" + why : why) + "），将备份上次自动保存的存档");
         }
-        start_copy(reason, finish);
+        start_copy(reason, spare, finish);
     });
 }
 

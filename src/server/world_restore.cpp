@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "platform/text.h"
 #include "platform/unicode_case.h"
 #include "server/world_backup.h"
 
@@ -177,7 +178,9 @@ std::vector<BackupSummary> describe_backups(const std::vector<ListedBackup>& fol
             if (!e.folder) s.bytes += e.size;
         }
         s.size = size_text(s.bytes);
-        if (const auto tree = tree_of(it->entries, true); tree.ok()) {
+        if (!it->unreadable.empty()) {
+            s.problem = "无法读取此备份：" + it->unreadable;
+        } else if (const auto tree = tree_of(it->entries, true); tree.ok()) {
             s.maps = maps_of(tree.value());
         } else {
             s.problem = tree.error().text;
@@ -284,6 +287,38 @@ std::vector<RestoreStep> undo_plan(const RestorePlan& plan, std::size_t failed) 
     std::sort(checks.begin(), checks.end(), [](const RestoreStep& x, const RestoreStep& y) { return tree_order(x.path, y.path); });
     undo.insert(undo.end(), checks.begin(), checks.end());
     return undo;
+}
+
+std::string restore_progress_text(const RestoreProgress& p) {
+    const std::string files = platform::decimal(static_cast<long long>(p.files_done)) + " / " +
+                              platform::decimal(static_cast<long long>(p.files_total));
+    const std::string percent = platform::decimal(percent_of(p.bytes_done, p.bytes_total)) + "%";
+    switch (p.phase) {
+    case RestorePhase::copying:
+        return "正在恢复存档… " + percent + "（" + files + " 个文件，" + size_text(p.bytes_done) + " / " + size_text(p.bytes_total) + "）";
+    case RestorePhase::checking: return "正在逐字节核对恢复的文件… " + percent + "（" + files + " 个文件）";
+    case RestorePhase::undoing: return "恢复失败，正在撤销…（" + files + " 步）";
+    }
+    return {};
+}
+
+std::string restore_failed_text(std::string_view why, std::string_view undo_problem, bool nothing_changed,
+                                std::string_view pre_restore_backup, std::string_view saved_arks) {
+    std::string text = "恢复存档失败：" + std::string(why);
+    if (!undo_problem.empty()) {
+        return text + "\n撤销也未能完成：" + std::string(undo_problem) + "\n存档现在不完整，请先不要启动服务器。恢复前的存档完整保存在 " +
+               std::string(pre_restore_backup) + "，请把其中的内容复制回 " + std::string(saved_arks) + "。";
+    }
+    if (nothing_changed) return text + "\n存档未做任何改动。";
+    return text + "\n已撤销恢复：存档已复原为恢复前的样子，复原的文件已逐字节核对。恢复前的备份：" + std::string(pre_restore_backup);
+}
+
+std::string restored_text(std::string_view backup) {
+    return "存档已恢复：" + std::string(backup);
+}
+
+std::string start_after_restore_question(std::string_view backup) {
+    return restored_text(backup) + "\n\n是否现在启动服务器？";
 }
 
 }  // namespace server

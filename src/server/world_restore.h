@@ -1,16 +1,21 @@
 // Putting a world backup back: what each backup holds, for the list, and
-// the steps that restore one, planned from listings alone. The copying
-// itself comes in beside; nothing here touches the disk.
+// the steps that restore one, planned from listings alone, without touching
+// the disk. Below them, for Windows, the listings read and the steps run.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/log.h"
+#include "core/paths.h"
 #include "platform/local_time.h"
 #include "platform/result.h"
+#include "server/hosting_hooks.h"
 
 namespace server {
 
@@ -30,6 +35,8 @@ using Listing = std::vector<ListedEntry>;
 struct ListedBackup {
     std::string name;  // "2026-12-21_04-30-05"
     Listing entries;
+    // Why its listing could not be read (the system's text); empty when read.
+    std::string unreadable = {};
 };
 
 // A backup as the list shows it.
@@ -107,5 +114,111 @@ platform::Result<RestorePlan> restore_plan(const Listing& backup, const Listing&
 // files put back. Empty when the pre-restore backup itself failed: nothing
 // was touched. A failed step beyond the plan counts as its last.
 std::vector<RestoreStep> undo_plan(const RestorePlan& plan, std::size_t failed);
+
+// Where a restore has got to: the copies, the check of what was copied, or
+// the undo after a failure (its steps counted as files).
+enum class RestorePhase { copying, checking, undoing };
+struct RestoreProgress {
+    RestorePhase phase = RestorePhase::copying;
+    std::size_t files_done = 0;
+    std::size_t files_total = 0;
+    std::uint64_t bytes_done = 0;
+    std::uint64_t bytes_total = 0;
+    bool operator==(const RestoreProgress&) const = default;
+};
+// "正在恢复存档… 35%（12 / 40 个文件，1.2 MB / 3.4 MB）" and the like.
+std::string restore_progress_text(const RestoreProgress& p);
+
+// How a restore ended.
+enum class RestoreEnd {
+    restored,     // the backup is in place, every file of it checked byte for byte
+    refused,      // nothing was changed: the server runs, the backup cannot be restored, the pre-restore backup failed
+    undone,       // a step failed and the world is back as it was before
+    undo_failed,  // a step failed and so did putting the world back: the pre-restore backup holds it
+};
+struct RestoreOutcome {
+    RestoreEnd end = RestoreEnd::refused;
+    std::string text;                // as logged, for the dialog
+    std::string pre_restore_backup;  // its folder, once made
+};
+
+// The text of a restore that failed at `why` ("<path>：<the system's text>").
+// undo_problem: what the undo could not do, empty when it put everything
+// back; nothing_changed: the failure came before any change.
+std::string restore_failed_text(std::string_view why, std::string_view undo_problem, bool nothing_changed,
+                                std::string_view pre_restore_backup, std::string_view saved_arks);
+
+// The question a restore asks while the server runs (是: the safe stop, then the restore).
+inline constexpr const char* RESTORE_WHILE_RUNNING_QUESTION =
+    "服务器正在运行。恢复存档前必须先停止服务器。\n\n"
+    "是：先保存世界并停止服务器，然后恢复存档\n否：不恢复";
+// A restore's refusal while the server runs.
+inline constexpr const char* RESTORE_REFUSED_WHILE_RUNNING = "服务器正在运行，无法恢复存档：请先停止服务器";
+// "存档已恢复：<backup>", the line of a restore that worked.
+std::string restored_text(std::string_view backup);
+// The question after a restore that worked.
+std::string start_after_restore_question(std::string_view backup);
+
+#ifdef _WIN32
+// What a folder holds, every file and folder below it by its path inside,
+// sorted; an absent folder holds nothing. Safe on a worker thread.
+platform::Result<Listing> list_tree(const std::string& dir);
+// The backups in backups\world as describe_backups takes them: each folder
+// named as a backup, with its listing (or why it could not be read); the
+// user's own folders are not read. No backups\world is no backups.
+platform::Result<std::vector<ListedBackup>> read_world_backups(const core::AppPaths& paths);
+
+class WorldBackups;
+
+// Both run on the interface thread.
+struct RestoreListener {
+    std::function<void(const RestoreProgress&)> progress;
+    std::function<void(const RestoreOutcome&)> done;  // once
+};
+
+struct RestoreSeams {
+    // On the worker, after each step of the restore itself (not of its
+    // undo) has done its work, with the file or folder in SavedArks.
+    std::function<void(const RestoreStep&, const std::string& path)> after_step;
+};
+
+// Putting a world backup back, one at a time. Never under a running server:
+// restore() refuses then, and the view asks RESTORE_WHILE_RUNNING_QUESTION
+// and on 是 calls stop_then_restore(). The steps: the pre-restore backup
+// ("恢复前", its rotation sparing the chosen backup), the plan from both
+// listings, the copies and their check on a worker; on any failure the undo.
+// While one runs, no server starts and no other backup runs.
+class WorldRestore {
+public:
+    WorldRestore(const core::AppPaths& paths, core::Log log, HostingHooks hooks, WorldBackups& backups,
+                 RestoreSeams seams = {});
+    ~WorldRestore();
+    WorldRestore(const WorldRestore&) = delete;
+    WorldRestore& operator=(const WorldRestore&) = delete;
+
+    // Restores the backup of that name in backups\world; listener.done gets
+    // how it ended, also at once for a refusal.
+    void restore(const std::string& backup, RestoreListener listener);
+    // Stops the server safely first (when it runs), then restore().
+    void stop_then_restore(const std::string& backup, RestoreListener listener);
+    // From the press until the end, the safe stop before it included.
+    bool running() const { return running_; }
+
+private:
+    struct Run;
+    void refuse(const std::string& text, const RestoreListener& listener);
+    void back_up_then_copy(std::shared_ptr<Run> run);
+    void copy(std::shared_ptr<Run> run);
+    void finish(const std::shared_ptr<Run>& run, RestoreOutcome outcome);
+
+    const core::AppPaths& paths_;
+    core::Log log_;
+    HostingHooks hooks_;
+    WorldBackups& backups_;
+    RestoreSeams seams_;
+    bool running_ = false;
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+};
+#endif
 
 }  // namespace server

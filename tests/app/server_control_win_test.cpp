@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@
 #include "server/hosting_hooks.h"
 #include "server/launch_command.h"
 #include "server/supervision.h"
+#include "server/world_backup.h"
+#include "server/world_restore.h"
 #include "settings/config_file.h"
 #include "server_tab/server_form.h"
 #include "server_tab/server_tab.h"
@@ -292,6 +295,25 @@ TEST_F(ServerControl, ClosingTheWindowWhileTheServerRunsAsksWhatToDo) {
     const HWND window = s.root.hwnd();
     s.root.close();
     EXPECT_EQ(questions, 0);
+    EXPECT_FALSE(IsWindow(window));
+}
+
+TEST_F(ServerControl, ClosingTheWindowWhileARestoreRunsKeepsItUntilTheEnd) {
+    const std::string backup = server::world_backups_dir(paths) + "\\2026-12-21_04-00-00";
+    make_dirs(w(backup + "\\TheIsland_WP"));
+    make_dirs(w(server::saved_arks_dir(paths) + "\\TheIsland_WP"));
+    ASSERT_TRUE(platform::write_file_atomic(backup + "\\TheIsland_WP\\TheIsland_WP.ark", "then").ok());
+    ASSERT_TRUE(platform::write_file_atomic(server::saved_arks_dir(paths) + "\\TheIsland_WP\\TheIsland_WP.ark", "now").ok());
+    app::Shell& s = open();
+    std::optional<server::RestoreEnd> end;
+    app_->restore.restore("2026-12-21_04-00-00", {nullptr, [&](const server::RestoreOutcome& o) { end = o.end; }});
+    const HWND window = s.root.hwnd();
+    s.root.close();
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_EQ(dialogs, std::vector<std::string>{"退出：正在恢复存档，现在关闭会留下不完整的存档。请等恢复完成后再关闭本工具。"});
+    ASSERT_TRUE(platform::pump_until([&] { return end.has_value(); }, 30000ms));
+    EXPECT_EQ(*end, server::RestoreEnd::restored);
+    s.root.close();
     EXPECT_FALSE(IsWindow(window));
 }
 

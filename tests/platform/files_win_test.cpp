@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "../helpers/test_support.h"
 
@@ -195,6 +198,68 @@ TEST_F(FilesWin, CreateDirectoriesMakesEveryMissingParent) {
 }
 
 // The test programs carry the tool's own manifest.
+TEST_F(FilesWin, SingleStepsEachDoAllOrNothing) {
+    const std::string folder = dir / "晨曦 存档";
+    ASSERT_TRUE(platform::create_folder(folder).ok());
+    const auto again = platform::create_folder(folder);
+    ASSERT_TRUE(again.failed()) << "one found there is never taken for one made";
+    EXPECT_EQ(again.error().kind(), "AlreadyExists");
+    EXPECT_TRUE(platform::create_folder(dir / "没有\\deeper").failed()) << "no parents made";
+
+    const std::string a = folder + "\\地图.ark", b = folder + "\\b.ark";
+    ASSERT_TRUE(platform::write_file_atomic(a, std::string(3 << 20, 'a') + "end").ok());
+    std::vector<std::uint64_t> seen;
+    ASSERT_TRUE(platform::copy_file_bytes(a, b, [&](std::uint64_t n) { seen.push_back(n); }).ok());
+    EXPECT_EQ(read(b), read(a));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), (3u << 20) + 3);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+
+    struct Case {
+        const char* shows;
+        std::string second;
+        bool same;
+    };
+    const std::vector<Case> cases{
+        {"the same bytes", std::string(3 << 20, 'a') + "end", true},
+        {"one byte different past the first piece", std::string(3 << 20, 'a') + "enD", false},
+        {"one byte shorter", std::string(3 << 20, 'a') + "en", false},
+        {"empty", "", false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(platform::write_file_atomic(b, c.second).ok());
+        const auto same = platform::same_content(a, b);
+        ASSERT_TRUE(same.ok()) << c.shows;
+        EXPECT_EQ(same.value(), c.same) << c.shows;
+    }
+    EXPECT_TRUE(platform::same_content(a, folder + "\\missing").failed());
+
+    {
+        // Renamed over a held file: both stay as they were.
+        ASSERT_TRUE(platform::write_file_atomic(b, "old").ok());
+        Holder holder(b, 0);
+        ASSERT_NE(holder.h, INVALID_HANDLE_VALUE);
+        const auto moved = platform::move_replacing(a, b);
+        ASSERT_TRUE(moved.failed());
+        EXPECT_TRUE(moved.error().refused) << moved.error().text;
+        EXPECT_TRUE(platform::remove_file(b).failed()) << "a held file does not go";
+    }
+    EXPECT_EQ(read(b), "old");
+    EXPECT_EQ(read(a).size(), (3u << 20) + 3);
+    ASSERT_TRUE(platform::move_replacing(a, b).ok());
+    EXPECT_FALSE(platform::path_exists(a));
+    EXPECT_EQ(read(b).size(), (3u << 20) + 3);
+
+    // Removing what is not there counts as done; a folder goes only empty.
+    EXPECT_TRUE(platform::remove_file(a).ok());
+    EXPECT_TRUE(platform::remove_empty_folder(folder).failed());
+    ASSERT_TRUE(platform::remove_file(b).ok());
+    EXPECT_FALSE(platform::path_exists(b));
+    EXPECT_TRUE(platform::remove_empty_folder(folder).ok());
+    EXPECT_FALSE(platform::path_exists(folder));
+    EXPECT_TRUE(platform::remove_empty_folder(folder).ok());
+}
+
 TEST(Manifest, DeclaresLongPathAware) {
     const HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
     ASSERT_NE(found, nullptr);

@@ -49,4 +49,19 @@ TEST(WorldBackupNames, SizesAndPercent) {
     EXPECT_EQ(server::percent_of(UINT64_MAX / 2, UINT64_MAX), 50);
 }
 
+TEST(WorldBackupNames, RotationBeforeARestoreSparesTheChosenBackup) {
+    const std::vector<std::string> names{"2026-12-19_04-00-00", "2026-12-20_04-00-00", "2026-12-21_04-00-00"};
+    struct Case {
+        const char* shows;
+        const char* spare;
+        std::vector<std::string> removed;
+    };
+    const std::vector<Case> cases{
+        {"the oldest, due to go, stays", "2026-12-19_04-00-00", {"2026-12-20_04-00-00"}},
+        {"one kept anyway changes nothing", "2026-12-21_04-00-00", {"2026-12-19_04-00-00", "2026-12-20_04-00-00"}},
+        {"no restore", "", {"2026-12-19_04-00-00", "2026-12-20_04-00-00"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(server::backups_to_remove(names, 1, c.spare), c.removed) << c.shows;
+}
+
 }  // namespace

@@ -424,4 +424,51 @@ TEST(WorldRestoreList, NewestFirstWithMapsAndSize) {
     EXPECT_EQ(list[2].size, "1.5 KB");
 }
 
+TEST(WorldRestoreList, ABackupThatCouldNotBeReadIsListedWithWhy) {
+    server::ListedBackup unreadable{"2026-12-21_04-00-00", {}};
+    unreadable.unreadable = "D:\\backups\\world\\2026-12-21_04-00-00：拒绝访问。";
+    const auto list = server::describe_backups({unreadable});
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].problem, "无法读取此备份：D:\\backups\\world\\2026-12-21_04-00-00：拒绝访问。");
+    EXPECT_TRUE(list[0].maps.empty());
+}
+
+TEST(WorldRestoreTexts, ProgressOfEachPhase) {
+    using server::RestorePhase;
+    struct Case {
+        server::RestoreProgress p;
+        const char* text;
+    };
+    const std::vector<Case> cases{
+        {{RestorePhase::copying, 0, 40, 0, 3565158}, "正在恢复存档… 0%（0 / 40 个文件，0 B / 3.4 MB）"},
+        {{RestorePhase::copying, 12, 40, 1258291, 3565158}, "正在恢复存档… 35%（12 / 40 个文件，1.2 MB / 3.4 MB）"},
+        {{RestorePhase::copying, 0, 0, 0, 0}, "正在恢复存档… 100%（0 / 0 个文件，0 B / 0 B）"},
+        {{RestorePhase::checking, 20, 40, 1782579, 3565158}, "正在逐字节核对恢复的文件… 50%（20 / 40 个文件）"},
+        {{RestorePhase::undoing, 3, 5, 0, 0}, "恢复失败，正在撤销…（3 / 5 步）"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(server::restore_progress_text(c.p), c.text);
+}
+
+TEST(WorldRestoreTexts, OutcomesSayWhatIsOnTheDiskNow) {
+    EXPECT_EQ(server::restored_text("2026-12-21_04-30-05"), "存档已恢复：2026-12-21_04-30-05");
+    EXPECT_EQ(server::start_after_restore_question("2026-12-21_04-30-05"), "存档已恢复：2026-12-21_04-30-05\n\n是否现在启动服务器？");
+    struct Case {
+        const char* shows;
+        const char* undo_problem;
+        bool nothing_changed;
+        std::string text;
+    };
+    const std::string why = "C:\\S\\a.ark：拒绝访问。";
+    const std::vector<Case> cases{
+        {"before any change", "", true, "恢复存档失败：" + why + "\n存档未做任何改动。"},
+        {"undone", "", false,
+         "恢复存档失败：" + why + "\n已撤销恢复：存档已复原为恢复前的样子，复原的文件已逐字节核对。恢复前的备份：C:\\B\\pre"},
+        {"the undo failed too", "C:\\S\\b.ark：拒绝访问。", false,
+         "恢复存档失败：" + why + "\n撤销也未能完成：C:\\S\\b.ark：拒绝访问。\n存档现在不完整，请先不要启动服务器。恢复前的存档完整保存在 "
+                                 "C:\\B\\pre，请把其中的内容复制回 C:\\S。"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(server::restore_failed_text(why, c.undo_problem, c.nothing_changed, "C:\\B\\pre", "C:\\S"), c.text) << c.shows;
+}
+
 }  // namespace
