@@ -14,9 +14,10 @@ namespace editor {
 
 class CollapsibleFrame {
 public:
-    // Stacks the header bar in parent at once; the content follows it only
-    // while expanded.
-    CollapsibleFrame(platform::Container& parent, std::string title, bool default_expanded = false);
+    // Stacks the header bar and under it the content in parent's column at
+    // once; the content is shown only while expanded.
+    CollapsibleFrame(platform::Frame& parent, platform::StackLayout& column, std::string title,
+                     bool default_expanded = false);
     ~CollapsibleFrame();
     CollapsibleFrame(const CollapsibleFrame&) = delete;
     CollapsibleFrame& operator=(const CollapsibleFrame&) = delete;
@@ -27,9 +28,9 @@ public:
 
     // Runs once, just before the content is first shown: rows whose windows
     // were not needed while collapsed are given them here.
-    std::function<void(platform::Frame& content)> before_first_show;
+    std::function<void(platform::Frame& content, platform::StackLayout& rows)> before_first_show;
 
-    platform::Container& parent;
+    platform::Frame& parent;
     const std::string title;
 
 private:
@@ -42,6 +43,7 @@ public:
     platform::Label indicator_label;
     platform::Label title_label;
     platform::Frame content_frame;
+    platform::StackLayout& content_rows;  // the content's layout
 };
 
 }  // namespace editor

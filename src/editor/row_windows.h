@@ -11,7 +11,7 @@ namespace editor {
 
 class RowWindows final : public RowView {
 public:
-    RowWindows(GameConfigRow& row, platform::Frame& parent);
+    RowWindows(GameConfigRow& row, platform::Frame& parent, platform::StackLayout& column);
 
     void set_entry_text(const std::string& text) override;
     void set_slider(double position) override;
@@ -21,7 +21,7 @@ public:
     // The label and the inputs are siblings in the row, the label first, so
     // that it names the input after it for screen readers.
     // Its windows go on in a second row when the list is narrow.
-    platform::FlowFrame row_frame;
+    platform::Frame row_frame;
     platform::Label label_widget;
     // On/off rows.
     std::unique_ptr<platform::ToggleButton> true_button;
@@ -34,7 +34,7 @@ public:
 
 // Creates the row's windows in parent and attaches them to the row, which
 // shows its state in them at once.
-RowWindows& create_row_windows(GameConfigRow& row, platform::Frame& parent);
+RowWindows& create_row_windows(GameConfigRow& row, platform::Frame& parent, platform::StackLayout& column);
 
 // The row's windows, or nullptr while its section was never shown.
 RowWindows* row_windows(const GameConfigRow& row);

@@ -38,9 +38,8 @@ void Canvas::set_fit_width(bool fit) {
 
 void Canvas::set_content(Frame& content) {
     if (content.parent() != this) throw std::logic_error("Canvas::set_content: frame is not a child of the canvas");
-    if (content_ && content_ != &content) let_go(*content_);
+    if (content_ && content_ != &content) set_shown(*content_, false);
     content_ = &content;
-    take_over(content);
     content_size_ = {};
     invalidate_layout();
 }

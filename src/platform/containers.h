@@ -12,7 +12,7 @@
 
 namespace platform {
 
-// The main window: a top-level window with a stacked layout.
+// The main window: a top-level window; its layout places what it holds.
 class TopLevel : public Container {
 public:
     // Client area of width by height 96-DPI pixels, at a position chosen by
@@ -61,20 +61,11 @@ public:
     // a copy).
     explicit Frame(Frame& parent) : Frame(static_cast<Container&>(parent)) {}
     void set_background(Color c);
-    // A grid frame given less width than its grid asks for: this column gives
-    // up the difference, down to least_px96, and its items are narrowed with it.
-    void set_narrow_column(int column, int least_px96);
 
 protected:
-    void arrange(Size client) override;
-
     struct TabStop {};
     // A frame that is itself a tab stop, not a parent that Tab walks into.
     Frame(Container& parent, TabStop);
-
-private:
-    int narrow_column_ = -1;
-    int narrow_least_ = 0;
 };
 
 // A frame that takes the keyboard focus itself (a section's header bar):
@@ -89,24 +80,6 @@ public:
 
 protected:
     bool on_message(Message& m) override;
-};
-
-// A frame whose children (placed with pack(); only their pads count) stand
-// left to right in rows: a child that does not fit in the width the frame is
-// given starts a new row. The frame asks for the height its rows take at the
-// width it last had.
-class FlowFrame : public Frame {
-public:
-    explicit FlowFrame(Container& parent);
-    int height_for_width(int width) override;
-
-protected:
-    Size measure() override;
-    void arrange(Size client) override;
-    void placed(const Rect& r) override;
-
-private:
-    int width_ = 0;  // device px; 0 before the first placement
 };
 
 // A tabbed notebook; its pages are Frames created with the notebook as their

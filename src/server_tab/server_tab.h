@@ -29,6 +29,8 @@ struct FieldRow {
 
 // The widgets of the tab, in the order they take the keyboard focus.
 struct ServerForm {
+    // Places everything below on the page.
+    platform::GridLayout* grid = nullptr;
     std::unique_ptr<platform::Label> map_label;
     std::unique_ptr<platform::Combobox> map_combobox;
     // Session name, port, query port, RCON port, server password, admin
@@ -55,7 +57,7 @@ struct ServerForm {
     std::unique_ptr<platform::CheckBox> auto_restart_check;
     // A row of its own above the form (row -1), while the form shows defaults
     // taken from a config.json that could not be used.
-    std::unique_ptr<platform::FlowFrame> config_warning_row;
+    std::unique_ptr<platform::Frame> config_warning_row;
     std::unique_ptr<platform::Label> config_warning;
 };
 

@@ -232,7 +232,7 @@ TEST_F(Access, CtrlTabAndCtrlPageKeysSwitchTabsFromAnywhere) {
     pump();
     key(VK_NEXT, true);
     EXPECT_EQ(nb.selected(), 2);
-    EXPECT_TRUE(app_->editors().usersettings_tab().canvas && app_->editors().usersettings_tab().canvas->is_managed())
+    EXPECT_TRUE(app_->editors().usersettings_tab().canvas && app_->editors().usersettings_tab().page.layout() != nullptr)
         << "the tab is laid out as after a click";
 }
 

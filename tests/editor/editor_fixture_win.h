@@ -151,7 +151,7 @@ protected:
     }
 
     // The tab is laid out once its selection has been handled.
-    static bool laid_out(editor::SettingsTab& tab) { return tab.canvas && tab.canvas->is_managed(); }
+    static bool laid_out(editor::SettingsTab& tab) { return tab.canvas && tab.page.layout() != nullptr; }
 
     static void press_left(platform::NativeWindow h, int x = 3, int y = 3) {
         SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));

@@ -27,7 +27,7 @@ TEST_F(Sections, StartCollapsedWithOnlyTheirHeadersAndNoRowWindows) {
         EXPECT_EQ(s.indicator_label.text(), "▶");
         EXPECT_EQ(s.title_label.text(), titles[i]);
         EXPECT_TRUE(s.header_frame.is_visible_on_screen()) << titles[i];
-        EXPECT_FALSE(s.content_frame.is_managed()) << titles[i];
+        EXPECT_FALSE(s.content_frame.visible()) << titles[i];
         EXPECT_GT(s.header_frame.geometry().y, last_y) << "headers stack in catalogue order";
         last_y = s.header_frame.geometry().y;
     }
@@ -66,7 +66,7 @@ TEST_F(Sections, ClicksOnTitleAndTriangleToggle) {
     press_left(first.indicator_label);
     EXPECT_FALSE(first.expanded());
     EXPECT_EQ(first.indicator_label.text(), "▶");
-    EXPECT_FALSE(first.content_frame.is_managed());
+    EXPECT_FALSE(first.content_frame.visible());
     EXPECT_EQ(second.header_frame.geometry().y, second_header_before);
 
     // The grey bar right of the title does nothing.

@@ -40,7 +40,7 @@ TEST_F(Tabs, LaidOutOnlyAfterTheirFirstSelection) {
     SendMessageW(shell().notebook.hwnd(), TCM_SETCURFOCUS, 1, 0);
     if (shell().notebook.selected() != 1) shell().notebook.select(1);
     ASSERT_NE(game.canvas, nullptr);
-    EXPECT_TRUE(game.canvas->is_managed());
+    EXPECT_NE(game.page.layout(), nullptr);
     pump();
     EXPECT_TRUE(game.initialized);
     EXPECT_EQ(game.canvas->content(), game.scrollable_frame.get());
@@ -77,7 +77,7 @@ TEST_F(Tabs, LaidOutOnlyAfterTheirFirstSelection) {
     ASSERT_NE(user.canvas, nullptr);
     EXPECT_FALSE(user.page.is_visible_on_screen());
     select(2);
-    EXPECT_TRUE(user.canvas->is_managed());
+    EXPECT_NE(user.page.layout(), nullptr);
     EXPECT_EQ(window_text(user.save_button->hwnd()), "保存用户设置(&S)");
     EXPECT_EQ(user.sections.size(), 10u);
     EXPECT_EQ(user.config_rows.size(), 86u);
