@@ -98,7 +98,7 @@ void App::build(const AppSeams& seams, settings::HostingSettings hosting) {
     // The wheel over the server tab scrolls its form; the editors' tabs their lists.
     platform::set_wheel_handler([this, editors = platform::set_wheel_handler({})](int delta) {
         if (shell.notebook.selected() == 0) {
-            if (const int n = editor::wheel_units(delta)) shell.server_canvas.scroll_units(n);
+            if (const int n = editor::wheel_units(delta)) shell.server_view.scroll_units(n);
         } else if (editors) {
             editors(delta);
         }
@@ -112,13 +112,10 @@ void App::build(const AppSeams& seams, settings::HostingSettings hosting) {
     // 7. The server settings form, rows 0 to 11, with the mods placeholder,
     //    on a view that scrolls when the page is too small for it; it is as
     //    wide as the page and the entries' column gives way when that is narrow.
-    s.server_canvas.set_fit_width(true);
-    s.server_canvas.set_content(s.server_content);
-    s.server_canvas.on_content_resized = [this](platform::Size) { shell.server_canvas.refresh_scroll_region(); };
-    s.server_frame.set_layout<platform::StackLayout>().add(s.server_canvas,
+    s.server_frame.set_layout<platform::StackLayout>().add(s.server_view,
                                                             {.fill = platform::Fill::both, .expand = true});
     server_tab_ = std::make_unique<server_tab::ServerTab>(
-        s.server_content, server_tab::ServerTabParts{paths, launch, extras, options, supervisor, steamcmd, certificates, log});
+        s.server_view, server_tab::ServerTabParts{paths, launch, extras, options, supervisor, steamcmd, certificates, log});
     server_tab_->form().grid->set_narrow_column(1, 120);
 
     // 8. The launcher settings from their file, into the form (and so into
@@ -126,7 +123,7 @@ void App::build(const AppSeams& seams, settings::HostingSettings hosting) {
     server_tab_->load_into_ui_checked(settings::load_config_checked(paths));
 
     // 9. The certificate buttons and the action bar.
-    server_tab_->add_server_buttons(s.server_content);
+    server_tab_->add_server_buttons(s.server_view);
 
     // 10. The activity log below the link row, read-only.
     //     Named by the label above it; on a short screen it gives up height
@@ -166,7 +163,7 @@ void App::build(const AppSeams& seams, settings::HostingSettings hosting) {
                              seams.now, seams.after, log},
         std::move(hosting));
     hosting_row_ = std::make_unique<server_tab::HostingRow>(
-        s.server_content, *server_tab_->form().grid, server_tab::HOSTING_ROW,
+        s.server_view, *server_tab_->form().grid, server_tab::HOSTING_ROW,
         server_tab::HostingRowParts{paths, *hosting_, backups, update_check, supervisor, log},
         *server_tab_->form().action_buttons[1]);
 
@@ -200,8 +197,7 @@ Shell::Shell()
       server_frame(notebook),
       game_scroll_frame(notebook),
       usersettings_scroll_frame(notebook),
-      server_canvas(server_frame),
-      server_content(static_cast<platform::Container&>(server_canvas)),
+      server_view(server_frame),
       log_frame(root),
       log_label(log_frame, "活动日志"),
       log_box(log_frame) {}

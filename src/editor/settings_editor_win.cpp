@@ -60,29 +60,30 @@ void reset_tab(SettingsTab& tab) {
 // three buttons. Made at the tab's first layout, so start-up creates none of
 // them; the rows, and with them every value, exist from start-up.
 void build_windows(SettingsTab& tab) {
-    // The canvas has its scrollbar, tied to it both ways, at its right edge.
-    tab.canvas = std::make_unique<platform::Canvas>(tab.page);
-    tab.scrollable_frame = std::make_unique<platform::Frame>(static_cast<platform::Container&>(*tab.canvas));
+    // The view has its scrollbar, tied to it both ways, at its right edge.
+    tab.view = std::make_unique<platform::ScrollView>(tab.page);
+    tab.list = &tab.view->set_layout<SettingsList>(*tab.view);
     // Its buttons go on in a second row when the tab is narrow.
     tab.btn_frame = std::make_unique<platform::Frame>(tab.page);
     auto& bar = tab.btn_frame->set_layout<platform::FlowLayout>();
-    auto& column = tab.scrollable_frame->set_layout<platform::StackLayout>();
 
     // The line above the sections, shown while it has a text.
-    tab.notice = std::make_unique<platform::Label>(*tab.scrollable_frame);
-    column.add(*tab.notice, {.side = platform::Side::top, .anchor = platform::Anchor::w, .pad = {5, 5, 5, 5}});
+    tab.notice = std::make_unique<platform::Label>(*tab.view);
+    tab.list->set_notice(*tab.notice);
     tab.notice->set_text_color(platform::Color::hex(0xB00000));
     tab.notice->set_notice(true);
     tab.notice->set_wraps(true);
     std::size_t next = 0;
     for (const ini::Section& section : tab.catalogue) {
-        auto frame = std::make_unique<CollapsibleFrame>(*tab.scrollable_frame, column, std::string(section.title));
+        auto frame = std::make_unique<CollapsibleFrame>(*tab.view, *tab.list, std::string(section.title));
         std::vector<GameConfigRow*> rows;
         for (std::size_t i = 0; i < section.options.size() && next < tab.config_rows.size(); ++i)
             rows.push_back(tab.config_rows[next++].get());
-        // A row's windows wait until its section is first expanded.
-        frame->before_first_show = [rows = std::move(rows)](platform::Frame& content, platform::StackLayout& list) {
-            for (GameConfigRow* r : rows) create_row_windows(*r, content, list);
+        // A row's windows wait until its section is first expanded; they
+        // follow its header in the order Tab visits them.
+        frame->before_first_show = [rows = std::move(rows), s = frame.get()] {
+            const platform::Widget* after = &s->header_frame;
+            for (GameConfigRow* r : rows) after = &create_row_windows(*r, s->view, s->list, s->index, *after).last();
         };
         tab.sections.push_back(std::move(frame));
     }
@@ -112,17 +113,14 @@ void update_layout(SettingsTab& tab) {
         if (!tab.initialized) {
             tab.initialized = true;
             build_windows(tab);
-            tab.canvas->set_content(*tab.scrollable_frame);
-            // As wide as the view: rows that do not fit go on in a second row.
-            tab.canvas->set_fit_width(true);
         }
         // A first layout that failed half-way leaves nothing to place;
         // nothing is placed on a page that is not shown.
-        if (!tab.canvas || !tab.btn_frame || tab.page.layout() || !tab.page.is_visible_on_screen()) return;
+        if (!tab.view || !tab.btn_frame || tab.page.layout() || !tab.page.is_visible_on_screen()) return;
         auto& page = tab.page.set_layout<platform::StackLayout>();
-        // The bar first, so it runs below the canvas and its scrollbar.
+        // The bar first, so it runs below the view and its scrollbar.
         page.add(*tab.btn_frame, {.side = platform::Side::bottom, .fill = platform::Fill::x, .pad = {5, 5, 5, 0}});
-        page.add(*tab.canvas, {.side = platform::Side::left, .fill = platform::Fill::both, .expand = true});
+        page.add(*tab.view, {.side = platform::Side::left, .fill = platform::Fill::both, .expand = true});
     } catch (...) {
         // The tab stays as it was.
         platform::log_caught("布置 " + std::string(tab.texts.file_name) + " 页");
@@ -132,7 +130,7 @@ void update_layout(SettingsTab& tab) {
 void scroll(SettingsTab& tab, int delta) {
     const int n = wheel_units(delta);
     // Before the first layout there is nothing to scroll.
-    if (n != 0 && tab.canvas) tab.canvas->scroll_units(n);
+    if (n != 0 && tab.view) tab.view->scroll_units(n);
 }
 
 void build_tab(SettingsTab& tab, const ini::WorkingCopyRead& read, std::function<void()> save,

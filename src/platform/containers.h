@@ -1,5 +1,5 @@
 // Windows that hold others: the main window, frames, the notebook and the
-// scrolled canvas.
+// scrolled view.
 #pragma once
 
 #include <functional>
@@ -122,57 +122,49 @@ private:
     Size drawn_;         // client size the pane border was drawn for
 };
 
-// A scrolled view of one frame (its content) at the content's natural size,
-// with its own vertical scrollbar at its right edge that follows the view and
-// scrolls it. The scroll region is what scrolling can reach: the content's
-// rectangle, kept so by the layout whenever the content changes size.
-class Canvas : public Container {
+// A vertically scrolled view of its children. Its layout places them in an
+// area as wide as the view less its scrollbar and as tall as the layout takes
+// at that width (the content); the view shows a part of it and moves the
+// children when it scrolls. Its own scrollbar, always there, follows the view
+// and scrolls it; the keyboard focus coming to a child brings it into view.
+class ScrollView : public Container {
 public:
-    explicit Canvas(Container& parent);
-    ~Canvas() override;
-    // Puts the frame (a child of this canvas) at (0, 0), at its natural size.
-    void set_content(Frame& content);
-    Frame* content() const noexcept { return content_; }
-    // The content's rectangle in canvas coordinates, {0,0,0,0} without one.
-    Rect content_bbox() const;
-    Rect scroll_region() const noexcept { return region_; }
-    // Sets the scroll region to content_bbox() now (the layout does it too).
-    void refresh_scroll_region();
+    explicit ScrollView(Container& parent);
+    // The content's height and the y of the content at the top of the view,
+    // device px.
+    int content_height() const noexcept { return content_h_; }
+    int view_top() const noexcept { return top_; }
+    // Clamped to what the content allows.
+    void scroll_to(int y);
     // One unit is a tenth of the visible height; negative n toward the top.
     void scroll_units(int n);
     void scroll_pages(int n);
-    // Moves the top of the view to this fraction of the scroll region.
-    void yview_moveto(double fraction);
-    // First and last visible fraction of the scroll region.
-    std::pair<double, double> yview() const;
-    // Canvas y coordinate at the top of the view.
-    int view_top() const noexcept { return top_; }
-    // Scrolls as little as needed for the widget (inside the content) to be
-    // fully in view, and to the top for the content's first tab stop; the
-    // canvas does it by itself whenever the keyboard focus comes to a widget
-    // inside it.
+    // Scrolls as little as needed for the child to be fully in view, and to
+    // the top for the first tab stop; done by itself whenever the keyboard
+    // focus comes to a child.
     void scroll_into_view(const Widget& w);
-    // The content got a new natural size and was resized to it.
-    std::function<void(Size)> on_content_resized;
-    // The content is as wide as the view (less the scrollbar) instead of its
-    // natural width; only its height scrolls.
-    void set_fit_width(bool fit);
+    // Parts of the content painted in a colour of their own, in content
+    // coordinates, in order over the background; no colour: the dialog's.
+    struct Band {
+        Rect rect;
+        std::optional<Color> color;
+        friend bool operator==(const Band&, const Band&) = default;
+    };
+    void set_bands(std::vector<Band> bands);
 
 protected:
     bool on_message(Message& m) override;
     Size measure() override;
     void arrange(Size client) override;
-    void child_gone(Widget* child) override;
 
 private:
-    void set_top(int y);
+    void place();
     void update_scrollbar();
-    Frame* content_ = nullptr;
-    bool fit_width_ = false;
-    Rect region_;
+    std::vector<Placement> content_;  // in content coordinates
+    std::vector<Band> bands_;
+    int content_h_ = 0;
+    int view_h_ = 0;
     int top_ = 0;
-    Size client_;
-    Size content_size_;
 };
 
 }  // namespace platform

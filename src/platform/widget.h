@@ -103,6 +103,9 @@ public:
     bool is_visible_on_screen() const;
     void set_focus();
     bool has_focus() const;
+    // Puts the window right after a sibling made before it, in the order Tab
+    // visits them (the z-order), which screen readers follow too.
+    void set_tab_after(const Widget& sibling);
 
     int dpi() const;
     int scale(int px96) const;
@@ -182,9 +185,9 @@ public:
     // The child widgets in creation order.
     const std::vector<Widget*>& children() const noexcept { return children_; }
     // The layout that places the children; it replaces any before it.
-    template <typename L>
-    L& set_layout() {
-        auto made = std::make_unique<L>();
+    template <typename L, typename... Args>
+    L& set_layout(Args&&... args) {
+        auto made = std::make_unique<L>(std::forward<Args>(args)...);
         L& l = *made;
         set_layout(std::move(made));
         return l;
@@ -213,10 +216,8 @@ protected:
     // hides them, then lets each arrange its own children.
     void apply(const std::vector<Placement>& placement);
     // Shows or hides a child the container places by itself (a notebook's
-    // page, a canvas's content).
+    // page).
     static void set_shown(Widget& child, bool shown);
-    // The child was moved to r by hand (a canvas scrolling its content).
-    static void moved(Widget& child, const Rect& r);
 
 private:
     friend class Widget;

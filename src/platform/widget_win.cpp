@@ -130,6 +130,11 @@ void Widget::set_focus() {
     if (hwnd_) SetFocus(hwnd_);
 }
 
+void Widget::set_tab_after(const Widget& sibling) {
+    if (hwnd_ && sibling.hwnd_ && &sibling != this)
+        SetWindowPos(hwnd_, sibling.hwnd_, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+}
+
 bool Widget::has_focus() const { return hwnd_ && is_descendant_or_self(hwnd_, GetFocus()); }
 
 bool Widget::on_message(Message&) { return false; }
@@ -166,8 +171,6 @@ void Container::set_shown(Widget& child, bool shown) {
     ShowWindow(child.hwnd_, shown ? SW_SHOWNA : SW_HIDE);
     child.shown_ = shown;
 }
-
-void Container::moved(Widget& child, const Rect& r) { child.placed_ = r; }
 
 Size Container::measure() { return layout_ ? layout_->natural(dpi()) : Size{}; }
 

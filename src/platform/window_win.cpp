@@ -278,8 +278,8 @@ HWND Widget::Impl::create(Widget& w, const wchar_t* cls, DWORD style, DWORD ex_s
 
 void Widget::Impl::focus_arrived(Widget& w) {
     for (Container* p = w.parent_; p; p = p->parent_) {
-        if (auto* canvas = dynamic_cast<Canvas*>(p)) {
-            canvas->scroll_into_view(w);
+        if (auto* view = dynamic_cast<ScrollView*>(p)) {
+            view->scroll_into_view(w);
             return;
         }
     }
@@ -291,10 +291,10 @@ Widget* Widget::Impl::owner_of(HWND h) {
     return nullptr;
 }
 
-bool Widget::Impl::inside_canvas(HWND h) {
+bool Widget::Impl::inside_scroll_view(HWND h) {
     Widget* w = owner_of(h);
     for (Container* p = w ? w->parent_ : nullptr; p; p = p->parent_)
-        if (dynamic_cast<Canvas*>(p)) return true;
+        if (dynamic_cast<ScrollView*>(p)) return true;
     return false;
 }
 

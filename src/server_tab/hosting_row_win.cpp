@@ -18,7 +18,7 @@ std::string restart_text(const settings::HostingSettings& s) {
 
 }  // namespace
 
-HostingRow::HostingRow(platform::Frame& page, platform::GridLayout& grid, int row, HostingRowParts parts,
+HostingRow::HostingRow(platform::Container& page, platform::GridLayout& grid, int row, HostingRowParts parts,
                        platform::Button& update_button)
     : parts_(parts) {
     HostingRow& r = *this;

@@ -88,7 +88,7 @@ struct ServerTabParts {
 class ServerTab {
 public:
     // The form's rows 0 to 8 on the page, with the mods placeholder handlers.
-    ServerTab(platform::Frame& page, ServerTabParts parts);
+    ServerTab(platform::Container& page, ServerTabParts parts);
     ~ServerTab();
     ServerTab(const ServerTab&) = delete;
     ServerTab& operator=(const ServerTab&) = delete;
@@ -108,7 +108,7 @@ public:
     const std::optional<std::string>& config_problem() const { return problem_; }
     // "安装证书" and "?" beside the mods field, the action bar below, and the
     // status line with the crash-restart option under it.
-    void add_server_buttons(platform::Frame& page);
+    void add_server_buttons(platform::Container& page);
     // Handler of "启动": asks first while the form shows the defaults that an
     // unusable file gave; with an empty admin password asks once whether to
     // make one (是: 16 random letters and digits, and the launcher settings

@@ -57,7 +57,7 @@ constexpr std::array<FieldSpec, 7> FIELDS{{
     {"最大人数", false, &core::LauncherConfig::max_players},
 }};
 
-std::unique_ptr<platform::Label> row_label(platform::Frame& page, platform::GridLayout& grid, std::string_view text,
+std::unique_ptr<platform::Label> row_label(platform::Container& page, platform::GridLayout& grid, std::string_view text,
                                           int row) {
     auto label = std::make_unique<platform::Label>(page, std::string(text));
     label->set_width_chars(14);
@@ -66,7 +66,7 @@ std::unique_ptr<platform::Label> row_label(platform::Frame& page, platform::Grid
     return label;
 }
 
-std::unique_ptr<platform::Entry> row_entry(platform::Frame& page, platform::GridLayout& grid, int row) {
+std::unique_ptr<platform::Entry> row_entry(platform::Container& page, platform::GridLayout& grid, int row) {
     auto entry = std::make_unique<platform::Entry>(page);
     entry->set_width_chars(45);
     grid.add(*entry, {.row = row, .column = 1, .pad = FIELD_PAD});
@@ -124,7 +124,7 @@ std::string ServerTab::config_warning_text() const {
            "；下面显示的是它们的默认值。“保存配置”会先备份原文件。";
 }
 
-ServerTab::ServerTab(platform::Frame& page, ServerTabParts parts)
+ServerTab::ServerTab(platform::Container& page, ServerTabParts parts)
     : parts_(parts), record_(parts.record), extras_(parts.extras) {
     ServerForm& f = form_;
     f.grid = &page.set_layout<platform::GridLayout>();
@@ -176,7 +176,7 @@ void ServerTab::load_into_ui(const settings::LoadedConfig& config) {
     f.mods_entry->set_hint_look(config.mods.value_or("").empty());
 }
 
-void ServerTab::add_server_buttons(platform::Frame& page) {
+void ServerTab::add_server_buttons(platform::Container& page) {
     ServerForm& f = form_;
     platform::GridLayout& grid = *f.grid;
     f.cert_btn = button(page, "安装证书(&I)", 0, [this] { parts_.certificates.install_certs(); });

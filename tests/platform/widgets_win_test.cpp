@@ -426,51 +426,44 @@ TEST_F(Widgets, FramesAskForTheSizeOfTheirChildren) {
     EXPECT_EQ(outer.geometry().h, top->scale(110));
 }
 
-TEST_F(Widgets, CanvasScrollsByTenthsWithinItsRegionAndItsScrollbarFollows) {
-    Canvas canvas(*frame);
-    stack->add(canvas, {.side = Side::left, .fill = Fill::both, .expand = true});
-    Frame inner(canvas);
-    Label tall(inner, "tall");
+TEST_F(Widgets, AScrollViewScrollsByTenthsWithinItsContentAndItsScrollbarFollows) {
+    ScrollView view(*frame);
+    stack->add(view, {.side = Side::left, .fill = Fill::both, .expand = true});
+    Label tall(view, "tall");
     tall.set_height_px(2000);
     tall.set_width_px(100);
-    inner.set_layout<StackLayout>().add(tall);
-    std::vector<Size> resized;
-    canvas.on_content_resized = [&](Size s) { resized.push_back(s); };
-    canvas.set_content(inner);
+    view.set_layout<StackLayout>().add(tall, {.anchor = Anchor::nw});
     settle();
-    ASSERT_EQ(resized.size(), 1u);
-    EXPECT_EQ(canvas.scroll_region(), (Rect{0, 0, top->scale(100), top->scale(2000)})) << "it follows the content";
-    int view_h = canvas.geometry().h;
+    EXPECT_EQ(view.content_height(), top->scale(2000)) << "it follows the content";
+    int view_h = view.geometry().h;
 
-    canvas.scroll_units(1);
-    EXPECT_EQ(canvas.view_top(), static_cast<int>(0.1 * view_h));
-    EXPECT_EQ(quorvane_test::window_rect(inner.hwnd(), canvas.hwnd()).top, -canvas.view_top());
-    canvas.scroll_units(-3);
-    EXPECT_EQ(canvas.view_top(), 0) << "clamped at the top";
-    canvas.scroll_units(1000);
-    EXPECT_EQ(canvas.view_top(), top->scale(2000) - view_h) << "clamped at the end";
+    view.scroll_units(1);
+    EXPECT_EQ(view.view_top(), static_cast<int>(0.1 * view_h));
+    EXPECT_EQ(quorvane_test::window_rect(tall.hwnd(), view.hwnd()).top, -view.view_top()) << "the child moved";
+    view.scroll_units(-3);
+    EXPECT_EQ(view.view_top(), 0) << "clamped at the top";
+    view.scroll_units(1000);
+    EXPECT_EQ(view.view_top(), top->scale(2000) - view_h) << "clamped at the end";
 
     SCROLLINFO si{sizeof si, SIF_ALL};
-    GetScrollInfo(canvas.hwnd(), SB_VERT, &si);
-    EXPECT_EQ(si.nPos, canvas.view_top());
+    GetScrollInfo(view.hwnd(), SB_VERT, &si);
+    EXPECT_EQ(si.nPos, view.view_top());
     EXPECT_EQ(static_cast<int>(si.nPage), view_h);
+    EXPECT_EQ(si.nMax + 1, view.content_height());
 
     // Its scrollbar scrolls it.
-    SendMessageW(canvas.hwnd(), WM_VSCROLL, SB_TOP, 0);
-    EXPECT_EQ(canvas.view_top(), 0);
-    SendMessageW(canvas.hwnd(), WM_VSCROLL, SB_LINEDOWN, 0);
-    EXPECT_EQ(canvas.view_top(), static_cast<int>(0.1 * view_h));
-    auto [first, last] = canvas.yview();
-    EXPECT_NEAR(first, 0.1 * view_h / top->scale(2000), 1e-3);
-    EXPECT_NEAR(last - first, static_cast<double>(view_h) / top->scale(2000), 1e-3);
+    SendMessageW(view.hwnd(), WM_VSCROLL, SB_TOP, 0);
+    EXPECT_EQ(view.view_top(), 0);
+    SendMessageW(view.hwnd(), WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(view.view_top(), static_cast<int>(0.1 * view_h));
+    SendMessageW(view.hwnd(), WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(view.view_top(), top->scale(2000) - view_h);
 
-    // The content shrinking pulls the view back into the region.
-    canvas.scroll_units(1000);
+    // The content shrinking pulls the view back within it.
     tall.set_height_px(100);
     settle();
-    EXPECT_EQ(resized.size(), 2u);
-    EXPECT_EQ(canvas.scroll_region(), (Rect{0, 0, top->scale(100), top->scale(100)}));
-    EXPECT_EQ(canvas.view_top(), 0);
+    EXPECT_EQ(view.content_height(), top->scale(100));
+    EXPECT_EQ(view.view_top(), 0);
 }
 
 TEST_F(Widgets, NotebookReportsEveryChangeOnceWhateverCausedIt) {
@@ -771,13 +764,10 @@ namespace {
 // on in more rows and the content grows taller, so the view can scroll to
 // them; wider again, they come back into fewer rows.
 TEST_F(Widgets, AFlowWrapsToTheWidthItIsGivenAndItsParentMakesRoomForTheRows) {
-    Canvas canvas(*frame);
-    stack->add(canvas, {.fill = Fill::both, .expand = true});
-    Frame content(static_cast<Container&>(canvas));
-    canvas.set_content(content);
-    canvas.set_fit_width(true);
-    Frame flow(content);
-    content.set_layout<StackLayout>().add(flow, {.fill = Fill::x});
+    ScrollView view(*frame);
+    stack->add(view, {.fill = Fill::both, .expand = true});
+    Frame flow(view);
+    view.set_layout<StackLayout>().add(flow, {.fill = Fill::x});
     auto& buttons_flow = flow.set_layout<FlowLayout>();
     std::vector<std::unique_ptr<Button>> buttons;
     for (int i = 0; i < 6; ++i) {
@@ -798,16 +788,16 @@ TEST_F(Widgets, AFlowWrapsToTheWidthItIsGivenAndItsParentMakesRoomForTheRows) {
         SetWindowPos(top->hwnd(), nullptr, 0, 0, want.right - want.left, want.bottom - want.top,
                      SWP_NOMOVE | SWP_NOZORDER);
         settle();
-        RECT view;
-        GetClientRect(canvas.hwnd(), &view);
-        const int per_row = std::max(1, static_cast<int>(view.right) / top->scale(100));
+        RECT client;
+        GetClientRect(view.hwnd(), &client);
+        const int per_row = std::max(1, static_cast<int>(client.right) / top->scale(100));
         const int expected = (6 + per_row - 1) / per_row;
-        EXPECT_EQ(flow.geometry().w, view.right) << "as wide as the view";
+        EXPECT_EQ(flow.geometry().w, client.right) << "as wide as the view";
         EXPECT_EQ(rows(), expected);
         for (auto& b : buttons) EXPECT_LE(b->geometry().right(), flow.geometry().w);
         const int row_h = buttons[0]->geometry().h + top->scale(10);
-        EXPECT_EQ(content.geometry().h, expected * row_h) << "the content is as tall as its rows";
-        EXPECT_EQ(canvas.scroll_region().h, content.geometry().h);
+        EXPECT_EQ(flow.geometry().h, expected * row_h) << "the flow is as tall as its rows";
+        EXPECT_EQ(view.content_height(), flow.geometry().h) << "and what the view scrolls over too";
     }
 }
 
