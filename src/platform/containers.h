@@ -39,13 +39,13 @@ public:
     // places the widgets in it; a change of a size hint here is laid out in
     // the same flush.
     std::function<void(Size)> on_client_resized;
+    int dpi() const override { return dpi_; }
 
 protected:
     bool on_message(Message& m) override;
+    void arrange(Size client) override;
 
 private:
-    friend class Widget;
-    friend struct Widget::Impl;
     struct Icons;
     Size client_seen_;
     std::unique_ptr<Icons> icons_;
@@ -111,7 +111,6 @@ protected:
     void dpi_changed() override;
 
 private:
-    friend struct Widget::Impl;
     void sync_pages();
     void selection_changed();
     int header_height() const;

@@ -77,6 +77,8 @@ public:
 
     NativeWindow hwnd() const noexcept { return hwnd_; }
     Container* parent() const noexcept { return parent_; }
+    // The widgets made with this one as their parent, in creation order.
+    const std::vector<Widget*>& children() const noexcept { return children_; }
 
     // Hidden, it takes no room in its parent's layout and is off the screen
     // (the focus leaves it first); shown again, the layout places it.
@@ -107,7 +109,8 @@ public:
     // visits them (the z-order), which screen readers follow too.
     void set_tab_after(const Widget& sibling);
 
-    int dpi() const;
+    // The DPI of the window it is in.
+    virtual int dpi() const;
     int scale(int px96) const;
 
     // Focus events: the widget (or the edit part of a drop-down list) gained
@@ -136,6 +139,21 @@ protected:
     virtual Rect window_rect(const Rect& r);
     // The DPI or font changed: resend fonts, drop cached metrics.
     virtual void dpi_changed();
+    // A child is being destroyed.
+    virtual void child_gone(Widget* child);
+
+    // Where a container puts a child; not visible: the window is hidden.
+    struct Placement {
+        Widget* widget;
+        Rect rect;
+        bool visible = true;
+    };
+    // Applies rectangles to children (one DeferWindowPos batch), shows and
+    // hides them, then lets each lay out its own children.
+    void apply(const std::vector<Placement>& placement);
+    // Shows or hides a child the container places by itself (a notebook's
+    // page).
+    static void set_shown(Widget& child, bool shown);
 
 public:
     // Marks the natural size stale up to the top-level and schedules a layout.
@@ -148,20 +166,17 @@ protected:
     // The size hints as set (0 when not set).
     int width_chars() const noexcept { return width_chars_; }
     int height_lines() const noexcept { return height_lines_; }
-    // The top-level window that holds this widget, or nullptr.
-    TopLevel* top_level() const noexcept;
 
     FontSpec font_;
     std::optional<Color> fg_;
     std::optional<Color> bg_;
 
 private:
-    friend class Container;
-    friend struct Impl;
     NativeWindow hwnd_ = nullptr;
     // The window's ownership, given up when the window goes by itself.
     unique_any<NativeWindow, destroy_window> window_;
     Container* parent_ = nullptr;
+    std::vector<Widget*> children_;
     Rect placed_;
     std::optional<Size> natural_cache_;
     int width_chars_ = 0;
@@ -182,8 +197,6 @@ protected:
 class Container : public Widget {
 public:
     ~Container() override;
-    // The child widgets in creation order.
-    const std::vector<Widget*>& children() const noexcept { return children_; }
     // The layout that places the children; it replaces any before it.
     template <typename L, typename... Args>
     L& set_layout(Args&&... args) {
@@ -205,24 +218,9 @@ protected:
     void placed(const Rect& r) override;
     // Places the children in a client area of this size.
     virtual void arrange(Size client);
-    // A child is being destroyed.
-    virtual void child_gone(Widget* child);
-    struct Placement {
-        Widget* widget;
-        Rect rect;
-        bool visible = true;
-    };
-    // Applies rectangles to children (one DeferWindowPos batch), shows and
-    // hides them, then lets each arrange its own children.
-    void apply(const std::vector<Placement>& placement);
-    // Shows or hides a child the container places by itself (a notebook's
-    // page).
-    static void set_shown(Widget& child, bool shown);
+    void child_gone(Widget* child) override;
 
 private:
-    friend class Widget;
-    friend struct Widget::Impl;
-    std::vector<Widget*> children_;
     std::unique_ptr<Layout> layout_;
 };
 

@@ -34,12 +34,15 @@ void fill_background(HDC dc, HWND h, const std::optional<Color>& bg) {
 // ---- Widget --------------------------------------------------------------
 
 Widget::Widget(Container* parent) : parent_(parent) {
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_) static_cast<Widget*>(parent_)->children_.push_back(this);
 }
 
 Widget::~Widget() {
+    // Children that outlive it are left empty and harmless: their windows
+    // go with this one.
+    for (Widget* c : children_) c->parent_ = nullptr;
     if (parent_) {
-        Container* p = parent_;
+        Widget* p = parent_;
         p->child_gone(this);
         std::erase(p->children_, this);
         parent_ = nullptr;
@@ -51,16 +54,7 @@ Widget::~Widget() {
     }
 }
 
-TopLevel* Widget::top_level() const noexcept {
-    const Widget* w = this;
-    while (w->parent_) w = w->parent_;
-    return dynamic_cast<TopLevel*>(const_cast<Widget*>(w));
-}
-
-int Widget::dpi() const {
-    if (TopLevel* t = top_level()) return t->dpi_;
-    return system_dpi();
-}
+int Widget::dpi() const { return parent_ ? parent_->dpi() : system_dpi(); }
 
 int Widget::scale(int px96) const { return layout::scale_px(px96, dpi()); }
 
@@ -152,10 +146,7 @@ void Widget::dpi_changed() {
 
 Container::Container(Container* parent) : Widget(parent) {}
 
-Container::~Container() {
-    for (Widget* c : children_) c->parent_ = nullptr;
-    children_.clear();
-}
+Container::~Container() = default;
 
 void Container::child_gone(Widget* child) {
     if (layout_) layout_->remove(*child);
@@ -166,7 +157,9 @@ void Container::set_layout(std::unique_ptr<Layout> layout) {
     invalidate_layout();
 }
 
-void Container::set_shown(Widget& child, bool shown) {
+void Widget::child_gone(Widget*) {}
+
+void Widget::set_shown(Widget& child, bool shown) {
     if (!child.hwnd_ || shown == child.shown_) return;
     ShowWindow(child.hwnd_, shown ? SW_SHOWNA : SW_HIDE);
     child.shown_ = shown;
@@ -191,7 +184,8 @@ void Container::placed(const Rect& r) {
     // A flow at a new width takes another height: the parent lays out again.
     if (layout_ && layout_->natural(dpi()) != before) invalidate_layout();
 }
-void Container::apply(const std::vector<Placement>& placement) {
+
+void Widget::apply(const std::vector<Placement>& placement) {
     HDWP dwp = BeginDeferWindowPos(static_cast<int>(placement.size()));
     std::vector<bool> touched(placement.size(), false);
     for (std::size_t i = 0; i < placement.size(); ++i) {

@@ -302,8 +302,7 @@ void Widget::Impl::dpi_changed_tree(Widget& w) {
     w.natural_cache_.reset();
     w.layout_dirty_ = true;
     w.dpi_changed();
-    if (auto* c = dynamic_cast<Container*>(&w))
-        for (Widget* child : c->children_) dpi_changed_tree(*child);
+    for (Widget* child : w.children_) dpi_changed_tree(*child);
 }
 
 void Widget::Impl::run_layout(TopLevel& top) {
@@ -314,12 +313,8 @@ void Widget::Impl::run_layout(TopLevel& top) {
     Size client{rc.right - rc.left, rc.bottom - rc.top};
     if (client.w <= 0 || client.h <= 0) return;  // minimised
     top.placed_ = {0, 0, client.w, client.h};
-    if (client != top.client_seen_) {
-        top.client_seen_ = client;
-        fire(top.on_client_resized, client);
-    }
-    top.arrange(client);
     top.layout_dirty_ = false;
+    static_cast<Widget&>(top).placed(top.placed_);
 }
 
 void Widget::attach(NativeWindow h) {
