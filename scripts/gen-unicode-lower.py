@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-# Writes the lower-case table of src/platform/unicode_case.cpp from Python's
+# Writes the lower-case table of src/core/unicode_case.cpp from Python's
 # Unicode data: runs of code points whose lower-case form is one code point at
 # a fixed distance, for every code point (step 1) or every other (step 2).
 import sys

@@ -59,7 +59,7 @@ struct ViewLog : Log {
     explicit ViewLog(Container& parent) : view(parent) {
         view.set_width_chars(95);
         view.set_height_lines(12);
-        view.pack({.fill = Fill::both, .expand = true});
+        parent.set_layout<StackLayout>().add(view, {.fill = Fill::both, .expand = true});
     }
     void append(const std::string& text) override { view.append(text); }
     HWND hwnd() const override { return view.hwnd(); }
@@ -81,7 +81,7 @@ struct EditLog : Log {
             box.set_width_px(MulDiv(s.w, 96, probe.dpi()));
             box.set_height_px(MulDiv(s.h, 96, probe.dpi()));
         }
-        box.pack({.fill = Fill::both, .expand = true});
+        parent.set_layout<StackLayout>().add(box, {.fill = Fill::both, .expand = true});
         edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
                                WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
                                0, 0, 0, 0, box.hwnd(), nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -308,9 +308,10 @@ int wmain(int argc, wchar_t** argv) {
     // As in the tool: the log in its frame at the bottom, at its own size;
     // the rest of the window above it.
     Frame frame(top);
-    frame.pack({.side = Side::bottom, .fill = Fill::both, .pad = {10, 5, 10, 5}});
     Frame above(top);
-    above.pack({.fill = Fill::both, .expand = true});
+    auto& window = top.set_layout<StackLayout>();
+    window.add(frame, {.side = Side::bottom, .fill = Fill::both, .pad = {10, 5, 10, 5}});
+    window.add(above, {.fill = Fill::both, .expand = true});
     std::unique_ptr<Log> log = edit ? std::unique_ptr<Log>(new EditLog(frame)) : std::unique_ptr<Log>(new ViewLog(frame));
     if (flooding) {
         const double seconds = numbers.size() > 0 ? numbers[0] : 3.0;

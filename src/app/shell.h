@@ -19,8 +19,7 @@ struct Shell {
     platform::Frame game_scroll_frame;
     platform::Frame usersettings_scroll_frame;
     // The server tab's form scrolls in its page, as the editors' lists do.
-    platform::Canvas server_canvas;
-    platform::Frame server_content;
+    platform::ScrollView server_view;
     platform::Frame log_frame;
     platform::Label log_label;  // names the log for screen readers
     platform::LogView log_box;

@@ -83,17 +83,17 @@ void App::build(const AppSeams& seams, settings::HostingSettings hosting) {
     if (platform::path_exists(paths.ico_path)) s.root.set_icon_file(paths.ico_path);
 
     // 3. The notebook: fills the window, takes all height the rows below leave over.
-    s.notebook.pack({.fill = platform::Fill::both, .expand = true, .pad = {10, 5, 10, 5}});
-
     // 4. The link row with the maker's link at its right end.
-    //    It and the log are stacked from the bottom, ahead of the notebook:
-    //    in a window too small for everything, the notebook gives way, never
-    //    the link or the log.
-    s.title_frame.pack({.side = platform::Side::bottom, .fill = platform::Fill::x, .pad = {10, 5, 10, 0},
-                        .before = &s.notebook});
+    //    It and the log (step 10) are stacked from the bottom, ahead of the
+    //    notebook: in a window too small for everything, the notebook gives
+    //    way, never the link or the log.
+    auto& window = s.root.set_layout<platform::StackLayout>();
+    window.add(s.log_frame, {.side = platform::Side::bottom, .fill = platform::Fill::both, .pad = {10, 5, 10, 5}});
+    window.add(s.title_frame, {.side = platform::Side::bottom, .fill = platform::Fill::x, .pad = {10, 5, 10, 0}});
+    window.add(s.notebook, {.fill = platform::Fill::both, .expand = true, .pad = {10, 5, 10, 5}});
     s.link_label.set_font({.points = 10});
     s.link_label.set_text_color(platform::Color::hex(0x0000FF));
-    s.link_label.pack({.side = platform::Side::right});
+    s.title_frame.set_layout<platform::StackLayout>().add(s.link_label, {.side = platform::Side::right});
     s.link_label.on_click = [] { platform::open_in_browser(std::string(MAKER_PAGE_URL)); };
 
     // 5. The three tab pages, the editors' tabs (their scroll containers are
@@ -105,7 +105,7 @@ void App::build(const AppSeams& seams, settings::HostingSettings hosting) {
     // The wheel over the server tab scrolls its form; the editors' tabs their lists.
     platform::set_wheel_handler([this, editors = platform::set_wheel_handler({})](int delta) {
         if (shell.notebook.selected() == 0) {
-            if (const int n = editor::wheel_units(delta)) shell.server_canvas.scroll_units(n);
+            if (const int n = editor::wheel_units(delta)) shell.server_view.scroll_units(n);
         } else if (editors) {
             editors(delta);
         }
@@ -119,33 +119,30 @@ void App::build(const AppSeams& seams, settings::HostingSettings hosting) {
     // 7. The server settings form, rows 0 to 11, with the mods placeholder,
     //    on a view that scrolls when the page is too small for it; it is as
     //    wide as the page and the entries' column gives way when that is narrow.
-    s.server_canvas.set_fit_width(true);
-    s.server_canvas.set_content(s.server_content);
-    s.server_canvas.on_content_resized = [this](platform::Size) { shell.server_canvas.refresh_scroll_region(); };
-    s.server_canvas.pack({.fill = platform::Fill::both, .expand = true});
-    s.server_content.set_narrow_column(1, 120);
+    s.server_frame.set_layout<platform::StackLayout>().add(s.server_view,
+                                                            {.fill = platform::Fill::both, .expand = true});
     server_tab_ = std::make_unique<server_tab::ServerTab>(
-        s.server_content, server_tab::ServerTabParts{paths, launch, extras, options, supervisor, steamcmd, certificates, log});
+        s.server_view, server_tab::ServerTabParts{paths, launch, extras, options, supervisor, steamcmd, certificates, log});
+    server_tab_->form().grid->set_narrow_column(1, 120);
 
     // 8. The launcher settings from their file, into the form (and so into
     //    the record).
     server_tab_->load_into_ui_checked(settings::load_config_checked(paths));
 
     // 9. The certificate buttons and the action bar.
-    server_tab_->add_server_buttons(s.server_content);
+    server_tab_->add_server_buttons(s.server_view);
 
     // 10. The activity log below the link row, read-only.
     //     Named by the label above it; on a short screen it gives up height
     //     before the tabs do.
-    s.log_label.pack({.side = platform::Side::top, .anchor = platform::Anchor::w});
+    auto& log_column = s.log_frame.set_layout<platform::StackLayout>();
+    log_column.add(s.log_label, {.side = platform::Side::top, .anchor = platform::Anchor::w});
     s.log_box.set_width_chars(40);
     s.log_box.set_height_lines(log_lines_for(s.root.scale(700), s.root.dpi()));
-    s.log_box.pack({.fill = platform::Fill::both, .expand = true});
+    log_column.add(s.log_box, {.fill = platform::Fill::both, .expand = true});
     s.root.on_client_resized = [this](platform::Size client) {
         shell.log_box.set_height_lines(log_lines_for(client.h, shell.root.dpi()));
     };
-    s.log_frame.pack({.side = platform::Side::bottom, .fill = platform::Fill::both, .pad = {10, 5, 10, 5},
-                      .before = &s.title_frame});
     log_shown_ = true;
     // Exceptions the layer below catches reach the same log.
     platform::set_caught_sink([l = log](std::string_view line) { l(line); });
@@ -173,7 +170,7 @@ void App::build(const AppSeams& seams, settings::HostingSettings hosting) {
                              seams.now, seams.after, log},
         std::move(hosting));
     hosting_row_ = std::make_unique<server_tab::HostingRow>(
-        s.server_content, server_tab::HOSTING_ROW,
+        s.server_view, *server_tab_->form().grid, server_tab::HOSTING_ROW,
         server_tab::HostingRowParts{paths, *hosting_, backups, update_check, supervisor, log},
         *server_tab_->form().action_buttons[1]);
 
@@ -207,8 +204,7 @@ Shell::Shell()
       server_frame(notebook),
       game_scroll_frame(notebook),
       usersettings_scroll_frame(notebook),
-      server_canvas(server_frame),
-      server_content(static_cast<platform::Container&>(server_canvas)),
+      server_view(server_frame),
       log_frame(root),
       log_label(log_frame, "活动日志"),
       log_box(log_frame) {}

@@ -6,7 +6,6 @@ namespace editor {
 namespace {
 
 constexpr platform::Color HEADER_BG = platform::Color::hex(0xd0d0d0);
-constexpr platform::Color CONTENT_BG = platform::Color::hex(0xf5f5f5);
 constexpr const char* COLLAPSED = "▶";
 constexpr const char* EXPANDED = "▼";
 
@@ -17,17 +16,19 @@ std::string header_name(const std::string& title, bool expanded) {
 
 }  // namespace
 
-CollapsibleFrame::CollapsibleFrame(platform::Container& parent_, std::string title_, bool default_expanded)
-    : parent(parent_),
+CollapsibleFrame::CollapsibleFrame(platform::ScrollView& view_, SettingsList& list_, std::string title_,
+                                   bool default_expanded)
+    : view(view_),
+      list(list_),
       title(std::move(title_)),
       _packed(default_expanded),
-      header_frame(parent_),
+      header_frame(view_),
       indicator_label(header_frame, default_expanded ? EXPANDED : COLLAPSED),
       title_label(header_frame, title),
-      content_frame(parent_) {
+      index(list_.add_section(header_frame)) {
     header_frame.set_background(HEADER_BG);
     header_frame.set_name(header_name(title, _packed));
-    header_frame.pack({.fill = platform::Fill::x, .pad = {0, 10, 0, 0}});
+    auto& bar = header_frame.set_layout<platform::StackLayout>();
     header_frame.on_activate = [this] { toggle(); };
     // A click leaves the keyboard on the header, as on a button.
     auto clicked = [this] {
@@ -39,16 +40,15 @@ CollapsibleFrame::CollapsibleFrame(platform::Container& parent_, std::string tit
     indicator_label.set_width_chars(2);
     indicator_label.set_background(HEADER_BG);
     indicator_label.set_hand_cursor(true);
-    indicator_label.pack({.side = platform::Side::left, .pad = {5, 0, 0, 0}});
+    bar.add(indicator_label, {.side = platform::Side::left, .pad = {5, 0, 0, 0}});
     indicator_label.on_click = clicked;
 
     title_label.set_font({.points = 10, .bold = true});
     title_label.set_background(HEADER_BG);
     title_label.set_hand_cursor(true);
-    title_label.pack({.side = platform::Side::left, .pad = {0, 3, 0, 3}});
+    bar.add(title_label, {.side = platform::Side::left, .pad = {0, 3, 0, 3}});
     title_label.on_click = clicked;
 
-    content_frame.set_background(CONTENT_BG);
     if (_packed) show_content();
 }
 
@@ -57,11 +57,15 @@ CollapsibleFrame::~CollapsibleFrame() = default;
 void CollapsibleFrame::show_content() {
     if (!shown_once_ && before_first_show) {
         shown_once_ = true;
-        before_first_show(content_frame);
+        before_first_show();
     }
-    // Directly after its own header, not at the end of the column: all
-    // headers were stacked before any content was shown.
-    content_frame.pack({.fill = platform::Fill::x, .pad = {10, 0, 10, 0}, .after = &header_frame});
+    list.set_expanded(index, true);
+}
+
+platform::Rect CollapsibleFrame::content_geometry() const {
+    platform::Rect r = list.band(index);
+    if (r.h > 0) r.y -= view.view_top();
+    return r;
 }
 
 void CollapsibleFrame::toggle() {
@@ -72,7 +76,7 @@ void CollapsibleFrame::toggle() {
         show_content();
     } else {
         indicator_label.set_text(COLLAPSED);
-        content_frame.forget();
+        list.set_expanded(index, false);
     }
 }
 

@@ -6,7 +6,7 @@
 
 #include "ini/number_text.h"
 #include "platform/caught.h"
-#include "platform/unicode_case.h"
+#include "core/unicode_case.h"
 
 namespace editor {
 namespace {
@@ -40,7 +40,7 @@ std::string on_off_start_text(const ini::IniValue& value) {
 
 bool reads_as_true(std::string_view start_text) {
     // What the game itself takes for true; a number 1 in the file arrives as 1.0.
-    const std::string lower = platform::to_lower_unicode(start_text);
+    const std::string lower = core::to_lower_unicode(start_text);
     for (std::string_view t : {"true", "yes", "on", "1", "1.0"})
         if (lower == t) return true;
     return false;

@@ -1,7 +1,7 @@
 // The two settings editor tabs, "游戏配置" (Game.ini) and "用户设置"
-// (GameUserSettings.ini): one design built twice. Each is a canvas with its
-// scrollbar over a column of collapsible sections of setting rows, and a bar
-// of three buttons: save, reset to defaults, open in Notepad.
+// (GameUserSettings.ini): one design built twice. Each is a scroll view with
+// its scrollbar over a list of collapsible sections of setting rows, and a
+// bar of buttons: save, reset to defaults, open in Notepad and the file actions.
 #pragma once
 
 #include <functional>
@@ -32,10 +32,10 @@ struct SettingsTab {
 
     // Made at the tab's first layout, like everything below; until then
     // the page is empty (and null here).
-    std::unique_ptr<platform::Canvas> canvas;  // with its vertical scrollbar
-    std::unique_ptr<platform::Frame> scrollable_frame;  // on the canvas; the sections stack in it
+    std::unique_ptr<platform::ScrollView> view;  // with its vertical scrollbar
+    SettingsList* list = nullptr;                // the view's layout
     std::unique_ptr<platform::Frame> btn_frame;
-    bool initialized = false;  // the containers exist, the inner frame is on the canvas
+    bool initialized = false;  // the containers exist
     // The sections' headers and the buttons are made at the first layout;
     // the rows (the values) at start-up.
     std::vector<std::unique_ptr<CollapsibleFrame>> sections;
@@ -47,7 +47,7 @@ struct SettingsTab {
     std::unique_ptr<platform::Button> import_button;    // "从服务器目录导入"
     std::unique_ptr<platform::Button> backups_button;   // "打开备份文件夹"
     std::unique_ptr<platform::Button> restore_button;   // "恢复备份…"
-    // The line above the sections, first in the inner frame; placed while
+    // The line above the sections, first in the list; shown while
     // notice_text is not empty.
     std::unique_ptr<platform::Label> notice;
     std::string notice_text;

@@ -14,14 +14,7 @@ namespace editor {
 void place_notice(SettingsTab& tab) {
     if (!tab.notice) return;
     tab.notice->set_text(tab.notice_text);
-    if (tab.notice_text.empty()) {
-        tab.notice->forget();
-        return;
-    }
-    if (tab.notice->is_managed()) return;
-    platform::PackOptions o{.side = platform::Side::top, .anchor = platform::Anchor::w, .pad = {5, 5, 5, 5}};
-    if (!tab.sections.empty()) o.before = &tab.sections.front()->header_frame;
-    tab.notice->pack(o);
+    tab.notice->set_visible(!tab.notice_text.empty());
 }
 
 void set_notice(SettingsTab& tab, std::string text) {

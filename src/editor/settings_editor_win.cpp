@@ -60,29 +60,33 @@ void reset_tab(SettingsTab& tab) {
 // three buttons. Made at the tab's first layout, so start-up creates none of
 // them; the rows, and with them every value, exist from start-up.
 void build_windows(SettingsTab& tab) {
-    // The canvas has its scrollbar, tied to it both ways, at its right edge.
-    tab.canvas = std::make_unique<platform::Canvas>(tab.page);
-    tab.scrollable_frame = std::make_unique<platform::Frame>(static_cast<platform::Container&>(*tab.canvas));
+    // The view has its scrollbar, tied to it both ways, at its right edge.
+    tab.view = std::make_unique<platform::ScrollView>(tab.page);
+    tab.list = &tab.view->set_layout<SettingsList>(*tab.view);
     // Its buttons go on in a second row when the tab is narrow.
-    tab.btn_frame = std::make_unique<platform::FlowFrame>(static_cast<platform::Container&>(tab.page));
+    tab.btn_frame = std::make_unique<platform::Frame>(tab.page);
+    auto& bar = tab.btn_frame->set_layout<platform::FlowLayout>();
 
-    tab.notice = std::make_unique<platform::Label>(*tab.scrollable_frame);
+    // The line above the sections, shown while it has a text.
+    tab.notice = std::make_unique<platform::Label>(*tab.view);
+    tab.list->set_notice(*tab.notice);
     tab.notice->set_text_color(platform::Color::hex(0xB00000));
     tab.notice->set_notice(true);
     tab.notice->set_wraps(true);
     std::size_t next = 0;
     for (const ini::Section& section : tab.catalogue) {
-        auto frame = std::make_unique<CollapsibleFrame>(*tab.scrollable_frame, std::string(section.title));
+        auto frame = std::make_unique<CollapsibleFrame>(*tab.view, *tab.list, std::string(section.title));
         std::vector<GameConfigRow*> rows;
         for (std::size_t i = 0; i < section.options.size() && next < tab.config_rows.size(); ++i)
             rows.push_back(tab.config_rows[next++].get());
-        // A row's windows wait until its section is first expanded.
-        frame->before_first_show = [rows = std::move(rows)](platform::Frame& content) {
-            for (GameConfigRow* r : rows) create_row_windows(*r, content);
+        // A row's windows wait until its section is first expanded; they
+        // follow its header in the order Tab visits them.
+        frame->before_first_show = [rows = std::move(rows), s = frame.get()] {
+            const platform::Widget* after = &s->header_frame;
+            for (GameConfigRow* r : rows) after = &create_row_windows(*r, s->view, s->list, s->index, *after).last();
         };
         tab.sections.push_back(std::move(frame));
     }
-    const platform::PackOptions button_place{.side = platform::Side::left, .pad = platform::Pad::all(5)};
     tab.save_button = std::make_unique<platform::Button>(*tab.btn_frame, std::string(tab.texts.save_caption) + "(&S)");
     tab.reset_button = std::make_unique<platform::Button>(*tab.btn_frame, "重置为默认(&D)");
     tab.open_button = std::make_unique<platform::Button>(*tab.btn_frame, "用记事本打开(&N)");
@@ -100,7 +104,7 @@ void build_windows(SettingsTab& tab) {
     tab.restore_button->on_click = [t] { restore_backup(*t); };
     for (auto* b : {tab.save_button.get(), tab.reset_button.get(), tab.open_button.get(), tab.reload_button.get(),
                     tab.import_button.get(), tab.backups_button.get(), tab.restore_button.get()})
-        b->pack(button_place);
+        bar.add(*b, platform::Pad::all(5));
     place_notice(tab);
 }
 
@@ -109,19 +113,14 @@ void update_layout(SettingsTab& tab) {
         if (!tab.initialized) {
             tab.initialized = true;
             build_windows(tab);
-            tab.canvas->set_content(*tab.scrollable_frame);
-            // As wide as the view: rows that do not fit go on in a second row.
-            tab.canvas->set_fit_width(true);
         }
-        // A first layout that failed half-way leaves nothing to place.
-        if (!tab.canvas || !tab.btn_frame) return;
-        // Nothing is placed on a page that is not shown.
-        if (!tab.page.is_visible_on_screen()) return;
-        tab.btn_frame->forget();
-        tab.canvas->forget();
-        // The bar first, so it runs below the canvas and its scrollbar.
-        tab.btn_frame->pack({.side = platform::Side::bottom, .fill = platform::Fill::x, .pad = {5, 5, 5, 0}});
-        tab.canvas->pack({.side = platform::Side::left, .fill = platform::Fill::both, .expand = true, .pad = {}});
+        // A first layout that failed half-way leaves nothing to place;
+        // nothing is placed on a page that is not shown.
+        if (!tab.view || !tab.btn_frame || tab.page.layout() || !tab.page.is_visible_on_screen()) return;
+        auto& page = tab.page.set_layout<platform::StackLayout>();
+        // The bar first, so it runs below the view and its scrollbar.
+        page.add(*tab.btn_frame, {.side = platform::Side::bottom, .fill = platform::Fill::x, .pad = {5, 5, 5, 0}});
+        page.add(*tab.view, {.side = platform::Side::left, .fill = platform::Fill::both, .expand = true});
     } catch (...) {
         // The tab stays as it was.
         platform::log_caught("布置 " + std::string(tab.texts.file_name) + " 页");
@@ -131,7 +130,7 @@ void update_layout(SettingsTab& tab) {
 void scroll(SettingsTab& tab, int delta) {
     const int n = wheel_units(delta);
     // Before the first layout there is nothing to scroll.
-    if (n != 0 && tab.canvas) tab.canvas->scroll_units(n);
+    if (n != 0 && tab.view) tab.view->scroll_units(n);
 }
 
 void build_tab(SettingsTab& tab, const ini::WorkingCopyRead& read, std::function<void()> save,

@@ -13,7 +13,7 @@
 #define QUORVANE_INI_SSE2 1
 #endif
 
-#include "platform/unicode_space.h"
+#include "core/unicode_space.h"
 
 namespace ini::detail {
 
@@ -77,7 +77,7 @@ void for_each_line(std::string_view text, Fn&& fn) {
 inline std::string_view trim(std::string_view s) {
     auto plain = [](char c) { return c > 0x20 && c < 0x7F; };
     if (!s.empty() && plain(s.front()) && plain(s.back())) return s;
-    return platform::trim_unicode_space(s);
+    return core::trim_unicode_space(s);
 }
 
 // The key of a line: its text before the first "=", trimmed. Returns the

@@ -6,7 +6,7 @@
 #include <limits>
 #include <system_error>
 
-#include "platform/unicode_space.h"
+#include "core/unicode_space.h"
 
 namespace ini {
 namespace {
@@ -128,7 +128,7 @@ std::string to_text(double v, std::chars_format fmt) {
 }  // namespace
 
 std::optional<double> reads_as_number(std::string_view text) {
-    const std::string_view s = platform::trim_unicode_space(text);
+    const std::string_view s = core::trim_unicode_space(text);
     const auto parts = split_decimal(s);
     if (!parts) return std::nullopt;
 
@@ -161,7 +161,7 @@ std::optional<double> reads_as_number(std::string_view text) {
 }
 
 std::optional<WholeNumber> reads_as_whole_number(std::string_view text) {
-    std::string_view s = platform::trim_unicode_space(text);
+    std::string_view s = core::trim_unicode_space(text);
     bool negative = false;
     if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
         negative = s[0] == '-';

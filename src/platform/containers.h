@@ -1,5 +1,5 @@
 // Windows that hold others: the main window, frames, the notebook and the
-// scrolled canvas.
+// scrolled view.
 #pragma once
 
 #include <functional>
@@ -12,7 +12,7 @@
 
 namespace platform {
 
-// The main window: a top-level window with a stacked layout.
+// The main window: a top-level window; its layout places what it holds.
 class TopLevel : public Container {
 public:
     // Client area of width by height 96-DPI pixels, at a position chosen by
@@ -39,13 +39,13 @@ public:
     // places the widgets in it; a change of a size hint here is laid out in
     // the same flush.
     std::function<void(Size)> on_client_resized;
+    int dpi() const override { return dpi_; }
 
 protected:
     bool on_message(Message& m) override;
+    void arrange(Size client) override;
 
 private:
-    friend class Widget;
-    friend struct Widget::Impl;
     struct Icons;
     Size client_seen_;
     std::unique_ptr<Icons> icons_;
@@ -61,20 +61,11 @@ public:
     // a copy).
     explicit Frame(Frame& parent) : Frame(static_cast<Container&>(parent)) {}
     void set_background(Color c);
-    // A grid frame given less width than its grid asks for: this column gives
-    // up the difference, down to least_px96, and its items are narrowed with it.
-    void set_narrow_column(int column, int least_px96);
 
 protected:
-    void arrange(Size client) override;
-
     struct TabStop {};
     // A frame that is itself a tab stop, not a parent that Tab walks into.
     Frame(Container& parent, TabStop);
-
-private:
-    int narrow_column_ = -1;
-    int narrow_least_ = 0;
 };
 
 // A frame that takes the keyboard focus itself (a section's header bar):
@@ -89,24 +80,6 @@ public:
 
 protected:
     bool on_message(Message& m) override;
-};
-
-// A frame whose children (placed with pack(); only their pads count) stand
-// left to right in rows: a child that does not fit in the width the frame is
-// given starts a new row. The frame asks for the height its rows take at the
-// width it last had.
-class FlowFrame : public Frame {
-public:
-    explicit FlowFrame(Container& parent);
-    int height_for_width(int width) override;
-
-protected:
-    Size measure() override;
-    void arrange(Size client) override;
-    void placed(const Rect& r) override;
-
-private:
-    int width_ = 0;  // device px; 0 before the first placement
 };
 
 // A tabbed notebook; its pages are Frames created with the notebook as their
@@ -138,7 +111,6 @@ protected:
     void dpi_changed() override;
 
 private:
-    friend struct Widget::Impl;
     void sync_pages();
     void selection_changed();
     int header_height() const;
@@ -149,57 +121,49 @@ private:
     Size drawn_;         // client size the pane border was drawn for
 };
 
-// A scrolled view of one frame (its content) at the content's natural size,
-// with its own vertical scrollbar at its right edge that follows the view and
-// scrolls it. The scroll region is what scrolling can reach: the content's
-// rectangle, kept so by the layout whenever the content changes size.
-class Canvas : public Container {
+// A vertically scrolled view of its children. Its layout places them in an
+// area as wide as the view less its scrollbar and as tall as the layout takes
+// at that width (the content); the view shows a part of it and moves the
+// children when it scrolls. Its own scrollbar, always there, follows the view
+// and scrolls it; the keyboard focus coming to a child brings it into view.
+class ScrollView : public Container {
 public:
-    explicit Canvas(Container& parent);
-    ~Canvas() override;
-    // Puts the frame (a child of this canvas) at (0, 0), at its natural size.
-    void set_content(Frame& content);
-    Frame* content() const noexcept { return content_; }
-    // The content's rectangle in canvas coordinates, {0,0,0,0} without one.
-    Rect content_bbox() const;
-    Rect scroll_region() const noexcept { return region_; }
-    // Sets the scroll region to content_bbox() now (the layout does it too).
-    void refresh_scroll_region();
+    explicit ScrollView(Container& parent);
+    // The content's height and the y of the content at the top of the view,
+    // device px.
+    int content_height() const noexcept { return content_h_; }
+    int view_top() const noexcept { return top_; }
+    // Clamped to what the content allows.
+    void scroll_to(int y);
     // One unit is a tenth of the visible height; negative n toward the top.
     void scroll_units(int n);
     void scroll_pages(int n);
-    // Moves the top of the view to this fraction of the scroll region.
-    void yview_moveto(double fraction);
-    // First and last visible fraction of the scroll region.
-    std::pair<double, double> yview() const;
-    // Canvas y coordinate at the top of the view.
-    int view_top() const noexcept { return top_; }
-    // Scrolls as little as needed for the widget (inside the content) to be
-    // fully in view, and to the top for the content's first tab stop; the
-    // canvas does it by itself whenever the keyboard focus comes to a widget
-    // inside it.
+    // Scrolls as little as needed for the child to be fully in view, and to
+    // the top for the first tab stop; done by itself whenever the keyboard
+    // focus comes to a child.
     void scroll_into_view(const Widget& w);
-    // The content got a new natural size and was resized to it.
-    std::function<void(Size)> on_content_resized;
-    // The content is as wide as the view (less the scrollbar) instead of its
-    // natural width; only its height scrolls.
-    void set_fit_width(bool fit);
+    // Parts of the content painted in a colour of their own, in content
+    // coordinates, in order over the background; no colour: the dialog's.
+    struct Band {
+        Rect rect;
+        std::optional<Color> color;
+        friend bool operator==(const Band&, const Band&) = default;
+    };
+    void set_bands(std::vector<Band> bands);
 
 protected:
     bool on_message(Message& m) override;
     Size measure() override;
     void arrange(Size client) override;
-    void child_gone(Widget* child) override;
 
 private:
-    void set_top(int y);
+    void place();
     void update_scrollbar();
-    Frame* content_ = nullptr;
-    bool fit_width_ = false;
-    Rect region_;
+    std::vector<Placement> content_;  // in content coordinates
+    std::vector<Band> bands_;
+    int content_h_ = 0;
+    int view_h_ = 0;
     int top_ = 0;
-    Size client_;
-    Size content_size_;
 };
 
 }  // namespace platform

@@ -23,7 +23,7 @@ public:
     FontSpec font() const noexcept { return font_; }
     void set_hand_cursor(bool on);
     // Long text breaks into lines at blanks when the label is narrower than
-    // its text (in a FlowFrame, which gives it the height it then needs).
+    // its text (in a FlowLayout, which gives it the height it then needs).
     void set_wraps(bool wraps);
     // A warning: under a high-contrast theme, where its colour is gone, its
     // text starts with "⚠ ".

@@ -14,10 +14,10 @@ int run_event_loop(TopLevel& main);
 
 // Application-wide mouse wheel: every wheel turn over a window of the
 // application reaches the handler with its delta (120 per notch, positive
-// away from the user). A window outside any canvas then handles it as usual;
-// one inside a canvas (a slider in a scrolled list, say) never gets it, as
-// the handler scrolls the list. The hook sits in the event loop, so a test
-// posts WM_MOUSEWHEEL and pumps.
+// away from the user). A window outside any scroll view then handles it as
+// usual; one inside a scroll view (a slider in a scrolled list, say) never
+// gets it, as the handler scrolls the list. The hook sits in the event loop,
+// so a test posts WM_MOUSEWHEEL and pumps.
 using WheelHandler = std::function<void(int delta)>;
 WheelHandler set_wheel_handler(WheelHandler handler);
 

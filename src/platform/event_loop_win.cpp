@@ -148,7 +148,7 @@ void handle(MSG& msg) {
             }
             // The wheel scrolled the list: no slider, drop-down list or entry
             // in it takes the same turn as a change of its value.
-            if (Widget::Impl::inside_canvas(msg.hwnd)) return;
+            if (Widget::Impl::inside_scroll_view(msg.hwnd)) return;
         }
     }
     if (ours && run_shortcut(msg)) return;

@@ -1,8 +1,5 @@
-// Plain containers: Frame, the focusable FocusFrame and the FlowFrame that
-// breaks its children into rows.
+// Plain containers: Frame and the focusable FocusFrame.
 #include <windows.h>
-
-#include <algorithm>
 
 #include "platform/text.h"
 #include "platform/widget_impl.h"
@@ -22,67 +19,6 @@ FocusFrame::FocusFrame(Container& parent) : Frame(parent, TabStop{}) {}
 
 void FocusFrame::set_name(const std::string& name) {
     if (hwnd()) SetWindowTextW(hwnd(), to_wide(name).c_str());
-}
-
-void Frame::set_narrow_column(int column, int least_px96) {
-    narrow_column_ = column;
-    narrow_least_ = least_px96;
-    invalidate_layout();
-}
-
-void Frame::arrange(Size client) {
-    if (narrow_column_ < 0 || gridded_.empty()) {
-        Container::arrange(client);
-        return;
-    }
-    auto rects = layout::grid_arrange(grid_items(dpi()), client.w, narrow_column_, scale(narrow_least_));
-    std::vector<Placement> placement;
-    for (std::size_t i = 0; i < rects.size(); ++i) placement.push_back({gridded_[i], rects[i]});
-    apply(placement);
-}
-
-// ---- FlowFrame -----------------------------------------------------------
-
-FlowFrame::FlowFrame(Container& parent) : Frame(parent) {}
-
-namespace {
-
-// The rows at a width, each child as tall as it is at the width it gets.
-layout::FlowResult flow(const std::vector<Widget*>& children, std::vector<layout::StackItem> stack, int width) {
-    std::vector<layout::FlowItem> items;
-    std::vector<int> heights;
-    for (std::size_t i = 0; i < stack.size(); ++i) {
-        const layout::StackItem& it = stack[i];
-        items.push_back({it.natural, it.pad});
-        const int w = std::min(it.natural.w, std::max(width - it.pad.left - it.pad.right, 0));
-        heights.push_back(w == it.natural.w ? it.natural.h : children[i]->height_for_width(w));
-    }
-    return layout::flow_arrange(items, width, heights);
-}
-
-constexpr int kUnlimited = 1 << 24;
-
-}  // namespace
-
-Size FlowFrame::measure() { return flow(stacked_, stack_items(dpi()), width_ > 0 ? width_ : kUnlimited).size; }
-
-int FlowFrame::height_for_width(int width) { return flow(stacked_, stack_items(dpi()), width).size.h; }
-
-void FlowFrame::arrange(Size client) {
-    const layout::FlowResult f = flow(stacked_, stack_items(dpi()), client.w);
-    std::vector<Placement> placement;
-    for (std::size_t i = 0; i < f.rects.size(); ++i) placement.push_back({stacked_[i], f.rects[i]});
-    apply(placement);
-}
-
-void FlowFrame::placed(const Rect& r) {
-    if (r.w > 0 && r.w != width_) {
-        const Size before = natural_size();
-        width_ = r.w;
-        // The rows at the new width take another height: the parent lays out again.
-        if (measure() != before) invalidate_layout();
-    }
-    Frame::placed(r);
 }
 
 bool FocusFrame::on_message(Message& m) {

@@ -65,7 +65,6 @@ void Notebook::add(Frame& page, const std::string& caption) {
     int index = count();
     SendMessageW(tabs_, TCM_INSERTITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
     pages_.push_back(&page);
-    take_over(page);
     if (selected() < 0) SendMessageW(tabs_, TCM_SETCURSEL, 0, 0);
     if (reported_ < 0) reported_ = selected();  // the first selection is no change
     sync_pages();

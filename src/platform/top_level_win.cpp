@@ -1,4 +1,4 @@
-// The main window: a top-level window with a stacked layout, sized for its
+// The main window: a top-level window, sized for its
 // DPI and held within the work area of its monitor.
 #include <windows.h>
 
@@ -127,6 +127,14 @@ void TopLevel::show() {
 
 void TopLevel::close() {
     if (hwnd()) SendMessageW(hwnd(), WM_CLOSE, 0, 0);
+}
+
+void TopLevel::arrange(Size client) {
+    if (client != client_seen_) {
+        client_seen_ = client;
+        fire(on_client_resized, client);
+    }
+    Container::arrange(client);
 }
 
 bool TopLevel::on_message(Message& m) {

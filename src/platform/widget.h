@@ -6,13 +6,14 @@
 // are then left empty and harmless). Widgets are neither copyable nor movable:
 // keep them as members or behind std::unique_ptr.
 //
-// Geometry: a widget is shown only while it is managed by its parent's layout
-// (pack or grid, like Tk). Sizes and pads are given in 96-DPI pixels and in
-// characters of the widget's font (the width of "0" and the line height) and
-// are scaled to the window's DPI. Changes are collected and applied in one
-// pass when the message or callback that made them has been handled (and at
-// once by flush_layout(), for start-up and tests), so building hundreds of
-// rows costs no relayout storm; a new size is laid out in its WM_SIZE.
+// Geometry is not the widget's: its parent's layout (platform/layouts.h)
+// places it, and shows it while it is visible. Size hints are given in 96-DPI
+// pixels and in characters of the widget's font (the width of "0" and the
+// line height) and are scaled to the window's DPI. A change of size is laid
+// out in one pass when the message or callback that made it has been handled
+// (and at once by flush_layout(), for start-up and tests), so building
+// hundreds of rows costs no relayout storm; a new size is laid out in its
+// WM_SIZE.
 //
 // Notifications are std::function members, set where the widget is built.
 // They run on the interface thread; an exception thrown from one is caught
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "platform/layout.h"
+#include "platform/layouts.h"
 #include "platform/unique_any.h"
 
 struct HWND__;
@@ -63,29 +65,6 @@ struct FontSpec {
 
 enum class Align { left, center, right };
 
-// Stacked placement of one widget in its parent (Tk's pack). Pads in 96-DPI px.
-struct PackOptions {
-    Side side = Side::top;
-    Fill fill = Fill::none;
-    bool expand = false;
-    Anchor anchor = Anchor::center;
-    Pad pad;
-    // Insert directly after / before this sibling in the stacking order
-    // (it must be packed in the same parent); otherwise the item goes last.
-    const class Widget* after = nullptr;
-    const class Widget* before = nullptr;
-};
-
-// Grid placement of one widget in its parent. Pads in 96-DPI px.
-struct GridOptions {
-    int row = 0;
-    int column = 0;
-    int rowspan = 1;
-    int columnspan = 1;
-    std::uint8_t sticky = sticky_none;  // none: centred in the cell
-    Pad pad;
-};
-
 class Container;
 class TopLevel;
 class Label;
@@ -98,15 +77,13 @@ public:
 
     NativeWindow hwnd() const noexcept { return hwnd_; }
     Container* parent() const noexcept { return parent_; }
+    // The widgets made with this one as their parent, in creation order.
+    const std::vector<Widget*>& children() const noexcept { return children_; }
 
-    // Geometry management. A container uses either pack or grid for all its
-    // children; mixing throws std::logic_error.
-    void pack(const PackOptions& options = {});
-    void grid(const GridOptions& options);
-    // Takes the widget out of its parent's layout (and off the screen); it
-    // keeps its state and can be packed or gridded again.
-    void forget();
-    bool is_managed() const noexcept;
+    // Hidden, it takes no room in its parent's layout and is off the screen
+    // (the focus leaves it first); shown again, the layout places it.
+    void set_visible(bool visible);
+    bool visible() const noexcept { return visible_; }
 
     // Natural size hints. Characters are those of the widget's own font;
     // 0 clears a hint (the content decides). Pixels are 96-DPI pixels.
@@ -128,8 +105,12 @@ public:
     bool is_visible_on_screen() const;
     void set_focus();
     bool has_focus() const;
+    // Puts the window right after a sibling made before it, in the order Tab
+    // visits them (the z-order), which screen readers follow too.
+    void set_tab_after(const Widget& sibling);
 
-    int dpi() const;
+    // The DPI of the window it is in.
+    virtual int dpi() const;
     int scale(int px96) const;
 
     // Focus events: the widget (or the edit part of a drop-down list) gained
@@ -158,38 +139,51 @@ protected:
     virtual Rect window_rect(const Rect& r);
     // The DPI or font changed: resend fonts, drop cached metrics.
     virtual void dpi_changed();
+    // A child is being destroyed.
+    virtual void child_gone(Widget* child);
 
+    // Where a container puts a child; not visible: the window is hidden.
+    struct Placement {
+        Widget* widget;
+        Rect rect;
+        bool visible = true;
+    };
+    // Applies rectangles to children (one DeferWindowPos batch), shows and
+    // hides them, then lets each lay out its own children.
+    void apply(const std::vector<Placement>& placement);
+    // Shows or hides a child the container places by itself (a notebook's
+    // page).
+    static void set_shown(Widget& child, bool shown);
+
+public:
     // Marks the natural size stale up to the top-level and schedules a layout.
     void invalidate_layout();
+
+protected:
     // Binds the object to a standard control just created by subclassing it
     // (windows of our own class are bound at WM_NCCREATE).
     void attach(NativeWindow h);
     // The size hints as set (0 when not set).
     int width_chars() const noexcept { return width_chars_; }
     int height_lines() const noexcept { return height_lines_; }
-    // The top-level window that holds this widget, or nullptr.
-    TopLevel* top_level() const noexcept;
 
     FontSpec font_;
     std::optional<Color> fg_;
     std::optional<Color> bg_;
 
 private:
-    friend class Container;
-    friend struct Impl;
     NativeWindow hwnd_ = nullptr;
     // The window's ownership, given up when the window goes by itself.
     unique_any<NativeWindow, destroy_window> window_;
     Container* parent_ = nullptr;
+    std::vector<Widget*> children_;
     Rect placed_;
     std::optional<Size> natural_cache_;
     int width_chars_ = 0;
     int height_lines_ = 0;
     int width_px_ = 0;
     int height_px_ = 0;
-    enum class Managed { none, pack, grid, special } managed_ = Managed::none;
-    PackOptions pack_;
-    GridOptions grid_;
+    bool visible_ = true;
     bool shown_ = false;        // WS_VISIBLE as the layout set it
     bool layout_dirty_ = true;  // something below changed since the last arrange
     bool subclassed_ = false;
@@ -199,12 +193,21 @@ protected:
     bool window_focus_events_ = true;
 };
 
-// A widget that holds others and lays them out.
+// A widget that holds others and lays them out with the layout it owns.
 class Container : public Widget {
 public:
     ~Container() override;
-    // The child widgets in creation order.
-    const std::vector<Widget*>& children() const noexcept { return children_; }
+    // The layout that places the children; it replaces any before it.
+    template <typename L, typename... Args>
+    L& set_layout(Args&&... args) {
+        auto made = std::make_unique<L>(std::forward<Args>(args)...);
+        L& l = *made;
+        set_layout(std::move(made));
+        return l;
+    }
+    void set_layout(std::unique_ptr<Layout> layout);
+    Layout* layout() const noexcept { return layout_.get(); }
+    int height_for_width(int width) override;
 
 protected:
     explicit Container(Container* parent);
@@ -213,37 +216,12 @@ protected:
     bool on_message(Message& m) override;
     Size measure() override;
     void placed(const Rect& r) override;
-    // Places the managed children in a client area of this size.
+    // Places the children in a client area of this size.
     virtual void arrange(Size client);
-    // A child is being destroyed.
-    virtual void child_gone(Widget* child);
-    struct Placement {
-        Widget* widget;
-        Rect rect;
-        bool visible = true;
-    };
-    // Applies rectangles to children (one DeferWindowPos batch), shows and
-    // hides them, then lets each arrange its own children.
-    void apply(const std::vector<Placement>& placement);
-    // A child this container places by itself, outside pack and grid (a
-    // notebook's page, a canvas's content); let go, it is hidden and off any
-    // layout.
-    static void take_over(Widget& child);
-    static void let_go(Widget& child);
-    // Shows or hides a child taken over, as the layout would.
-    static void set_shown(Widget& child, bool shown);
-    // The child was moved to r by hand (a canvas scrolling its content).
-    static void moved(Widget& child, const Rect& r);
-    std::vector<layout::StackItem> stack_items(int dpi);
-    std::vector<layout::GridItem> grid_items(int dpi);
-    // The children in their stacking order (pack) and in grid order.
-    std::vector<Widget*> stacked_;
-    std::vector<Widget*> gridded_;
+    void child_gone(Widget* child) override;
 
 private:
-    friend class Widget;
-    friend struct Widget::Impl;
-    std::vector<Widget*> children_;
+    std::unique_ptr<Layout> layout_;
 };
 
 }  // namespace platform

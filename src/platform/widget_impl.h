@@ -55,12 +55,12 @@ struct Widget::Impl {
     static const wchar_t* own_class();
 
     static void run_layout(TopLevel& top);
-    // The keyboard focus came to w: a canvas around it brings it into view.
+    // The keyboard focus came to w: a scroll view around it brings it into view.
     static void focus_arrived(Widget& w);
     // The widget of this window or of the nearest ancestor that has one.
     static Widget* owner_of(HWND h);
-    // The window lies in the content of a canvas.
-    static bool inside_canvas(HWND h);
+    // The window lies in a scroll view.
+    static bool inside_scroll_view(HWND h);
     static void dpi_changed_tree(Widget& w);
 };
 

@@ -1,5 +1,6 @@
-// The widget base and the container: geometry management (pack, grid), size
-// hints and the placement of children in one DeferWindowPos batch.
+// The widget base and the container: size hints, visibility and the
+// placement of children, as the container's layout gives it, in one
+// DeferWindowPos batch.
 #include <windows.h>
 
 #include <algorithm>
@@ -33,17 +34,19 @@ void fill_background(HDC dc, HWND h, const std::optional<Color>& bg) {
 // ---- Widget --------------------------------------------------------------
 
 Widget::Widget(Container* parent) : parent_(parent) {
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_) static_cast<Widget*>(parent_)->children_.push_back(this);
 }
 
 Widget::~Widget() {
+    // Children that outlive it are left empty and harmless: their windows
+    // go with this one.
+    for (Widget* c : children_) c->parent_ = nullptr;
     if (parent_) {
-        Container* p = parent_;
+        Widget* p = parent_;
         p->child_gone(this);
         std::erase(p->children_, this);
-        bool was_managed = managed_ != Managed::none;
         parent_ = nullptr;
-        if (was_managed && p->hwnd_) p->invalidate_layout();
+        if (p->hwnd_) p->invalidate_layout();
     }
     if (hwnd_) {
         unique_hwnd window = Impl::detach(this);
@@ -51,16 +54,7 @@ Widget::~Widget() {
     }
 }
 
-TopLevel* Widget::top_level() const noexcept {
-    const Widget* w = this;
-    while (w->parent_) w = w->parent_;
-    return dynamic_cast<TopLevel*>(const_cast<Widget*>(w));
-}
-
-int Widget::dpi() const {
-    if (TopLevel* t = top_level()) return t->dpi_;
-    return system_dpi();
-}
+int Widget::dpi() const { return parent_ ? parent_->dpi() : system_dpi(); }
 
 int Widget::scale(int px96) const { return layout::scale_px(px96, dpi()); }
 
@@ -74,64 +68,22 @@ void Widget::invalidate_layout() {
             if (top && top->hwnd_) layout_scheduled(top);
             return;
         }
-        if (w->managed_ == Managed::none) return;  // off screen: nothing above depends on it
+        if (!w->visible_) return;  // off screen: nothing above depends on it
         w = w->parent_;
     }
 }
 
-void Widget::pack(const PackOptions& options) {
-    if (!parent_) throw std::logic_error("pack: no parent");
-    auto& stacked = parent_->stacked_;
-    auto& gridded = parent_->gridded_;
-    if (std::any_of(gridded.begin(), gridded.end(), [this](Widget* w) { return w != this; }))
-        throw std::logic_error("pack: parent already uses grid");
-    std::erase(gridded, this);
-    std::erase(stacked, this);
-    auto pos = stacked.end();
-    if (options.after) {
-        auto it = std::find(stacked.begin(), stacked.end(), options.after);
-        if (it != stacked.end()) pos = it + 1;
-    } else if (options.before) {
-        auto it = std::find(stacked.begin(), stacked.end(), options.before);
-        if (it != stacked.end()) pos = it;
-    }
-    stacked.insert(pos, this);
-    pack_ = options;
-    pack_.after = pack_.before = nullptr;
-    managed_ = Managed::pack;
-    layout_dirty_ = true;
-    parent_->invalidate_layout();
-}
-
-void Widget::grid(const GridOptions& options) {
-    if (!parent_) throw std::logic_error("grid: no parent");
-    auto& stacked = parent_->stacked_;
-    auto& gridded = parent_->gridded_;
-    if (std::any_of(stacked.begin(), stacked.end(), [this](Widget* w) { return w != this; }))
-        throw std::logic_error("grid: parent already uses pack");
-    std::erase(stacked, this);
-    if (std::find(gridded.begin(), gridded.end(), this) == gridded.end()) gridded.push_back(this);
-    grid_ = options;
-    managed_ = Managed::grid;
-    layout_dirty_ = true;
-    parent_->invalidate_layout();
-}
-
-void Widget::forget() {
-    if (!parent_ || (managed_ != Managed::pack && managed_ != Managed::grid)) return;
-    std::erase(parent_->stacked_, this);
-    std::erase(parent_->gridded_, this);
-    managed_ = Managed::none;
-    if (hwnd_ && shown_) {
+void Widget::set_visible(bool visible) {
+    if (visible == visible_) return;
+    visible_ = visible;
+    if (!visible && hwnd_ && shown_) {
         release_focus_from(hwnd_);
         ShowWindow(hwnd_, SW_HIDE);
+        shown_ = false;
+        placed_ = {};
     }
-    shown_ = false;
-    placed_ = {};
-    parent_->invalidate_layout();
+    if (parent_) parent_->invalidate_layout();
 }
-
-bool Widget::is_managed() const noexcept { return managed_ != Managed::none; }
 
 void Widget::set_width_chars(int chars) {
     width_chars_ = std::max(chars, 0);
@@ -172,6 +124,11 @@ void Widget::set_focus() {
     if (hwnd_) SetFocus(hwnd_);
 }
 
+void Widget::set_tab_after(const Widget& sibling) {
+    if (hwnd_ && sibling.hwnd_ && &sibling != this)
+        SetWindowPos(hwnd_, sibling.hwnd_, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+}
+
 bool Widget::has_focus() const { return hwnd_ && is_descendant_or_self(hwnd_, GetFocus()); }
 
 bool Widget::on_message(Message&) { return false; }
@@ -189,74 +146,46 @@ void Widget::dpi_changed() {
 
 Container::Container(Container* parent) : Widget(parent) {}
 
-Container::~Container() {
-    for (Widget* c : children_) c->parent_ = nullptr;
-    children_.clear();
-}
+Container::~Container() = default;
 
 void Container::child_gone(Widget* child) {
-    std::erase(stacked_, child);
-    std::erase(gridded_, child);
+    if (layout_) layout_->remove(*child);
 }
 
-void Container::take_over(Widget& child) { child.managed_ = Managed::special; }
-
-void Container::let_go(Widget& child) {
-    child.managed_ = Managed::none;
-    set_shown(child, false);
+void Container::set_layout(std::unique_ptr<Layout> layout) {
+    layout_ = std::move(layout);
+    invalidate_layout();
 }
 
-void Container::set_shown(Widget& child, bool shown) {
+void Widget::child_gone(Widget*) {}
+
+void Widget::set_shown(Widget& child, bool shown) {
     if (!child.hwnd_ || shown == child.shown_) return;
     ShowWindow(child.hwnd_, shown ? SW_SHOWNA : SW_HIDE);
     child.shown_ = shown;
 }
 
-void Container::moved(Widget& child, const Rect& r) { child.placed_ = r; }
+Size Container::measure() { return layout_ ? layout_->natural(dpi()) : Size{}; }
 
-// The children's natural sizes and options, as the layout takes them.
-std::vector<layout::StackItem> Container::stack_items(int dpi) {
-    std::vector<layout::StackItem> items;
-    items.reserve(stacked_.size());
-    for (Widget* w : stacked_) {
-        const PackOptions& o = w->pack_;
-        items.push_back({w->natural_size(), o.side, o.fill, o.expand, o.anchor, layout::scale_pad(o.pad, dpi)});
-    }
-    return items;
-}
-
-std::vector<layout::GridItem> Container::grid_items(int dpi) {
-    std::vector<layout::GridItem> items;
-    items.reserve(gridded_.size());
-    for (Widget* w : gridded_) {
-        const GridOptions& g = w->grid_;
-        items.push_back({w->natural_size(), g.row, g.column, g.rowspan, g.columnspan, g.sticky,
-                         layout::scale_pad(g.pad, dpi)});
-    }
-    return items;
-}
-
-Size Container::measure() {
-    if (!stacked_.empty()) return layout::stack_natural(stack_items(dpi()));
-    if (!gridded_.empty()) return layout::grid_natural(grid_items(dpi()));
-    return {};
+int Container::height_for_width(int width) {
+    return layout_ ? layout_->height_for_width(width, dpi()) : natural_size().h;
 }
 
 void Container::arrange(Size client) {
+    if (!layout_) return;
     std::vector<Placement> placement;
-    if (!stacked_.empty()) {
-        auto rects = layout::stack_arrange(stack_items(dpi()), client);
-        for (std::size_t i = 0; i < rects.size(); ++i) placement.push_back({stacked_[i], rects[i]});
-    } else if (!gridded_.empty()) {
-        auto rects = layout::grid_arrange(grid_items(dpi()));
-        for (std::size_t i = 0; i < rects.size(); ++i) placement.push_back({gridded_[i], rects[i]});
-    }
+    for (const Layout::Placed& p : layout_->arrange(client, dpi())) placement.push_back({p.widget, p.rect});
     apply(placement);
 }
 
-void Container::placed(const Rect& r) { arrange({r.w, r.h}); }
+void Container::placed(const Rect& r) {
+    const Size before = layout_ ? layout_->natural(dpi()) : Size{};
+    arrange({r.w, r.h});
+    // A flow at a new width takes another height: the parent lays out again.
+    if (layout_ && layout_->natural(dpi()) != before) invalidate_layout();
+}
 
-void Container::apply(const std::vector<Placement>& placement) {
+void Widget::apply(const std::vector<Placement>& placement) {
     HDWP dwp = BeginDeferWindowPos(static_cast<int>(placement.size()));
     std::vector<bool> touched(placement.size(), false);
     for (std::size_t i = 0; i < placement.size(); ++i) {

@@ -278,8 +278,8 @@ HWND Widget::Impl::create(Widget& w, const wchar_t* cls, DWORD style, DWORD ex_s
 
 void Widget::Impl::focus_arrived(Widget& w) {
     for (Container* p = w.parent_; p; p = p->parent_) {
-        if (auto* canvas = dynamic_cast<Canvas*>(p)) {
-            canvas->scroll_into_view(w);
+        if (auto* view = dynamic_cast<ScrollView*>(p)) {
+            view->scroll_into_view(w);
             return;
         }
     }
@@ -291,10 +291,10 @@ Widget* Widget::Impl::owner_of(HWND h) {
     return nullptr;
 }
 
-bool Widget::Impl::inside_canvas(HWND h) {
+bool Widget::Impl::inside_scroll_view(HWND h) {
     Widget* w = owner_of(h);
     for (Container* p = w ? w->parent_ : nullptr; p; p = p->parent_)
-        if (dynamic_cast<Canvas*>(p)) return true;
+        if (dynamic_cast<ScrollView*>(p)) return true;
     return false;
 }
 
@@ -302,8 +302,7 @@ void Widget::Impl::dpi_changed_tree(Widget& w) {
     w.natural_cache_.reset();
     w.layout_dirty_ = true;
     w.dpi_changed();
-    if (auto* c = dynamic_cast<Container*>(&w))
-        for (Widget* child : c->children_) dpi_changed_tree(*child);
+    for (Widget* child : w.children_) dpi_changed_tree(*child);
 }
 
 void Widget::Impl::run_layout(TopLevel& top) {
@@ -314,12 +313,8 @@ void Widget::Impl::run_layout(TopLevel& top) {
     Size client{rc.right - rc.left, rc.bottom - rc.top};
     if (client.w <= 0 || client.h <= 0) return;  // minimised
     top.placed_ = {0, 0, client.w, client.h};
-    if (client != top.client_seen_) {
-        top.client_seen_ = client;
-        fire(top.on_client_resized, client);
-    }
-    top.arrange(client);
     top.layout_dirty_ = false;
+    static_cast<Widget&>(top).placed(top.placed_);
 }
 
 void Widget::attach(NativeWindow h) {

@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "platform/text.h"
-#include "platform/unicode_space.h"
+#include "core/unicode_space.h"
 #include "server/engine_command_line.h"
 
 namespace server {
@@ -53,7 +53,7 @@ std::string build(const core::LauncherConfig& c, const core::LaunchExtras& x, co
     if (const std::string mods = clean_mod_ids(c.mods); !mods.empty()) line += " -mods=" + mods;
     if (!x.cluster_id.empty()) line += " -clusterid=" + value_text(x.cluster_id, x.cluster_id);
     if (!x.cluster_dir.empty()) line += " -ClusterDirOverride=\"" + cluster_folder(x.cluster_dir) + "\"";
-    if (const auto extra = platform::trim_unicode_space(x.extra_args); !extra.empty()) {
+    if (const auto extra = core::trim_unicode_space(x.extra_args); !extra.empty()) {
         line += ' ';
         line += extra;
     }
@@ -182,7 +182,7 @@ std::string clean_mod_ids(std::string_view mods) {
         const std::size_t ascii = mods.find(',');
         const std::size_t wide = mods.find(full_width_comma);
         const std::size_t cut = ascii < wide ? ascii : wide;
-        out += platform::trim_unicode_space(mods.substr(0, cut));
+        out += core::trim_unicode_space(mods.substr(0, cut));
         if (cut == std::string_view::npos) return out;
         out += ',';
         mods.remove_prefix(cut + (cut == ascii ? 1 : full_width_comma.size()));

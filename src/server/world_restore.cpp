@@ -5,8 +5,8 @@
 #include <set>
 #include <utility>
 
+#include "core/unicode_case.h"
 #include "platform/text.h"
-#include "platform/unicode_case.h"
 #include "server/world_backup.h"
 
 namespace server {
@@ -20,7 +20,7 @@ bool separator(char c) {
 // The separator becomes the lowest character, so a folder sorts straight
 // before what it holds ("a", "a\b", "a b").
 std::string key_of(std::string_view path) {
-    std::string k = platform::to_lower_unicode(path);
+    std::string k = core::to_lower_unicode(path);
     std::replace(k.begin(), k.end(), '\\', '\x01');
     return k;
 }
@@ -52,7 +52,7 @@ std::size_t depth(std::string_view path) {
 
 // Names the system takes for a device wherever they stand, with any extension.
 bool device_name(std::string_view part) {
-    std::string base = platform::to_lower_unicode(part.substr(0, part.find('.')));
+    std::string base = core::to_lower_unicode(part.substr(0, part.find('.')));
     while (!base.empty() && base.back() == ' ') base.pop_back();
     if (base == "con" || base == "prn" || base == "aux" || base == "nul") return true;
     return base.size() == 4 && (base.starts_with("com") || base.starts_with("lpt")) && base[3] >= '1' && base[3] <= '9';

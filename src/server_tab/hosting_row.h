@@ -31,7 +31,8 @@ public:
     // After the action bar: the row at the given grid row of the page, showing
     // the hosting's settings. "下载/更新" (update_button) from now on backs the
     // world up first.
-    HostingRow(platform::Frame& page, int row, HostingRowParts parts, platform::Button& update_button);
+    HostingRow(platform::Container& page, platform::GridLayout& grid, int row, HostingRowParts parts,
+               platform::Button& update_button);
     HostingRow(const HostingRow&) = delete;
     HostingRow& operator=(const HostingRow&) = delete;
 

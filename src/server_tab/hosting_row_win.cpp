@@ -18,40 +18,42 @@ std::string restart_text(const settings::HostingSettings& s) {
 
 }  // namespace
 
-HostingRow::HostingRow(platform::Frame& page, int row, HostingRowParts parts, platform::Button& update_button)
+HostingRow::HostingRow(platform::Container& page, platform::GridLayout& grid, int row, HostingRowParts parts,
+                       platform::Button& update_button)
     : parts_(parts) {
     HostingRow& r = *this;
     const settings::HostingSettings& s = parts_.hosting.settings();
 
-    r.frame = std::make_unique<platform::FlowFrame>(static_cast<platform::Container&>(page));
+    r.frame = std::make_unique<platform::Frame>(page);
+    auto& flow = r.frame->set_layout<platform::FlowLayout>();
     // Spans into a column of its own past the form, which takes its extra width
     // and leaves the form's columns as they are; it goes on in a second row on
     // a narrow page.
-    r.frame->grid({.row = row, .column = 0, .columnspan = 5, .sticky = platform::sticky_ew, .pad = {0, 0, 0, 5}});
+    grid.add(*r.frame, {.row = row, .column = 0, .columnspan = 5, .sticky = platform::sticky_ew, .pad = {0, 0, 0, 5}});
     r.backup_btn = std::make_unique<platform::Button>(*r.frame, "备份存档(&B)");
     r.backup_btn->set_width_chars(10);
     r.backup_btn->on_click = [this] { parts_.backups.backup_world_clicked(); };
-    r.backup_btn->pack({.side = platform::Side::left, .pad = {5, 0, 5, 5}});
+    flow.add(*r.backup_btn, {5, 0, 5, 5});
     r.check_btn = std::make_unique<platform::Button>(*r.frame, "检查更新(&K)");
     r.check_btn->set_width_chars(10);
     r.check_btn->on_click = [this] { parts_.update_check.check_for_update_clicked(); };
-    r.check_btn->pack({.side = platform::Side::left, .pad = {5, 0, 5, 5}});
+    flow.add(*r.check_btn, {5, 0, 5, 5});
     r.restart_label = std::make_unique<platform::Label>(*r.frame, "每日重启");
-    r.restart_label->pack({.side = platform::Side::left, .pad = {10, 0, 4, 5}});
+    flow.add(*r.restart_label, {10, 0, 4, 5});
     r.restart_time = std::make_unique<platform::Combobox>(*r.frame);
     std::vector<std::string> times{DAILY_RESTART_OFF};
     for (int h = 0; h < 24; ++h) times.push_back(settings::clock_time_text(h * 60));
     r.restart_time->set_items(times);
     r.restart_time->set_width_chars(8);
     r.restart_time->set_text(restart_text(s));
-    r.restart_time->pack({.side = platform::Side::left, .pad = {5, 0, 5, 5}});
+    flow.add(*r.restart_time, {5, 0, 5, 5});
     r.auto_update = std::make_unique<platform::CheckBox>(*r.frame, "有更新时自动更新");
     r.auto_update->set_checked(s.auto_update);
-    r.auto_update->pack({.side = platform::Side::left, .pad = {10, 0, 5, 5}});
+    flow.add(*r.auto_update, {10, 0, 5, 5});
 
     r.status = std::make_unique<platform::Label>(*r.frame, "");
     r.status->set_wraps(true);
-    r.status->pack({.side = platform::Side::left, .pad = {15, 0, 5, 5}});
+    flow.add(*r.status, {15, 0, 5, 5});
 
     // Handlers only once the row shows the settings, so filling it saves nothing.
     r.restart_time->on_change = [this] { on_restart_time_changed(); };

@@ -1,6 +1,6 @@
 #include "server_tab/server_form.h"
 
-#include "platform/unicode_space.h"
+#include "core/unicode_space.h"
 #include "server_tab/map_options.h"
 
 namespace server_tab {
@@ -24,7 +24,7 @@ core::LauncherConfig form_texts(const settings::LoadedConfig& loaded) {
 
 std::string mods_from_form_text(std::string_view text) {
     if (text == mods_placeholder) text = {};
-    return std::string(platform::trim_unicode_space(text));
+    return std::string(core::trim_unicode_space(text));
 }
 
 core::LauncherConfig config_from_form_texts(const core::LauncherConfig& texts) {

@@ -29,6 +29,8 @@ struct FieldRow {
 
 // The widgets of the tab, in the order they take the keyboard focus.
 struct ServerForm {
+    // Places everything below on the page.
+    platform::GridLayout* grid = nullptr;
     std::unique_ptr<platform::Label> map_label;
     std::unique_ptr<platform::Combobox> map_combobox;
     // Session name, port, query port, RCON port, server password, admin
@@ -55,7 +57,7 @@ struct ServerForm {
     std::unique_ptr<platform::CheckBox> auto_restart_check;
     // A row of its own above the form (row -1), while the form shows defaults
     // taken from a config.json that could not be used.
-    std::unique_ptr<platform::FlowFrame> config_warning_row;
+    std::unique_ptr<platform::Frame> config_warning_row;
     std::unique_ptr<platform::Label> config_warning;
 };
 
@@ -86,7 +88,7 @@ struct ServerTabParts {
 class ServerTab {
 public:
     // The form's rows 0 to 8 on the page, with the mods placeholder handlers.
-    ServerTab(platform::Frame& page, ServerTabParts parts);
+    ServerTab(platform::Container& page, ServerTabParts parts);
     ~ServerTab();
     ServerTab(const ServerTab&) = delete;
     ServerTab& operator=(const ServerTab&) = delete;
@@ -106,7 +108,7 @@ public:
     const std::optional<std::string>& config_problem() const { return problem_; }
     // "安装证书" and "?" beside the mods field, the action bar below, and the
     // status line with the crash-restart option under it.
-    void add_server_buttons(platform::Frame& page);
+    void add_server_buttons(platform::Container& page);
     // Handler of "启动": asks first while the form shows the defaults that an
     // unusable file gave; with an empty admin password asks once whether to
     // make one (是: 16 random letters and digits, and the launcher settings

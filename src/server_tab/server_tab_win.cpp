@@ -57,18 +57,19 @@ constexpr std::array<FieldSpec, 7> FIELDS{{
     {"最大人数", false, &core::LauncherConfig::max_players},
 }};
 
-std::unique_ptr<platform::Label> row_label(platform::Frame& page, std::string_view text, int row) {
+std::unique_ptr<platform::Label> row_label(platform::Container& page, platform::GridLayout& grid, std::string_view text,
+                                          int row) {
     auto label = std::make_unique<platform::Label>(page, std::string(text));
     label->set_width_chars(14);
     label->set_align(platform::Align::right);
-    label->grid({.row = row, .column = 0, .pad = FIELD_PAD});
+    grid.add(*label, {.row = row, .column = 0, .pad = FIELD_PAD});
     return label;
 }
 
-std::unique_ptr<platform::Entry> row_entry(platform::Frame& page, int row) {
+std::unique_ptr<platform::Entry> row_entry(platform::Container& page, platform::GridLayout& grid, int row) {
     auto entry = std::make_unique<platform::Entry>(page);
     entry->set_width_chars(45);
-    entry->grid({.row = row, .column = 1, .pad = FIELD_PAD});
+    grid.add(*entry, {.row = row, .column = 1, .pad = FIELD_PAD});
     return entry;
 }
 
@@ -123,34 +124,36 @@ std::string ServerTab::config_warning_text() const {
            "；下面显示的是它们的默认值。“保存配置”会先备份原文件。";
 }
 
-ServerTab::ServerTab(platform::Frame& page, ServerTabParts parts)
+ServerTab::ServerTab(platform::Container& page, ServerTabParts parts)
     : parts_(parts), record_(parts.record), extras_(parts.extras) {
     ServerForm& f = form_;
+    f.grid = &page.set_layout<platform::GridLayout>();
+    platform::GridLayout& grid = *f.grid;
 
     // Row 0: the map chooser, editable so any map id can be typed.
-    f.map_label = row_label(page, "地图", 0);
+    f.map_label = row_label(page, grid, "地图", 0);
     f.map_combobox = std::make_unique<platform::Combobox>(page);
     std::vector<std::string> names;
     for (const auto& o : MAP_OPTIONS) names.emplace_back(o.display_name);
     f.map_combobox->set_items(names);
     f.map_combobox->set_width_chars(43);
-    f.map_combobox->grid({.row = 0, .column = 1, .pad = FIELD_PAD});
+    grid.add(*f.map_combobox, {.row = 0, .column = 1, .pad = FIELD_PAD});
     f.map_combobox->on_change = [this] { record_.map = map_id_for(form_.map_combobox->text()); };
 
     // Rows 1 to 7.
     for (std::size_t i = 0; i < FIELDS.size(); ++i) {
         const int row = static_cast<int>(i) + 1;
         FieldRow r;
-        r.label = row_label(page, FIELDS[i].label, row);
-        r.entry = row_entry(page, row);
+        r.label = row_label(page, grid, FIELDS[i].label, row);
+        r.entry = row_entry(page, grid, row);
         if (FIELDS[i].masked) r.entry->set_masked(true);
         r.entry->on_change = [this, i] { record_.*FIELDS[i].member = form_.fields[i].entry->text(); };
         f.fields.push_back(std::move(r));
     }
 
     // Row 8: the mods, with the grey hint while empty.
-    f.mods_label = row_label(page, "Mods", MODS_ROW);
-    f.mods_entry = row_entry(page, MODS_ROW);
+    f.mods_label = row_label(page, grid, "Mods", MODS_ROW);
+    f.mods_entry = row_entry(page, grid, MODS_ROW);
     f.mods_entry->on_change = [this] { record_.mods = mods_from_form_text(form_.mods_entry->text()); };
     f.mods_entry->on_focus_in = [this] { on_mods_focus_in(); };
     f.mods_entry->on_focus_out = [this] { on_mods_focus_out(); };
@@ -173,22 +176,24 @@ void ServerTab::load_into_ui(const settings::LoadedConfig& config) {
     f.mods_entry->set_hint_look(config.mods.value_or("").empty());
 }
 
-void ServerTab::add_server_buttons(platform::Frame& page) {
+void ServerTab::add_server_buttons(platform::Container& page) {
     ServerForm& f = form_;
+    platform::GridLayout& grid = *f.grid;
     f.cert_btn = button(page, "安装证书(&I)", 0, [this] { parts_.certificates.install_certs(); });
-    f.cert_btn->grid({.row = MODS_ROW, .column = 2, .pad = SIDE_BUTTON_PAD});
+    grid.add(*f.cert_btn, {.row = MODS_ROW, .column = 2, .pad = SIDE_BUTTON_PAD});
     // Shows "?", and says what it explains to a screen reader.
     f.help_btn = std::make_unique<platform::SymbolButton>(page, "证书说明", "?");
     f.help_btn->set_width_chars(1);
     f.help_btn->on_click = server::show_cert_help;
-    f.help_btn->grid({.row = MODS_ROW, .column = 3, .pad = SIDE_BUTTON_PAD});
+    grid.add(*f.help_btn, {.row = MODS_ROW, .column = 3, .pad = SIDE_BUTTON_PAD});
 
     // Rows 9 to 11: what hosts add to a command line most.
-    f.cluster_id = {row_label(page, "集群ID", CLUSTER_ID_ROW), row_entry(page, CLUSTER_ID_ROW)};
-    f.cluster_dir = {row_label(page, "集群目录", CLUSTER_DIR_ROW), row_entry(page, CLUSTER_DIR_ROW)};
+    f.cluster_id = {row_label(page, grid, "集群ID", CLUSTER_ID_ROW), row_entry(page, grid, CLUSTER_ID_ROW)};
+    f.cluster_dir = {row_label(page, grid, "集群目录", CLUSTER_DIR_ROW), row_entry(page, grid, CLUSTER_DIR_ROW)};
     f.cluster_dir_btn = button(page, "选择…", 8, [this] { choose_cluster_dir(); });
-    f.cluster_dir_btn->grid({.row = CLUSTER_DIR_ROW, .column = 2, .sticky = platform::sticky_w, .pad = SIDE_BUTTON_PAD});
-    f.extra_args = {row_label(page, "额外启动参数", EXTRA_ARGS_ROW), row_entry(page, EXTRA_ARGS_ROW)};
+    grid.add(*f.cluster_dir_btn,
+             {.row = CLUSTER_DIR_ROW, .column = 2, .sticky = platform::sticky_w, .pad = SIDE_BUTTON_PAD});
+    f.extra_args = {row_label(page, grid, "额外启动参数", EXTRA_ARGS_ROW), row_entry(page, grid, EXTRA_ARGS_ROW)};
     // Exactly as typed.
     f.cluster_id.entry->on_change = [this] { extras_.cluster_id = form_.cluster_id.entry->text(); };
     f.cluster_dir.entry->on_change = [this] { extras_.cluster_dir = form_.cluster_dir.entry->text(); };
@@ -198,10 +203,11 @@ void ServerTab::add_server_buttons(platform::Frame& page) {
 
     // The action bar under the labels and fields, over the whole width:
     // its buttons go on in a second row when the page is narrow.
-    f.btn_frame = std::make_unique<platform::FlowFrame>(static_cast<platform::Container&>(page));
+    f.btn_frame = std::make_unique<platform::Frame>(page);
+    auto& actions_flow = f.btn_frame->set_layout<platform::FlowLayout>();
     // Its lower gap goes to the status line below, so the tab is no taller.
-    f.btn_frame->grid({.row = ACTION_ROW, .column = 0, .columnspan = 5, .sticky = platform::sticky_ew,
-                       .pad = {0, 10, 0, 0}});
+    grid.add(*f.btn_frame, {.row = ACTION_ROW, .column = 0, .columnspan = 5, .sticky = platform::sticky_ew,
+                            .pad = {0, 10, 0, 0}});
     struct Action {
         std::string_view caption;
         std::function<void()> handler;
@@ -215,37 +221,39 @@ void ServerTab::add_server_buttons(platform::Frame& page) {
     };
     for (const auto& a : actions) {
         auto b = button(*f.btn_frame, a.caption, 14, a.handler);
-        b->pack({.side = platform::Side::left, .pad = Pad::all(5)});
+        actions_flow.add(*b, Pad::all(5));
         f.action_buttons.push_back(std::move(b));
     }
 
     // What runs, and what happens when it ends by itself.
     // A line too long for the page breaks at its blanks, never cut.
-    f.status_frame = std::make_unique<platform::FlowFrame>(static_cast<platform::Container&>(page));
-    f.status_frame->grid({.row = STATUS_ROW, .column = 0, .columnspan = 5, .sticky = platform::sticky_ew,
-                          .pad = {5, 0, 5, 5}});
+    f.status_frame = std::make_unique<platform::Frame>(page);
+    auto& status_flow = f.status_frame->set_layout<platform::FlowLayout>();
+    grid.add(*f.status_frame, {.row = STATUS_ROW, .column = 0, .columnspan = 5, .sticky = platform::sticky_ew,
+                               .pad = {5, 0, 5, 5}});
     f.status_label = std::make_unique<platform::Label>(*f.status_frame, parts_.supervisor.status_line());
     f.status_label->set_width_chars(60);
     f.status_label->set_wraps(true);
     f.status_label->set_align(platform::Align::left);
-    f.status_label->pack({.side = platform::Side::left, .pad = {0, 0, 15, 0}});
+    status_flow.add(*f.status_label, {0, 0, 15, 0});
     f.auto_restart_check = std::make_unique<platform::CheckBox>(*f.status_frame, "服务器意外退出时自动重启");
     f.auto_restart_check->set_checked(parts_.options.auto_restart_on_crash);
     f.auto_restart_check->on_click = [this] {
         parts_.options.auto_restart_on_crash = form_.auto_restart_check->checked();
         settings::save_tool_options(parts_.paths, parts_.options);
     };
-    f.auto_restart_check->pack({.side = platform::Side::left});
+    status_flow.add(*f.auto_restart_check);
     if (problem_ || !unusable_.empty()) {
         // A row of its own above the form, where it is seen first.
-        f.config_warning_row = std::make_unique<platform::FlowFrame>(static_cast<platform::Container&>(page));
-        f.config_warning_row->grid({.row = -1, .column = 0, .columnspan = 5, .sticky = platform::sticky_ew,
-                                    .pad = {6, 5, 6, 0}});
+        f.config_warning_row = std::make_unique<platform::Frame>(page);
+        auto& warning_flow = f.config_warning_row->set_layout<platform::FlowLayout>();
+        grid.add(*f.config_warning_row, {.row = -1, .column = 0, .columnspan = 5, .sticky = platform::sticky_ew,
+                                         .pad = {6, 5, 6, 0}});
         f.config_warning = std::make_unique<platform::Label>(*f.config_warning_row, config_warning_text());
         f.config_warning->set_text_color(platform::Color::hex(0xB00000));
         f.config_warning->set_notice(true);
         f.config_warning->set_wraps(true);
-        f.config_warning->pack();
+        warning_flow.add(*f.config_warning);
     }
 }
 

@@ -232,7 +232,7 @@ TEST_F(Access, CtrlTabAndCtrlPageKeysSwitchTabsFromAnywhere) {
     pump();
     key(VK_NEXT, true);
     EXPECT_EQ(nb.selected(), 2);
-    EXPECT_TRUE(app_->editors().usersettings_tab().canvas && app_->editors().usersettings_tab().canvas->is_managed())
+    EXPECT_TRUE(app_->editors().usersettings_tab().view && app_->editors().usersettings_tab().page.layout() != nullptr)
         << "the tab is laid out as after a click";
 }
 
@@ -368,13 +368,13 @@ TEST_F(Access, TheNoticeAboveTheSectionsComesIntoViewWithTheFirstHeader) {
     const HWND second = tab.sections[1]->header_frame.hwnd();
     SetFocus(second);
     pump();
-    tab.canvas->yview_moveto(1.0);
+    tab.view->scroll_to(tab.view->content_height());
     pump();
-    ASSERT_GT(tab.canvas->view_top(), 0);
+    ASSERT_GT(tab.view->view_top(), 0);
     // Shift+Tab back from the second header, through the rows, to the first.
     for (int i = 0; i < 400 && GetFocus() != first; ++i) key(VK_TAB, false, true);
     ASSERT_EQ(GetFocus(), first);
-    EXPECT_EQ(tab.canvas->view_top(), 0) << "the notice at the top is in view";
+    EXPECT_EQ(tab.view->view_top(), 0) << "the notice at the top is in view";
     EXPECT_TRUE(tab.notice->is_visible_on_screen());
 }
 
@@ -435,8 +435,8 @@ TEST_F(Access, TheServerTabScrollsToWhatTheKeyboardReaches) {
     SetWindowPos(s.root.hwnd(), nullptr, 0, 0, want.right - want.left, want.bottom - want.top,
                  SWP_NOMOVE | SWP_NOZORDER);
     pump();
-    platform::Canvas& view = s.server_canvas;
-    ASSERT_GT(view.content_bbox().h, view.geometry().h) << "the form is taller than its view";
+    platform::ScrollView& view = s.server_view;
+    ASSERT_GT(view.content_height(), view.geometry().h) << "the form is taller than its view";
     const auto in_view = [&](HWND h) {
         const RECT r = quorvane_test::window_rect(h, view.hwnd());
         RECT client;

@@ -151,7 +151,7 @@ protected:
     }
 
     // The tab is laid out once its selection has been handled.
-    static bool laid_out(editor::SettingsTab& tab) { return tab.canvas && tab.canvas->is_managed(); }
+    static bool laid_out(editor::SettingsTab& tab) { return tab.view && tab.page.layout() != nullptr; }
 
     static void press_left(platform::NativeWindow h, int x = 3, int y = 3) {
         SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
@@ -192,11 +192,26 @@ protected:
     // `views` times as tall as the view: something to scroll through.
     static void expand_until_taller(editor::SettingsTab& tab, int views) {
         for (auto& s : tab.sections) {
-            if (tab.canvas->content_bbox().h >= views * tab.canvas->geometry().h) break;
+            if (tab.view->content_height() >= views * tab.view->geometry().h) break;
             expand(*s);
         }
         pump();
-        EXPECT_GE(tab.canvas->content_bbox().h, views * tab.canvas->geometry().h) << "not enough to scroll";
+        EXPECT_GE(tab.view->content_height(), views * tab.view->geometry().h) << "not enough to scroll";
+    }
+    // The window is one of the section's rows' windows.
+    static bool in_rows_of(editor::SettingsTab& tab, const editor::CollapsibleFrame& s, HWND h) {
+        std::size_t first = 0;
+        for (int i = 0; i < s.index; ++i) first += tab.catalogue[static_cast<std::size_t>(i)].options.size();
+        const std::size_t end = first + tab.catalogue[static_cast<std::size_t>(s.index)].options.size();
+        for (std::size_t i = first; i < end && i < tab.config_rows.size(); ++i) {
+            const editor::RowWindows* w = editor::row_windows(*tab.config_rows[i]);
+            if (!w) continue;
+            for (const platform::Widget* c : std::initializer_list<const platform::Widget*>{
+                     &w->label_widget, w->entry.get(), w->scale.get(), w->value_label.get(), w->true_button.get(),
+                     w->false_button.get()})
+                if (c && h && (c->hwnd() == h || IsChild(c->hwnd(), h))) return true;
+        }
+        return false;
     }
     // The nth row (0 first) of a key on the tab.
     static editor::GameConfigRow& row(editor::SettingsTab& tab, const std::string& key, int nth = 0) {

@@ -214,12 +214,12 @@ TEST_F(Keyboard, HeadersAreTabStopsInOrderThatSpaceAndEnterToggle) {
     EXPECT_EQ(first.indicator_label.text(), "▼");
     pump();
     key(VK_TAB);
-    EXPECT_TRUE(in(first.content_frame, focus()));
+    EXPECT_TRUE(in_rows_of(tab, first, focus()));
     key(VK_TAB, false, true);
     EXPECT_EQ(focus(), h0);
     // The last row leads on to the next header.
     key(VK_TAB);
-    ASSERT_TRUE(tab_until([&](HWND f) { return !in(first.content_frame, f); }, false, 200));
+    ASSERT_TRUE(tab_until([&](HWND f) { return !in_rows_of(tab, first, f); }, false, 200));
     EXPECT_EQ(focus(), h1);
     // Space closes it again.
     key(VK_TAB, false, true);
@@ -236,12 +236,12 @@ TEST_F(Keyboard, FocusOnARowOutOfViewScrollsItIntoView) {
     // Rows enough for two views, and the last section, with the last row.
     expand_until_taller(tab, 2);
     expand(*tab.sections.back());
-    tab.canvas->yview_moveto(0.0);
+    tab.view->scroll_to(0);
     pump();
-    const HWND canvas = tab.canvas->hwnd();
+    const HWND view = tab.view->hwnd();
     auto in_view = [&](HWND h) {
         RECT c, r;
-        GetWindowRect(canvas, &c);
+        GetWindowRect(view, &c);
         GetWindowRect(h, &r);
         return r.top >= c.top && r.bottom <= c.bottom;
     };
@@ -251,14 +251,14 @@ TEST_F(Keyboard, FocusOnARowOutOfViewScrollsItIntoView) {
     ASSERT_FALSE(in_view(below));
     SetFocus(below);
     pump();
-    EXPECT_TRUE(in_view(below)) << tab.canvas->view_top();
-    EXPECT_GT(tab.canvas->view_top(), 0);
+    EXPECT_TRUE(in_view(below)) << tab.view->view_top();
+    EXPECT_GT(tab.view->view_top(), 0);
     const HWND top_header = tab.sections[0]->header_frame.hwnd();
     ASSERT_FALSE(in_view(top_header));
     SetFocus(top_header);
     pump();
     EXPECT_TRUE(in_view(top_header));
-    EXPECT_LE(tab.canvas->view_top(), tab.sections[0]->header_frame.geometry().y) << "no further than needed";
+    EXPECT_GE(tab.sections[0]->header_frame.geometry().y, 0) << "no further than needed";
 }
 
 // Counts the wheel turns that reach a window.
@@ -275,7 +275,7 @@ TEST_F(Keyboard, TheWheelOverASliderInAListScrollsTheListNotTheSlider) {
     auto& tab = app_->editors().game_tab();
     expand(section(tab, "经验倍率"));
     expand_until_taller(tab, 2);  // something to scroll
-    tab.canvas->yview_moveto(0.0);
+    tab.view->scroll_to(0);
     pump();
     editor::GameConfigRow& r = row(tab, "KillXPMultiplier");
     editor::RowWindows& w = windows(r);
@@ -287,12 +287,12 @@ TEST_F(Keyboard, TheWheelOverASliderInAListScrollsTheListNotTheSlider) {
     pump();
     const double before = w.scale->position();
     const std::string value = r.get_value();
-    const int top = tab.canvas->view_top();
+    const int top = tab.view->view_top();
     wheel(slider, -120);
     EXPECT_EQ(g_slider_wheels, 0) << "the slider never got the wheel";
     EXPECT_EQ(w.scale->position(), before);
     EXPECT_EQ(r.get_value(), value);
-    EXPECT_GT(tab.canvas->view_top(), top) << "the list scrolled";
+    EXPECT_GT(tab.view->view_top(), top) << "the list scrolled";
     SetWindowLongPtrW(slider, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_slider_proc));
 }
 

@@ -184,7 +184,7 @@ TEST_F(OutsideEdits, AWorkingCopyHeldAtStartUpIsNeverOverwrittenWithDefaultsUnas
     EXPECT_EQ(row(tab, "KillXPMultiplier").get_value(), "2");
     EXPECT_FALSE(tab.unread_reason);
     EXPECT_TRUE(tab.notice_text.empty());
-    EXPECT_FALSE(tab.notice->is_managed());
+    EXPECT_FALSE(tab.notice->visible());
     save_game();
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].text, "游戏配置已保存！\n更新了 1 个配置项");

@@ -27,7 +27,7 @@ TEST_F(Sections, StartCollapsedWithOnlyTheirHeadersAndNoRowWindows) {
         EXPECT_EQ(s.indicator_label.text(), "▶");
         EXPECT_EQ(s.title_label.text(), titles[i]);
         EXPECT_TRUE(s.header_frame.is_visible_on_screen()) << titles[i];
-        EXPECT_FALSE(s.content_frame.is_managed()) << titles[i];
+        EXPECT_FALSE((s.content_geometry() != platform::Rect{})) << titles[i];
         EXPECT_GT(s.header_frame.geometry().y, last_y) << "headers stack in catalogue order";
         last_y = s.header_frame.geometry().y;
     }
@@ -46,27 +46,27 @@ TEST_F(Sections, ClicksOnTitleAndTriangleToggle) {
     press_left(first.title_label);
     EXPECT_TRUE(first.expanded());
     EXPECT_EQ(first.indicator_label.text(), "▼");
-    EXPECT_TRUE(first.content_frame.is_visible_on_screen());
+    EXPECT_TRUE((first.content_geometry().h > 0));
     for (std::size_t i = 0; i < 12; ++i) {
         ASSERT_NE(editor::row_windows(*tab.config_rows[i]), nullptr);
-        EXPECT_TRUE(editor::row_windows(*tab.config_rows[i])->row_frame.is_visible_on_screen());
+        EXPECT_TRUE(editor::row_windows(*tab.config_rows[i])->label_widget.is_visible_on_screen());
     }
     EXPECT_EQ(editor::row_windows(*tab.config_rows[12]), nullptr) << "other sections wait";
 
     // The content sits right under its own header and pushes the rest down.
     const auto header = first.header_frame.geometry();
-    const auto content = first.content_frame.geometry();
+    const auto content = first.content_geometry();
     EXPECT_GE(content.y, header.bottom());
     EXPECT_LE(content.bottom(), second.header_frame.geometry().y);
     EXPECT_EQ(second.header_frame.geometry().y, second_header_before + content.h);
     // 10 px margins on both sides of the content; the header spans the width.
-    EXPECT_EQ(content.x, first.content_frame.scale(10));
+    EXPECT_EQ(content.x, first.header_frame.scale(10));
     EXPECT_EQ(header.x, 0);
 
     press_left(first.indicator_label);
     EXPECT_FALSE(first.expanded());
     EXPECT_EQ(first.indicator_label.text(), "▶");
-    EXPECT_FALSE(first.content_frame.is_managed());
+    EXPECT_FALSE((first.content_geometry() != platform::Rect{}));
     EXPECT_EQ(second.header_frame.geometry().y, second_header_before);
 
     // The grey bar right of the title does nothing.
@@ -80,22 +80,24 @@ TEST_F(Sections, ExpandingALaterSectionPlacesItsContentUnderItsOwnHeader) {
     auto& third = *tab.sections[2];
     expand(third);
     expand(*tab.sections[0]);
-    EXPECT_GE(third.content_frame.geometry().y, third.header_frame.geometry().bottom());
-    EXPECT_LE(third.content_frame.geometry().bottom(), tab.sections[3]->header_frame.geometry().y);
-    EXPECT_LE(tab.sections[0]->content_frame.geometry().bottom(), tab.sections[1]->header_frame.geometry().y);
+    EXPECT_GE(third.content_geometry().y, third.header_frame.geometry().bottom());
+    EXPECT_LE(third.content_geometry().bottom(), tab.sections[3]->header_frame.geometry().y);
+    EXPECT_LE(tab.sections[0]->content_geometry().bottom(), tab.sections[1]->header_frame.geometry().y);
 }
 
 TEST_F(Sections, ScrollRegionFollowsTheContent) {
     auto& tab = app_->editors().game_tab();
-    const int before = tab.canvas->scroll_region().h;
+    const int before = tab.view->content_height();
     press_left(tab.sections[5]->title_label);  // 18 rows
     pump();
-    const int grown = tab.canvas->scroll_region().h;
-    EXPECT_EQ(grown, before + tab.sections[5]->content_frame.geometry().h);
-    EXPECT_EQ(tab.canvas->scroll_region(), tab.canvas->content_bbox());
+    const int grown = tab.view->content_height();
+    EXPECT_EQ(grown, before + tab.sections[5]->content_geometry().h);
+    SCROLLINFO si{sizeof si, SIF_RANGE};
+    GetScrollInfo(tab.view->hwnd(), SB_VERT, &si);
+    EXPECT_EQ(si.nMax + 1, grown) << "the scrollbar reaches the end";
     press_left(tab.sections[5]->title_label);
     pump();
-    EXPECT_EQ(tab.canvas->scroll_region().h, before);
+    EXPECT_EQ(tab.view->content_height(), before);
 }
 
 TEST_F(Sections, EditsSurviveFoldingAndTakePartInSave) {
@@ -119,9 +121,11 @@ TEST_F(Sections, HeaderColoursAndFonts) {
     ReleaseDC(s.header_frame.hwnd(), dc);
     EXPECT_EQ(c, RGB(0xd0, 0xd0, 0xd0));
     expand(s);
-    HDC cdc = GetDC(s.content_frame.hwnd());
-    const COLORREF gap = GetPixel(cdc, 1, 0);
-    ReleaseDC(s.content_frame.hwnd(), cdc);
+    // The gap above the first row, on the section's band.
+    const auto band = s.content_geometry();
+    HDC cdc = GetDC(s.view.hwnd());
+    const COLORREF gap = GetPixel(cdc, band.x + 1, band.y);
+    ReleaseDC(s.view.hwnd(), cdc);
     EXPECT_EQ(gap, RGB(0xf5, 0xf5, 0xf5));
 }
 
@@ -147,7 +151,8 @@ TEST_F(Sections, UnderAHighContrastSchemeEveryColourIsTheSystems) {
     const auto bar = s.header_frame.geometry();
     EXPECT_EQ(pixel(s.header_frame, bar.w - 5, bar.h / 2), face) << "the header bar, #d0d0d0 otherwise";
     EXPECT_EQ(pixel(s.title_label, 0, 0), face) << "the title's background";
-    EXPECT_EQ(pixel(s.content_frame, 1, 0), face) << "the section, #f5f5f5 otherwise";
+    const auto band = s.content_geometry();
+    EXPECT_EQ(pixel(s.view, band.x + 1, band.y), face) << "the section, #f5f5f5 otherwise";
     // The title's text in the system's text colour, not black.
     RECT r;
     GetClientRect(s.title_label.hwnd(), &r);

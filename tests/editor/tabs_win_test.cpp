@@ -24,9 +24,9 @@ TEST_F(Tabs, LaidOutOnlyAfterTheirFirstSelection) {
     EXPECT_EQ(shell().notebook.selected(), 0);
     EXPECT_FALSE(game.initialized);
     // Not even the scroll container's windows exist yet.
-    EXPECT_EQ(game.canvas, nullptr);
+    EXPECT_EQ(game.view, nullptr);
     EXPECT_EQ(game.btn_frame, nullptr);
-    EXPECT_EQ(user.canvas, nullptr);
+    EXPECT_EQ(user.view, nullptr);
     EXPECT_EQ(user.btn_frame, nullptr);
     // Every row holds its value from start-up; the windows come later.
     EXPECT_EQ(game.config_rows.size(), 111u);
@@ -35,32 +35,32 @@ TEST_F(Tabs, LaidOutOnlyAfterTheirFirstSelection) {
     EXPECT_TRUE(game.sections.empty());
 
     app_->editors().on_mousewheel(-120);  // a turn before the first selection scrolls nothing
-    EXPECT_EQ(game.canvas, nullptr);
+    EXPECT_EQ(game.view, nullptr);
     // Laid out as it is selected, with no turn of the event loop between.
     SendMessageW(shell().notebook.hwnd(), TCM_SETCURFOCUS, 1, 0);
     if (shell().notebook.selected() != 1) shell().notebook.select(1);
-    ASSERT_NE(game.canvas, nullptr);
-    EXPECT_TRUE(game.canvas->is_managed());
+    ASSERT_NE(game.view, nullptr);
+    EXPECT_NE(game.page.layout(), nullptr);
     pump();
     EXPECT_TRUE(game.initialized);
-    EXPECT_EQ(game.canvas->content(), game.scrollable_frame.get());
-    // The page holds the canvas and the button bar, in that order.
+    EXPECT_EQ(game.view->layout(), game.list);
+    // The page holds the view and the button bar, in that order.
     ASSERT_EQ(game.page.children().size(), 2u);
-    EXPECT_EQ(game.page.children()[0], game.canvas.get());
+    EXPECT_EQ(game.page.children()[0], game.view.get());
     EXPECT_EQ(game.page.children()[1], game.btn_frame.get());
-    // Button bar along the bottom, under the canvas; the canvas's scrollbar
+    // Button bar along the bottom, under the view; the view's scrollbar
     // along the page's right edge.
-    const auto canvas = game.canvas->geometry();
+    const auto view = game.view->geometry();
     const auto buttons = game.btn_frame->geometry();
-    EXPECT_GE(buttons.y, canvas.bottom());
-    EXPECT_TRUE(GetWindowLongW(game.canvas->hwnd(), GWL_STYLE) & WS_VSCROLL);
+    EXPECT_GE(buttons.y, view.bottom());
+    EXPECT_TRUE(GetWindowLongW(game.view->hwnd(), GWL_STYLE) & WS_VSCROLL);
     RECT page_rc;
     GetClientRect(game.page.hwnd(), &page_rc);
-    EXPECT_EQ(canvas.right(), page_rc.right);
+    EXPECT_EQ(view.right(), page_rc.right);
     SCROLLBARINFO sbi{};
     sbi.cbSize = sizeof sbi;
-    ASSERT_TRUE(GetScrollBarInfo(game.canvas->hwnd(), OBJID_VSCROLL, &sbi));
-    EXPECT_EQ(sbi.rcScrollBar.right, quorvane_test::window_rect(game.canvas->hwnd()).right);
+    ASSERT_TRUE(GetScrollBarInfo(game.view->hwnd(), OBJID_VSCROLL, &sbi));
+    EXPECT_EQ(sbi.rcScrollBar.right, quorvane_test::window_rect(game.view->hwnd()).right);
     EXPECT_EQ(buttons.x, game.btn_frame->scale(5));
     EXPECT_EQ(window_text(game.save_button->hwnd()), "保存游戏配置(&S)");
     EXPECT_EQ(window_text(game.reset_button->hwnd()), "重置为默认(&D)");
@@ -74,21 +74,21 @@ TEST_F(Tabs, LaidOutOnlyAfterTheirFirstSelection) {
     shell().notebook.select(0);
     pump();
     EXPECT_TRUE(user.initialized);
-    ASSERT_NE(user.canvas, nullptr);
+    ASSERT_NE(user.view, nullptr);
     EXPECT_FALSE(user.page.is_visible_on_screen());
     select(2);
-    EXPECT_TRUE(user.canvas->is_managed());
+    EXPECT_NE(user.page.layout(), nullptr);
     EXPECT_EQ(window_text(user.save_button->hwnd()), "保存用户设置(&S)");
     EXPECT_EQ(user.sections.size(), 10u);
     EXPECT_EQ(user.config_rows.size(), 86u);
     // A later selection lays it out again, with the same result.
-    const auto before = user.canvas->geometry();
+    const auto before = user.view->geometry();
     select(0);
     select(2);
-    EXPECT_EQ(user.canvas->geometry(), before);
+    EXPECT_EQ(user.view->geometry(), before);
 }
 
-TEST_F(Tabs, WheelScrollsTheSelectedTabsCanvasByWholeNotches) {
+TEST_F(Tabs, WheelScrollsTheSelectedTabsListByWholeNotches) {
     open();
     select(2);
     select(1);
@@ -97,58 +97,58 @@ TEST_F(Tabs, WheelScrollsTheSelectedTabsCanvasByWholeNotches) {
     expand(section(game, "经验倍率"));  // the row the wheel turns over below
     for (auto* tab : {&game, &user}) expand_until_taller(*tab, 2);
     // The clicks left the focus on the last header opened, which the view followed.
-    game.canvas->yview_moveto(0.0);
-    user.canvas->yview_moveto(0.0);
-    const int unit = game.canvas->geometry().h / 10;
+    game.view->scroll_to(0);
+    user.view->scroll_to(0);
+    const int unit = game.view->geometry().h / 10;
     ASSERT_GT(unit, 0);
     const auto close_to = [](int a, int b) { return std::abs(a - b) <= 3; };
 
-    wheel(game.canvas->hwnd(), 60);
-    EXPECT_EQ(game.canvas->view_top(), 0);
-    wheel(game.canvas->hwnd(), -360);
-    EXPECT_TRUE(close_to(game.canvas->view_top(), 3 * unit)) << game.canvas->view_top() << " vs " << 3 * unit;
-    wheel(game.canvas->hwnd(), 180);
-    EXPECT_TRUE(close_to(game.canvas->view_top(), 2 * unit)) << game.canvas->view_top();
-    wheel(game.canvas->hwnd(), 120);
-    EXPECT_TRUE(close_to(game.canvas->view_top(), unit)) << game.canvas->view_top();
-    wheel(game.canvas->hwnd(), -60);
-    EXPECT_TRUE(close_to(game.canvas->view_top(), unit));
-    // Anywhere over the window: a turn over a row still scrolls the canvas.
+    wheel(game.view->hwnd(), 60);
+    EXPECT_EQ(game.view->view_top(), 0);
+    wheel(game.view->hwnd(), -360);
+    EXPECT_TRUE(close_to(game.view->view_top(), 3 * unit)) << game.view->view_top() << " vs " << 3 * unit;
+    wheel(game.view->hwnd(), 180);
+    EXPECT_TRUE(close_to(game.view->view_top(), 2 * unit)) << game.view->view_top();
+    wheel(game.view->hwnd(), 120);
+    EXPECT_TRUE(close_to(game.view->view_top(), unit)) << game.view->view_top();
+    wheel(game.view->hwnd(), -60);
+    EXPECT_TRUE(close_to(game.view->view_top(), unit));
+    // Anywhere over the window: a turn over a row still scrolls the list.
     wheel(windows(row(game, "KillXPMultiplier")).label_widget.parent()->hwnd(), -120);
-    EXPECT_TRUE(close_to(game.canvas->view_top(), 2 * unit)) << game.canvas->view_top();
-    EXPECT_EQ(user.canvas->view_top(), 0) << "only the selected tab scrolls";
+    EXPECT_TRUE(close_to(game.view->view_top(), 2 * unit)) << game.view->view_top();
+    EXPECT_EQ(user.view->view_top(), 0) << "only the selected tab scrolls";
 
     select(2);
-    const int top_game = game.canvas->view_top();
-    wheel(user.canvas->hwnd(), -360);
-    EXPECT_TRUE(close_to(user.canvas->view_top(), 3 * (user.canvas->geometry().h / 10)));
-    EXPECT_EQ(game.canvas->view_top(), top_game);
+    const int top_game = game.view->view_top();
+    wheel(user.view->hwnd(), -360);
+    EXPECT_TRUE(close_to(user.view->view_top(), 3 * (user.view->geometry().h / 10)));
+    EXPECT_EQ(game.view->view_top(), top_game);
 
     select(0);
-    const int top_user = user.canvas->view_top();
+    const int top_user = user.view->view_top();
     wheel(shell().server_frame.hwnd(), -360);
     wheel(shell().server_frame.hwnd(), 360);
-    EXPECT_EQ(user.canvas->view_top(), top_user);
-    EXPECT_EQ(game.canvas->view_top(), top_game);
+    EXPECT_EQ(user.view->view_top(), top_user);
+    EXPECT_EQ(game.view->view_top(), top_game);
 }
 
 TEST_F(Tabs, TheLogPanelStillScrollsItselfUnderTheWheel) {
     open();
     select(1);
     expand_until_taller(app_->editors().game_tab(), 2);
-    app_->editors().game_tab().canvas->yview_moveto(0.0);  // the view followed the focus to the last header opened
+    app_->editors().game_tab().view->scroll_to(0);  // the view followed the focus to the last header opened
     for (int i = 0; i < 80; ++i) app_->log("第 " + std::to_string(i) + " 行");
     pump();
     const HWND log = shell().log_box.hwnd();
     const auto first_line = [&] { return shell().log_box.first_visible_line(); };
     const std::size_t at_end = first_line();
     ASSERT_GT(at_end, 10u);
-    const int top = app_->editors().game_tab().canvas->view_top();
+    const int top = app_->editors().game_tab().view->view_top();
     wheel(log, 360);
     EXPECT_LT(first_line(), at_end) << "the log scrolled itself";
-    EXPECT_EQ(app_->editors().game_tab().canvas->view_top(), top) << "already at the top, it stays";
+    EXPECT_EQ(app_->editors().game_tab().view->view_top(), top) << "already at the top, it stays";
     wheel(log, -240);
-    EXPECT_GT(app_->editors().game_tab().canvas->view_top(), top) << "and the selected canvas scrolled too";
+    EXPECT_GT(app_->editors().game_tab().view->view_top(), top) << "and the selected list scrolled too";
 }
 
 TEST_F(Tabs, SaveShowsTheWritersCountAndLogsAfterTheDialog) {

@@ -40,11 +40,11 @@ protected:
     void SetUp() override {
         top = std::make_unique<TopLevel>("log view under test", 600, 400);
         frame = std::make_unique<Frame>(*top);
-        frame->pack({.fill = Fill::both, .expand = true});
+        top->set_layout<StackLayout>().add(*frame, {.fill = Fill::both, .expand = true});
         view = std::make_unique<LogView>(*frame);
         view->set_width_chars(40);
         view->set_height_lines(5);
-        view->pack();
+        frame->set_layout<StackLayout>().add(*view);
         top->show();
         SetForegroundWindow(top->hwnd());
         settle();

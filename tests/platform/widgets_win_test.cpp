@@ -37,11 +37,13 @@ class Widgets : public ::testing::Test {
 protected:
     std::unique_ptr<TopLevel> top;
     std::unique_ptr<Frame> frame;
+    StackLayout* stack = nullptr;  // the frame's
 
     void SetUp() override {
         top = std::make_unique<TopLevel>("widgets under test", 600, 400);
         frame = std::make_unique<Frame>(*top);
-        frame->pack({.fill = Fill::both, .expand = true});
+        top->set_layout<StackLayout>().add(*frame, {.fill = Fill::both, .expand = true});
+        stack = &frame->set_layout<StackLayout>();
         top->show();
         SetForegroundWindow(top->hwnd());
         flush_layout();
@@ -59,7 +61,7 @@ protected:
 
 TEST_F(Widgets, EntryNotifiesAfterEveryKindOfChange) {
     Entry e(*frame);
-    e.pack();
+    stack->add(e);
     settle();
     std::vector<std::string> seen;
     e.on_change = [&] { seen.push_back(e.text()); };
@@ -96,7 +98,7 @@ TEST_F(Widgets, EntryTypingAfterTheEndGoesAtTheEnd) {
     Entry e(*frame);
     e.set_width_chars(45);
     e.set_text("27020");
-    e.pack();
+    stack->add(e);
     settle();
     int n = GetWindowTextLengthW(e.hwnd());
     SendMessageW(e.hwnd(), EM_SETSEL, n, n);
@@ -106,7 +108,7 @@ TEST_F(Widgets, EntryTypingAfterTheEndGoesAtTheEnd) {
 
 TEST_F(Widgets, MaskedEntryShowsMaskCharactersButHoldsTheText) {
     Entry e(*frame);
-    e.pack();
+    stack->add(e);
     e.set_masked(true);
     type(e.hwnd(), L"pw密码");
     EXPECT_NE(SendMessageW(e.hwnd(), EM_GETPASSWORDCHAR, 0, 0), 0);
@@ -117,7 +119,7 @@ TEST_F(Widgets, MaskedEntryShowsMaskCharactersButHoldsTheText) {
 
 TEST_F(Widgets, EntryTextColourIsWhatTheControlIsPaintedWith) {
     Entry e(*frame);
-    e.pack();
+    stack->add(e);
     settle();
     e.set_text_color(Color::hex(0xBEBEBE));
     HDC dc = GetDC(e.hwnd());
@@ -131,8 +133,8 @@ TEST_F(Widgets, EntryTextColourIsWhatTheControlIsPaintedWith) {
 TEST_F(Widgets, FocusInAndOutReachTheEntryAndTheDropDownList) {
     Entry a(*frame);
     Combobox c(*frame);
-    a.pack();
-    c.pack();
+    stack->add(a);
+    stack->add(c);
     settle();
     std::vector<std::string> events;
     a.on_focus_in = [&] { events.push_back("entry in"); };
@@ -149,7 +151,7 @@ TEST_F(Widgets, ComboboxPickAndTypeBothChangeTheTextAndNotify) {
     Combobox c(*frame);
     c.set_items({"孤岛 (TheIsland_WP)", "焦土 (ScorchedEarth_WP)"});
     c.set_width_chars(43);
-    c.pack();
+    stack->add(c);
     settle();
     EXPECT_EQ(c.items(), (std::vector<std::string>{"孤岛 (TheIsland_WP)", "焦土 (ScorchedEarth_WP)"}));
     std::vector<std::string> seen;
@@ -177,7 +179,7 @@ TEST_F(Widgets, ComboboxPickAndTypeBothChangeTheTextAndNotify) {
 TEST_F(Widgets, SliderCallsBackOnlyForTheUsersMoves) {
     Slider s(*frame, 0, 100);
     s.set_width_px(150);
-    s.pack();
+    stack->add(s);
     settle();
     std::vector<double> seen;
     s.on_user_change = [&](double v) { seen.push_back(v); };
@@ -216,12 +218,13 @@ TEST_F(Widgets, SliderCallsBackOnlyForTheUsersMoves) {
 
 TEST_F(Widgets, ToggleButtonsShowTheStateSetFromCode) {
     Frame pair(*frame);
-    pair.pack();
+    stack->add(pair);
     ToggleButton yes(pair, "True - 启用"), no(pair, "False - 禁用");
     yes.set_width_chars(12);
     no.set_width_chars(12);
-    yes.pack({.side = Side::left, .pad = Pad::xy(2, 0)});
-    no.pack({.side = Side::left, .pad = Pad::xy(2, 0)});
+    auto& row = pair.set_layout<StackLayout>();
+    row.add(yes, {.side = Side::left, .pad = Pad::xy(2, 0)});
+    row.add(no, {.side = Side::left, .pad = Pad::xy(2, 0)});
     settle();
     int clicks = 0;
     yes.on_click = [&] {
@@ -244,8 +247,8 @@ TEST_F(Widgets, ToggleButtonsShowTheStateSetFromCode) {
 TEST_F(Widgets, LabelIsAStaticControlWithItsClicksHandCursorAndColours) {
     Label l(*frame, "Made by Velmaris");
     Label other(*frame, "other");
-    l.pack({.side = Side::left});
-    other.pack({.side = Side::left, .pad = {20, 0, 0, 0}});
+    stack->add(l, {.side = Side::left});
+    stack->add(other, {.side = Side::left, .pad = {20, 0, 0, 0}});
     settle();
     // A STATIC of its own, first child of the parent, showing its text.
     ASSERT_NE(l.hwnd(), nullptr);
@@ -293,8 +296,8 @@ TEST_F(Widgets, LabelIsAStaticControlWithItsClicksHandCursorAndColours) {
     EXPECT_EQ(pixel_at(mid_x, g.y + 1), RGB(0xFF, 0x00, 0xFF));
     EXPECT_EQ(pixel_at(g.right() + 5, g.y + 1), face);
 
-    // Out of the layout: neither shown, drawn nor clickable.
-    l.forget();
+    // Hidden: neither shown, drawn nor clickable.
+    l.set_visible(false);
     settle();
     EXPECT_FALSE(l.is_visible_on_screen());
     EXPECT_EQ(pixel_at(mid_x, g.y + 1), face);
@@ -302,7 +305,7 @@ TEST_F(Widgets, LabelIsAStaticControlWithItsClicksHandCursorAndColours) {
 
 TEST_F(Widgets, AnExceptionInAHandlerIsLoggedOnceWithWhatWasBeingDone) {
     Button button(*frame, "按钮");
-    button.pack();
+    stack->add(button);
     settle();
     button.on_click = [] { throw std::runtime_error("click"); };
     set_ctrl_shortcut('S', [] { throw std::runtime_error("save"); });
@@ -347,8 +350,8 @@ TEST_F(Widgets, AnExceptionInAHandlerIsLoggedOnceWithWhatWasBeingDone) {
 TEST_F(Widgets, LinkTakesTheFocusAndOpensOnClickEnterAndSpace) {
     Entry before(*frame);
     Link link(*frame, "Made by Velmaris");
-    before.pack({.side = Side::left});
-    link.pack({.side = Side::left});
+    stack->add(before, {.side = Side::left});
+    stack->add(link, {.side = Side::left});
     settle();
     wchar_t cls[32] = {};
     GetClassNameW(link.hwnd(), cls, 32);
@@ -372,17 +375,20 @@ TEST_F(Widgets, LinkTakesTheFocusAndOpensOnClickEnterAndSpace) {
     EXPECT_EQ(opened, 3) << "a click";
 }
 
-TEST_F(Widgets, StackPlacesAfterASiblingAndForgetsAndRestores) {
-    Frame header1(*frame), header2(*frame), content1(*frame);
+TEST_F(Widgets, StackLeavesOutAHiddenItemAndPlacesItAgainWhenShown) {
+    Frame header1(*frame), header2(*frame), content1(*frame), outside(*frame);
     for (Frame* f : {&header1, &header2, &content1}) f->set_height_px(20);
-    header1.pack({.fill = Fill::x, .pad = {0, 10, 0, 0}});
-    header2.pack({.fill = Fill::x, .pad = {0, 10, 0, 0}});
+    content1.set_visible(false);
+    stack->add(header1, {.fill = Fill::x, .pad = {0, 10, 0, 0}});
+    stack->add(content1, {.fill = Fill::x, .pad = {10, 0, 10, 0}});
+    stack->add(header2, {.fill = Fill::x, .pad = {0, 10, 0, 0}});
     settle();
     int h2_top = quorvane_test::window_rect(header2.hwnd(), frame->hwnd()).top;
-    EXPECT_FALSE(IsWindowVisible(content1.hwnd())) << "not in the layout: not shown";
+    EXPECT_FALSE(IsWindowVisible(content1.hwnd())) << "hidden: not shown";
+    EXPECT_FALSE(IsWindowVisible(outside.hwnd())) << "in no layout: not shown";
 
-    // Placed directly after the first header, it pushes the second one down.
-    content1.pack({.fill = Fill::x, .pad = {10, 0, 10, 0}, .after = &header1});
+    // Shown, directly after the first header, it pushes the second one down.
+    content1.set_visible(true);
     settle();
     EXPECT_TRUE(content1.is_visible_on_screen());
     RECT c = quorvane_test::window_rect(content1.hwnd(), frame->hwnd());
@@ -390,7 +396,7 @@ TEST_F(Widgets, StackPlacesAfterASiblingAndForgetsAndRestores) {
     EXPECT_EQ(c.left, top->scale(10));
     EXPECT_EQ(quorvane_test::window_rect(header2.hwnd(), frame->hwnd()).top, h2_top + top->scale(20));
 
-    content1.forget();
+    content1.set_visible(false);
     settle();
     EXPECT_FALSE(content1.is_visible_on_screen());
     EXPECT_EQ(quorvane_test::window_rect(header2.hwnd(), frame->hwnd()).top, h2_top);
@@ -398,16 +404,17 @@ TEST_F(Widgets, StackPlacesAfterASiblingAndForgetsAndRestores) {
 
 TEST_F(Widgets, FramesAskForTheSizeOfTheirChildren) {
     Frame outer(*frame);
-    outer.pack({.anchor = Anchor::nw});
+    stack->add(outer, {.anchor = Anchor::nw});
     Frame inner(outer);
-    inner.pack({.pad = Pad::all(5)});
+    outer.set_layout<StackLayout>().add(inner, {.pad = Pad::all(5)});
     Label a(inner, "a"), b(inner, "b");
     a.set_width_px(100);
     a.set_height_px(20);
     b.set_width_px(30);
     b.set_height_px(40);
-    a.grid({.row = 0, .column = 0});
-    b.grid({.row = 1, .column = 1, .pad = {0, 0, 10, 0}});
+    auto& grid = inner.set_layout<GridLayout>();
+    grid.add(a, {.row = 0, .column = 0});
+    grid.add(b, {.row = 1, .column = 1, .pad = {0, 0, 10, 0}});
     settle();
     EXPECT_EQ(inner.geometry().w, top->scale(140));
     EXPECT_EQ(inner.geometry().h, top->scale(60));
@@ -419,56 +426,49 @@ TEST_F(Widgets, FramesAskForTheSizeOfTheirChildren) {
     EXPECT_EQ(outer.geometry().h, top->scale(110));
 }
 
-TEST_F(Widgets, CanvasScrollsByTenthsWithinItsRegionAndItsScrollbarFollows) {
-    Canvas canvas(*frame);
-    canvas.pack({.side = Side::left, .fill = Fill::both, .expand = true});
-    Frame inner(canvas);
-    Label tall(inner, "tall");
+TEST_F(Widgets, AScrollViewScrollsByTenthsWithinItsContentAndItsScrollbarFollows) {
+    ScrollView view(*frame);
+    stack->add(view, {.side = Side::left, .fill = Fill::both, .expand = true});
+    Label tall(view, "tall");
     tall.set_height_px(2000);
     tall.set_width_px(100);
-    tall.pack();
-    std::vector<Size> resized;
-    canvas.on_content_resized = [&](Size s) { resized.push_back(s); };
-    canvas.set_content(inner);
+    view.set_layout<StackLayout>().add(tall, {.anchor = Anchor::nw});
     settle();
-    ASSERT_EQ(resized.size(), 1u);
-    EXPECT_EQ(canvas.scroll_region(), (Rect{0, 0, top->scale(100), top->scale(2000)})) << "it follows the content";
-    int view_h = canvas.geometry().h;
+    EXPECT_EQ(view.content_height(), top->scale(2000)) << "it follows the content";
+    int view_h = view.geometry().h;
 
-    canvas.scroll_units(1);
-    EXPECT_EQ(canvas.view_top(), static_cast<int>(0.1 * view_h));
-    EXPECT_EQ(quorvane_test::window_rect(inner.hwnd(), canvas.hwnd()).top, -canvas.view_top());
-    canvas.scroll_units(-3);
-    EXPECT_EQ(canvas.view_top(), 0) << "clamped at the top";
-    canvas.scroll_units(1000);
-    EXPECT_EQ(canvas.view_top(), top->scale(2000) - view_h) << "clamped at the end";
+    view.scroll_units(1);
+    EXPECT_EQ(view.view_top(), static_cast<int>(0.1 * view_h));
+    EXPECT_EQ(quorvane_test::window_rect(tall.hwnd(), view.hwnd()).top, -view.view_top()) << "the child moved";
+    view.scroll_units(-3);
+    EXPECT_EQ(view.view_top(), 0) << "clamped at the top";
+    view.scroll_units(1000);
+    EXPECT_EQ(view.view_top(), top->scale(2000) - view_h) << "clamped at the end";
 
     SCROLLINFO si{sizeof si, SIF_ALL};
-    GetScrollInfo(canvas.hwnd(), SB_VERT, &si);
-    EXPECT_EQ(si.nPos, canvas.view_top());
+    GetScrollInfo(view.hwnd(), SB_VERT, &si);
+    EXPECT_EQ(si.nPos, view.view_top());
     EXPECT_EQ(static_cast<int>(si.nPage), view_h);
+    EXPECT_EQ(si.nMax + 1, view.content_height());
 
     // Its scrollbar scrolls it.
-    SendMessageW(canvas.hwnd(), WM_VSCROLL, SB_TOP, 0);
-    EXPECT_EQ(canvas.view_top(), 0);
-    SendMessageW(canvas.hwnd(), WM_VSCROLL, SB_LINEDOWN, 0);
-    EXPECT_EQ(canvas.view_top(), static_cast<int>(0.1 * view_h));
-    auto [first, last] = canvas.yview();
-    EXPECT_NEAR(first, 0.1 * view_h / top->scale(2000), 1e-3);
-    EXPECT_NEAR(last - first, static_cast<double>(view_h) / top->scale(2000), 1e-3);
+    SendMessageW(view.hwnd(), WM_VSCROLL, SB_TOP, 0);
+    EXPECT_EQ(view.view_top(), 0);
+    SendMessageW(view.hwnd(), WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(view.view_top(), static_cast<int>(0.1 * view_h));
+    SendMessageW(view.hwnd(), WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(view.view_top(), top->scale(2000) - view_h);
 
-    // The content shrinking pulls the view back into the region.
-    canvas.scroll_units(1000);
+    // The content shrinking pulls the view back within it.
     tall.set_height_px(100);
     settle();
-    EXPECT_EQ(resized.size(), 2u);
-    EXPECT_EQ(canvas.scroll_region(), (Rect{0, 0, top->scale(100), top->scale(100)}));
-    EXPECT_EQ(canvas.view_top(), 0);
+    EXPECT_EQ(view.content_height(), top->scale(100));
+    EXPECT_EQ(view.view_top(), 0);
 }
 
 TEST_F(Widgets, NotebookReportsEveryChangeOnceWhateverCausedIt) {
     Notebook nb(*frame);
-    nb.pack({.fill = Fill::both, .expand = true});
+    stack->add(nb, {.fill = Fill::both, .expand = true});
     Frame p0(nb), p1(nb), p2(nb);
     nb.add(p0, "服务器配置");
     nb.add(p1, "游戏配置");
@@ -519,7 +519,7 @@ TEST_F(Widgets, TabAndShiftTabMoveTheFocusThroughTheControls) {
     Entry a(*frame), b(*frame);
     Button c(*frame, "c");
     Label not_a_stop(*frame, "label");
-    for (Widget* w : std::initializer_list<Widget*>{&a, &not_a_stop, &b, &c}) w->pack();
+    for (Widget* w : std::initializer_list<Widget*>{&a, &not_a_stop, &b, &c}) stack->add(*w);
     settle();
     a.set_focus();
     quorvane_test::press_tab(false);
@@ -535,7 +535,7 @@ TEST_F(Widgets, TabAndShiftTabMoveTheFocusThroughTheControls) {
 TEST_F(Widgets, TheWheelHookSeesEveryTurnOverTheApplicationAndTheControlStillScrolls) {
     LogView log(*frame);
     log.set_height_lines(3);
-    log.pack({.fill = Fill::x});
+    stack->add(log, {.fill = Fill::x});
     settle();
     for (int i = 0; i < 40; ++i) log.append("line\n");
     SendMessageW(log.hwnd(), WM_VSCROLL, SB_TOP, 0);
@@ -578,7 +578,7 @@ TEST(TopLevelWindow, OpensWithinTheWorkAreaAndKeepsWhatItsWidgetsNeed) {
     Frame f(t);
     f.set_width_px(250);
     f.set_height_px(200);
-    f.pack();
+    t.set_layout<StackLayout>().add(f);
     flush_layout();
     MINMAXINFO mmi{};
     SendMessageW(t.hwnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
@@ -592,9 +592,9 @@ TEST_F(Widgets, ADpiChangeRescalesSizesAndFonts) {
     Label fixed(*frame, "fixed");
     fixed.set_width_px(100);
     fixed.set_height_px(20);
-    fixed.pack({.anchor = Anchor::nw, .pad = {10, 5, 0, 0}});
+    stack->add(fixed, {.anchor = Anchor::nw, .pad = {10, 5, 0, 0}});
     Entry e(*frame);
-    e.pack({.anchor = Anchor::nw});
+    stack->add(e, {.anchor = Anchor::nw});
     settle();
     const int dpi = top->dpi();
     auto font_height = [&] {
@@ -666,8 +666,8 @@ TEST(Widgets_, ObjectsAndWindowsMayEndInEitherOrder) {
     auto top = std::make_unique<TopLevel>("order", 200, 100);
     auto frame = std::make_unique<Frame>(*top);
     auto entry = std::make_unique<Entry>(*frame);
-    frame->pack();
-    entry->pack();
+    top->set_layout<StackLayout>().add(*frame);
+    frame->set_layout<StackLayout>().add(*entry);
     int changes = 0;
     entry->on_change = [&] { ++changes; };
     // The frame goes first: the entry's window goes with it, its object stays harmless.
@@ -699,7 +699,7 @@ TEST_F(Widgets, AControlSubclassedAfterOursKeepsItsWidgetAndEndsCleanlyInEitherO
     for (const Case& c : {Case{"the other procedure leaves first", true},
                           Case{"the widget goes while the other is in front", false}}) {
         auto e = std::make_unique<Entry>(*frame);
-        e->pack();
+        stack->add(*e);
         settle();
         const HWND h = e->hwnd();
         int changes = 0;
@@ -729,9 +729,9 @@ TEST_F(Widgets, AControlSubclassedAfterOursKeepsItsWidgetAndEndsCleanlyInEitherO
 
 TEST_F(Widgets, ANewSizeIsLaidOutInItsWmSizeAndAChangeWithoutPostingAnything) {
     Label l(*frame, "short");
-    l.pack({.side = Side::top, .anchor = Anchor::w});
+    stack->add(l, {.side = Side::top, .anchor = Anchor::w});
     Frame filler(*frame);
-    filler.pack({.fill = Fill::both, .expand = true});
+    stack->add(filler, {.fill = Fill::both, .expand = true});
     settle();
     ASSERT_EQ(HIWORD(GetQueueStatus(QS_POSTMESSAGE)), 0);
 
@@ -764,18 +764,16 @@ namespace {
 // on in more rows and the content grows taller, so the view can scroll to
 // them; wider again, they come back into fewer rows.
 TEST_F(Widgets, AFlowWrapsToTheWidthItIsGivenAndItsParentMakesRoomForTheRows) {
-    Canvas canvas(*frame);
-    canvas.pack({.fill = Fill::both, .expand = true});
-    Frame content(static_cast<Container&>(canvas));
-    canvas.set_content(content);
-    canvas.set_fit_width(true);
-    FlowFrame flow(content);
-    flow.pack({.fill = Fill::x});
+    ScrollView view(*frame);
+    stack->add(view, {.fill = Fill::both, .expand = true});
+    Frame flow(view);
+    view.set_layout<StackLayout>().add(flow, {.fill = Fill::x});
+    auto& buttons_flow = flow.set_layout<FlowLayout>();
     std::vector<std::unique_ptr<Button>> buttons;
     for (int i = 0; i < 6; ++i) {
         buttons.push_back(std::make_unique<Button>(flow, "按钮 " + std::to_string(i)));
         buttons.back()->set_width_px(90);
-        buttons.back()->pack({.pad = Pad::all(5)});
+        buttons_flow.add(*buttons.back(), Pad::all(5));
     }
     const auto rows = [&] {
         std::vector<int> tops;
@@ -790,27 +788,27 @@ TEST_F(Widgets, AFlowWrapsToTheWidthItIsGivenAndItsParentMakesRoomForTheRows) {
         SetWindowPos(top->hwnd(), nullptr, 0, 0, want.right - want.left, want.bottom - want.top,
                      SWP_NOMOVE | SWP_NOZORDER);
         settle();
-        RECT view;
-        GetClientRect(canvas.hwnd(), &view);
-        const int per_row = std::max(1, static_cast<int>(view.right) / top->scale(100));
+        RECT client;
+        GetClientRect(view.hwnd(), &client);
+        const int per_row = std::max(1, static_cast<int>(client.right) / top->scale(100));
         const int expected = (6 + per_row - 1) / per_row;
-        EXPECT_EQ(flow.geometry().w, view.right) << "as wide as the view";
+        EXPECT_EQ(flow.geometry().w, client.right) << "as wide as the view";
         EXPECT_EQ(rows(), expected);
         for (auto& b : buttons) EXPECT_LE(b->geometry().right(), flow.geometry().w);
         const int row_h = buttons[0]->geometry().h + top->scale(10);
-        EXPECT_EQ(content.geometry().h, expected * row_h) << "the content is as tall as its rows";
-        EXPECT_EQ(canvas.scroll_region().h, content.geometry().h);
+        EXPECT_EQ(flow.geometry().h, expected * row_h) << "the flow is as tall as its rows";
+        EXPECT_EQ(view.content_height(), flow.geometry().h) << "and what the view scrolls over too";
     }
 }
 
 // A long label in a flow breaks at its blanks instead of being cut.
 TEST_F(Widgets, AWrappingLabelInAFlowGetsTheLinesItNeeds) {
-    FlowFrame flow(*frame);
-    flow.pack({.fill = Fill::x});
+    Frame flow(*frame);
+    stack->add(flow, {.fill = Fill::x});
     const std::string line_text = "服务器状态：运行中 · PID 123456 · 已运行 27:59:59 · 在线玩家 70 · 下次计划：2026-12-22 04:00";
     Label l(flow, line_text + " · " + line_text);
     l.set_wraps(true);
-    l.pack();
+    flow.set_layout<FlowLayout>().add(l);
     settle();
     const int line = l.natural_size().h;
     ASSERT_GT(l.natural_size().w, top->scale(600)) << "longer than the window is wide";
@@ -825,7 +823,7 @@ TEST_F(Widgets, ASymbolButtonIsNamedByItsWindowText) {
     SymbolButton b(*frame, "证书说明", "?");
     int clicks = 0;
     b.on_click = [&] { ++clicks; };
-    b.pack();
+    stack->add(b);
     settle();
     EXPECT_EQ(quorvane_test::window_text(b.hwnd()), "证书说明");
     EXPECT_EQ(GetWindowLongW(b.hwnd(), GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);

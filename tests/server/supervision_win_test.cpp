@@ -51,7 +51,7 @@ struct Rig {
                       .log = log}),
           steamcmd(paths, log, supervisor),
           certificates(paths, log) {
-        page.pack({.fill = platform::Fill::both, .expand = true});
+        root.set_layout<platform::StackLayout>().add(page, {.fill = platform::Fill::both, .expand = true});
         tab = std::make_unique<server_tab::ServerTab>(
             page, server_tab::ServerTabParts{paths, record, extras, options, supervisor, steamcmd, certificates, log});
         tab->add_server_buttons(page);

@@ -1,4 +1,4 @@
-#include "platform/unicode_space.h"
+#include "core/unicode_space.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ TEST(TrimUnicodeSpace, TrimsEveryKindOfSpaceAtBothEndsOnly) {
         {"chinese kept", " 服务器 ", "服务器"},
         {"broken byte at the end is kept", "abc \xe3\x80", "abc \xe3\x80"},
     };
-    for (const auto& c : cases) EXPECT_EQ(platform::trim_unicode_space(c.in), c.out) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(core::trim_unicode_space(c.in), c.out) << c.what;
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
-#include "platform/unicode_case.h"
+#include "core/unicode_case.h"
 
 #include <cstddef>
 #include <iterator>
 
 #include "platform/text.h"
 
-namespace platform {
+namespace core {
 namespace {
 
 // Code points first..last, every step-th, map to themselves plus delta.
@@ -222,17 +222,17 @@ std::string to_lower_unicode(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t pos = 0; pos < utf8.size();) {
-        const Utf8CodePoint d = decode_utf8(utf8, pos);
+        const platform::Utf8CodePoint d = platform::decode_utf8(utf8, pos);
         if (!d.ok) {
             out.append(utf8.substr(pos, d.length));
         } else if (d.code == 0x130) {
             out += "i\xCC\x87";  // capital I with dot: i and a combining dot above
         } else {
-            append_utf8(out, lower_code_point(d.code));
+            platform::append_utf8(out, lower_code_point(d.code));
         }
         pos += d.length;
     }
     return out;
 }
 
-}  // namespace platform
+}  // namespace core

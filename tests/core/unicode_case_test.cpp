@@ -1,4 +1,4 @@
-#include "platform/unicode_case.h"
+#include "core/unicode_case.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ TEST(ToLowerUnicode, LowersByUnicodeNotByLocaleOrAscii) {
         {"a broken byte is kept as it is", "A\xC3", "a\xC3"},
         {"empty", "", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(platform::to_lower_unicode(c.in), c.out) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(core::to_lower_unicode(c.in), c.out) << c.what;
 }
 
 TEST(LowerCodePoint, EdgesOfTheRuns) {
@@ -34,7 +34,7 @@ TEST(LowerCodePoint, EdgesOfTheRuns) {
         {U'@', U'@'}, {U'Z', U'z'}, {U'[', U'['}, {0xD7, 0xD7} /* × */, {0x100, 0x101},
         {0x101, 0x101}, {0x178, 0xFF}, {0x212A, U'k'} /* Kelvin sign */, {0x10FFFF, 0x10FFFF},
     };
-    for (const auto& c : cases) EXPECT_EQ(platform::lower_code_point(c.in), c.out) << std::hex << +c.in;
+    for (const auto& c : cases) EXPECT_EQ(core::lower_code_point(c.in), c.out) << std::hex << +c.in;
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace platform {
+namespace core {
 
 // Code point of Unicode's White_Space property (ASCII blank, tab, LF, VT,
 // FF, CR, U+0085, U+00A0, U+1680, U+2000-U+200A, U+2028, U+2029, U+202F,
@@ -14,4 +14,4 @@ bool is_unicode_space(char32_t c);
 // sequence counts as a non-space character.
 std::string_view trim_unicode_space(std::string_view text);
 
-}  // namespace platform
+}  // namespace core

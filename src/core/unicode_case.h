@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace core {
 
 // The lower-case form of one code point where that form is one code point
 // (U+0130 has a longer one, see to_lower_unicode); others map to themselves.
@@ -16,4 +16,4 @@ char32_t lower_code_point(char32_t c);
 // it, which setting values are not.
 std::string to_lower_unicode(std::string_view utf8);
 
-}  // namespace platform
+}  // namespace core

@@ -1,8 +1,8 @@
-#include "platform/unicode_space.h"
+#include "core/unicode_space.h"
 
 #include "platform/text.h"
 
-namespace platform {
+namespace core {
 namespace {
 
 // Start of the code point that ends at position end (exclusive).
@@ -28,18 +28,18 @@ bool is_unicode_space(char32_t c) {
 std::string_view trim_unicode_space(std::string_view text) {
     std::size_t begin = 0;
     while (begin < text.size()) {
-        const auto c = decode_utf8(text, begin);
+        const auto c = platform::decode_utf8(text, begin);
         if (!c.ok || !is_unicode_space(c.code)) break;
         begin += c.length;
     }
     std::size_t end = text.size();
     while (end > begin) {
         const std::size_t start = start_before(text, end);
-        const auto c = decode_utf8(text, start);
+        const auto c = platform::decode_utf8(text, start);
         if (!c.ok || start + c.length != end || !is_unicode_space(c.code)) break;
         end = start;
     }
     return text.substr(begin, end - begin);
 }
 
-}  // namespace platform
+}  // namespace core
