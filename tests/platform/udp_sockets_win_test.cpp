@@ -73,8 +73,7 @@ TEST(UdpSockets, ASocketOnEveryIpv6AddressIsFound) {
     const auto owners = platform::udp_port_owners(b.port);
     ASSERT_TRUE(owners.ok()) << owners.error().text;
     ASSERT_EQ(owners.value().size(), 1u) << "the socket was not found";
-    // Wine 8 may name no owner of an IPv6 socket (PID 0); Windows does.
-    if (quorvane_test::running_under_wine() && owners.value()[0] == 0) return;
+    // Unlike an IPv6 TCP listener, Wine 8 names this one's owner too.
     EXPECT_EQ(owners.value()[0], GetCurrentProcessId());
 }
 

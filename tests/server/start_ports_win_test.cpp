@@ -56,6 +56,7 @@ TEST_F(StartPorts, AnotherProgramOnEitherPortIsNamedAndNothingStarts) {
     const Case cases[] = {
         {"the game port on every address", "udp", "0.0.0.0", true},
         {"the game port on the loopback only", "udp", "127.0.0.1", true},
+        {"the game port on every IPv6 address", "udp", "::", true},
         {"the RCON port on the loopback", "tcp", "127.0.0.1", false},
         {"the RCON port on every address", "tcp", "0.0.0.0", false},
     };
@@ -93,7 +94,11 @@ TEST_F(StartPorts, AnotherProgramOnEitherPortIsNamedAndNothingStarts) {
     ASSERT_TRUE(supervisor.process_handle());
     EXPECT_EQ(log.back(), started_line());
     ASSERT_EQ(supervisor.last_port_check().size(), 2u);
-    for (const auto& f : supervisor.last_port_check()) EXPECT_EQ(f.state, server::PortFinding::State::free);
+    // A holder's socket may linger a moment without a PID under Wine: never a refusal.
+    for (const auto& f : supervisor.last_port_check()) {
+        EXPECT_NE(f.state, server::PortFinding::State::held);
+        EXPECT_NE(f.state, server::PortFinding::State::ours);
+    }
 }
 
 TEST_F(StartPorts, WithoutAnAdminPasswordTheRconPortIsNotTheServers) {
