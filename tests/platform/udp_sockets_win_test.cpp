@@ -88,13 +88,15 @@ TEST(ProcessImage, IsTheFullPathOfTheRunningProgramAndAnErrorForNoProcess) {
     EXPECT_FALSE(none.error().text.empty());
 }
 
-TEST(Ipv4Addresses, AreDottedAndNeverTheLoopback) {
+TEST(Ipv4Addresses, AreThisPcsOwnInDottedFormAndNeverTheLoopback) {
     const auto addresses = platform::ipv4_addresses();
     ASSERT_TRUE(addresses.ok()) << addresses.error().text;
     for (const auto& a : addresses.value()) {
         EXPECT_NE(a.address.rfind("127.", 0), 0u) << a.address;
-        in_addr parsed{};
-        EXPECT_EQ(inet_pton(AF_INET, a.address.c_str(), &parsed), 1) << a.address;
+        // Only an address of this PC can be bound: one with its bytes the
+        // wrong way round cannot.
+        Bound b(AF_INET, a.address.c_str());
+        EXPECT_NE(b.port, 0) << a.address << " (" << a.adapter << ") is not this PC's";
     }
 }
 
