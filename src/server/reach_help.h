@@ -22,6 +22,14 @@ struct ReachFacts {
     std::optional<FirewallOutcome> firewall;    // the last "放行防火墙"; none before one
 };
 
+class Supervisor;
+
+// The facts as they stand: this PC's addresses now, the settings' session
+// name, game port and server password, and what the supervisor's last start
+// and the firewall's last operation found.
+ReachFacts current_reach_facts(const core::LauncherConfig& config, const Supervisor& supervisor,
+                               const Firewall& firewall);
+
 // The whole text, in numbered parts: the addresses, the router (only the game
 // port, UDP; neither the query port nor the RCON port), the firewall, the
 // in-game filters, the certificates, the wait for start-up, the last checks.

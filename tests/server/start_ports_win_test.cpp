@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "../helpers/port_holder_client.h"
+#include "platform/ipv4_addresses.h"
 #include "platform/process.h"
 #include "platform/tcp_listeners.h"
 #include "platform/text.h"
 #include "platform/udp_sockets.h"
+#include "server/firewall.h"
+#include "server/reach_help.h"
 #include "server_test_env.h"
 
 namespace {
@@ -150,6 +153,32 @@ TEST_F(StartPorts, AServerOfThisInstallationOnTheGamePortIsTakenOverNotRefused) 
     EXPECT_EQ(dialogs, (std::vector<Dialog>{{DialogKind::warning, "警告", "服务器已在运行中！"}}));
     ASSERT_TRUE(supervisor.process_handle());
     EXPECT_EQ(supervisor.process_handle()->id(), ours.process.id());
+}
+
+TEST_F(StartPorts, TheHelpShowsWhatTheLastStartFoundAndThisPcsAddresses) {
+    ASSERT_TRUE(install_helper("ArkAscendedServer.exe", paths().server_exe));
+    config.server_password = "pw";
+    server::Firewall firewall(paths(), logger);
+    auto facts = server::current_reach_facts(config, supervisor, firewall);
+    EXPECT_TRUE(facts.port_check.empty()) << "no start yet";
+    EXPECT_FALSE(facts.firewall);
+    const auto addresses = platform::ipv4_addresses();
+    ASSERT_TRUE(addresses.ok());
+    EXPECT_EQ(facts.addresses, addresses.value());
+    EXPECT_EQ(facts.game_port, config.port);
+    EXPECT_TRUE(facts.server_password);
+
+    ScopedEnv protocol("QUORVANE_HOLDER_PROTOCOL", "udp");
+    ScopedEnv address("QUORVANE_HOLDER_ADDRESS", "0.0.0.0");
+    PortHolder holder(records.path(), config.port, "");
+    ASSERT_TRUE(holder.process.valid());
+    supervisor.start_server();
+    ASSERT_TRUE(nothing_started());
+    const std::string text = server::reach_help_text(server::current_reach_facts(config, supervisor, firewall));
+    EXPECT_NE(text.find("   游戏端口 " + config.port + "（UDP）已被另一个程序占用：port_holder.exe（PID " +
+                        decimal(holder.process.id()) + "）\n   RCON 端口 " + config.rcon_port + "（TCP）未被占用\n"),
+              std::string::npos)
+        << text;
 }
 
 }  // namespace
