@@ -28,9 +28,9 @@ std::string file_name(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The first owner that counts. The socket of our own server that has just
-// ended may linger a moment (under Wine without a PID): after a server of
-// ours, PID 0 is taken for that one.
+// The first owner that counts. The socket of a program that has just ended
+// may linger a moment (under Wine with PID 0, seen in about half the runs
+// right after the end): after a server of ours, PID 0 is taken for that one.
 PortFinding find_holder(PortFinding f, const platform::Result<std::vector<unsigned long>>& owners,
                         std::optional<unsigned long> ended_server, const std::string& server_exe) {
     if (owners.failed()) {
@@ -89,7 +89,8 @@ bool Supervisor::ports_taken(Who who, const core::LauncherConfig& config) {
             case PortFinding::State::unknown: parts_.log(finding_text(f)); break;
             case PortFinding::State::unnamed: parts_.log(unnamed_holder_note(f)); break;
             case PortFinding::State::ours:
-                // Started meanwhile by someone else: the take-over, as for one found before.
+                // Started by someone else since start() looked: the take-over,
+                // as for one found then.
                 if (auto other = platform::find_process_by_path(paths_.server_exe)) {
                     take_over(std::move(*other));
                     tell(who, platform::DialogKind::warning, "警告", "服务器已在运行中！", who == Who::unattended);

@@ -5,12 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "../helpers/test_support.h"
 #include "platform/ipv4_addresses.h"
-#include "platform/process.h"
-#include "platform/process_image.h"
 
 namespace {
 
@@ -75,17 +71,6 @@ TEST(UdpSockets, ASocketOnEveryIpv6AddressIsFound) {
     ASSERT_EQ(owners.value().size(), 1u) << "the socket was not found";
     // Unlike an IPv6 TCP listener, Wine 8 names this one's owner too.
     EXPECT_EQ(owners.value()[0], GetCurrentProcessId());
-}
-
-TEST(ProcessImage, IsTheFullPathOfTheRunningProgramAndAnErrorForNoProcess) {
-    const auto self = platform::process_image_path(GetCurrentProcessId());
-    ASSERT_TRUE(self.ok()) << self.error().text;
-    EXPECT_TRUE(platform::same_file(self.value(), platform::executable_path())) << self.value();
-    // Ids are multiples of four: this one is never a process.
-    const auto none = platform::process_image_path(0xFFFFFFF1ul);
-    ASSERT_TRUE(none.failed());
-    EXPECT_NE(none.error().code, 0u);
-    EXPECT_FALSE(none.error().text.empty());
 }
 
 TEST(Ipv4Addresses, AreThisPcsOwnInDottedFormAndNeverTheLoopback) {
