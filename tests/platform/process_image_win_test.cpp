@@ -12,7 +12,7 @@ TEST(ProcessImage, IsTheFullPathOfTheRunningProgramAndAnErrorForNoProcess) {
     const auto self = platform::process_image_path(GetCurrentProcessId());
     ASSERT_TRUE(self.ok()) << self.error().text;
     EXPECT_TRUE(platform::same_file(self.value(), platform::executable_path())) << self.value();
-    // Ids are multiples of four: this one is never a process.
+    // Far above any id the system gives out.
     const auto none = platform::process_image_path(0xFFFFFFF1ul);
     ASSERT_TRUE(none.failed());
     EXPECT_NE(none.error().code, 0u);
