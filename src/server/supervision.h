@@ -16,6 +16,7 @@
 #include "platform/process.h"
 #include "platform/result.h"
 #include "server/console.h"
+#include "server/port_check.h"
 
 namespace server {
 
@@ -121,6 +122,10 @@ public:
     // polls again 2000 ms later. One chain per process.
     void check_process();
 
+    // What the last start found on the game port and the RCON port (none
+    // before the first start that got that far).
+    const std::vector<PortFinding>& last_port_check() const { return last_port_check_; }
+
     // "服务器状态：…" as the status line shows it now.
     std::string status_line() const;
     // A note that the status line carries after the server's state, such as
@@ -161,7 +166,9 @@ private:
     void wait_tick(unsigned long token, steady::time_point deadline);
     void ask_exit(unsigned long token);
     void take_over(platform::Process process);
-    bool rcon_port_taken(Who who, const core::LauncherConfig& config);
+    // Whether a holder of the game port or the RCON port ends the start: a
+    // refusal naming another program, or the take-over of our own server.
+    bool ports_taken(Who who, const core::LauncherConfig& config);
     core::LauncherConfig launch_settings() const;
     core::LaunchExtras launch_extras() const;
 
@@ -189,6 +196,7 @@ private:
     std::string last_status_;
     std::string note_;  // after the state, see show_status_note
     std::optional<ConsoleLogin> login_;  // of the watched server
+    std::vector<PortFinding> last_port_check_;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 

@@ -1,7 +1,6 @@
 // "启动": the checks before a start, and the start itself.
 #include "server/supervision.h"
 
-#include <charconv>
 #include <exception>
 #include <string>
 #include <utility>
@@ -17,18 +16,6 @@ namespace server {
 
 void Supervisor::report_start_failure(Who who, const std::string& description) {
     tell(who, platform::DialogKind::error, "错误", "启动服务器失败：" + description);
-}
-
-// "启动" when another program listens on the RCON port already: our server
-// could not have its console there, and the stop would end it unsaved.
-bool Supervisor::rcon_port_taken(Who who, const core::LauncherConfig& config) {
-    if (config.admin_password.empty()) return false;
-    const auto holder = rcon_port_holder(config.rcon_port);
-    if (!holder) return false;
-    unsigned port = 0;
-    std::from_chars(config.rcon_port.data(), config.rcon_port.data() + config.rcon_port.size(), port);
-    tell(who, platform::DialogKind::error, "错误", port_taken_text(port, *holder));
-    return true;
 }
 
 void Supervisor::start(Who who) {
@@ -77,7 +64,7 @@ void Supervisor::start(Who who) {
                  "未找到服务器程序：" + exe + "\n请先点击“下载/更新”下载服务器。");
             return;
         }
-        if (rcon_port_taken(who, config)) return;
+        if (ports_taken(who, config)) return;
         parts_.log("启动命令：" + start_command_log_line(config, extras, exe));
         platform::StartOptions options;
         options.working_dir = paths_.server_work_dir;

@@ -37,10 +37,30 @@ inline unsigned long free_loopback_port() {
     return port;
 }
 
+// The same for a UDP port on every address, as the game port is bound.
+inline unsigned long free_udp_port() {
+    WSADATA data{};
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return 0;
+    unsigned long port = 0;
+    const SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_ANY);
+    int size = sizeof addr;
+    if (s != INVALID_SOCKET && bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        getsockname(s, reinterpret_cast<sockaddr*>(&addr), &size) == 0)
+        port = ntohs(addr.sin_port);
+    if (s != INVALID_SOCKET) closesocket(s);
+    WSACleanup();
+    return port;
+}
+
 struct PortHolder {
-    PortHolder(const std::string& records_dir, const std::string& port, const std::string& password)
+    // program: a copy of the stand-in elsewhere, such as a server's place.
+    PortHolder(const std::string& records_dir, const std::string& port, const std::string& password,
+               const std::string& program = helper_path("port_holder.exe"))
         : port_env("QUORVANE_HOLDER_PORT", port), password_env("QUORVANE_HOLDER_PASSWORD", password) {
-        auto started = platform::start_process(helper_path("port_holder.exe"), {"port_holder.exe"}, {"", true});
+        auto started = platform::start_process(program, {"port_holder.exe"}, {"", true});
         EXPECT_TRUE(started.ok());
         if (started.failed()) return;
         process = std::move(started).value();

@@ -959,8 +959,9 @@ TEST_F(Supervision, StartWhileAnotherProgramHoldsTheRconPortSaysSoAndStartsNothi
     ASSERT_TRUE(install_server());
     PortHolder holder(records.path(), config.rcon_port, config.admin_password);
     ASSERT_TRUE(holder.process.valid());
-    const std::string taken = "RCON 端口 " + config.rcon_port + " 被另一个程序占用（PID " +
-                              decimal(holder.process.id()) + "），未发送管理员密码";
+    const std::string taken = "无法启动服务器：RCON 端口 " + config.rcon_port +
+                              "（TCP）已被另一个程序占用：port_holder.exe（PID " + decimal(holder.process.id()) +
+                              "）。\n请关闭该程序，或在表单中换一个 RCON 端口。";
     sup().start_server();
     EXPECT_EQ(log, std::vector<std::string>{taken});
     EXPECT_EQ(dialogs, (std::vector<Dialog>{{DialogKind::error, "错误", taken}}));
@@ -981,12 +982,13 @@ TEST_F(Supervision, UnattendedStartsNeverOpenADialogButSayWhyInTheLogAndTheStatu
     ASSERT_TRUE(install_server());
     PortHolder holder(records.path(), config.rcon_port, config.admin_password);
     ASSERT_TRUE(holder.process.valid());
-    const std::string taken = "RCON 端口 " + config.rcon_port + " 被另一个程序占用（PID " +
-                              decimal(holder.process.id()) + "），未发送管理员密码";
+    const std::string found = "无法启动服务器：RCON 端口 " + config.rcon_port +
+                              "（TCP）已被另一个程序占用：port_holder.exe（PID " + decimal(holder.process.id()) + "）。";
+    const std::string advice = "请关闭该程序，或在表单中换一个 RCON 端口。";
     sup().start_server_unattended();
-    EXPECT_EQ(log, std::vector<std::string>{taken});
+    EXPECT_EQ(log, std::vector<std::string>{found + "\n" + advice});
     EXPECT_TRUE(dialogs.empty());
-    EXPECT_EQ(sup().status_line(), "服务器状态：未运行 · " + taken);
+    EXPECT_EQ(sup().status_line(), "服务器状态：未运行 · " + found + " " + advice);
 
     // A server that still runs when a scheduled restart starts it again.
     config.admin_password.clear();
