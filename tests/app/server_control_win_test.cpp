@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../helpers/port_holder_client.h"
+#include "../helpers/stand_in_log.h"
 #include "../helpers/test_support.h"
 #include "../helpers/understood.h"
 #include "core/paths.h"
@@ -147,6 +148,8 @@ protected:
 
 TEST_F(ServerControl, AServerRunningBeforeTheToolIsTakenOverShownAndStoppedSafely) {
     ScopedEnv players("QUORVANE_SERVER_PLAYERS", "2");
+    StandInLog server_log;
+    server_log.ready();
     const unsigned long pid = start_outside();
     open();
     const std::string pid_text = platform::decimal(static_cast<long long>(pid));
@@ -158,7 +161,8 @@ TEST_F(ServerControl, AServerRunningBeforeTheToolIsTakenOverShownAndStoppedSafel
     EXPECT_TRUE(platform::pump_until(
         [&] { return status.text().find("· 在线玩家 2") != std::string::npos; }, 5000ms))
         << status.text();
-    EXPECT_EQ(status.text().rfind("服务器状态：运行中 · PID " + pid_text + " · 已运行 0:00:", 0), 0u)
+    EXPECT_TRUE(platform::pump_until(
+        [&] { return status.text().rfind("服务器状态：可加入 · PID " + pid_text + " · 已运行 0:00:", 0) == 0; }, 5000ms))
         << status.text();
 
     press(START);
