@@ -152,7 +152,7 @@ void App::build(const AppSeams& seams, settings::HostingSettings hosting) {
     // The take-over scan looks through the system's processes; the window
     // needs nothing of it to come up, so it runs once the window is painted.
     platform::when_idle([self = std::weak_ptr<App*>(self_)] {
-        if (const auto app = self.lock()) (*app)->supervisor.take_over_running_server();
+        if (const auto app = self.lock()) (*app)->take_over_or_start();
     });
     s.root.on_close_request = [this] { return close_requested(); };
 
@@ -235,6 +235,9 @@ App::App(core::AppPaths table, AppSeams seams, settings::ToolFile read)
           line += '\n';
           (*app)->shell.log_box.append(line);
           if (seen) seen(message);
+          // Its own failure goes to the panel once; the file is tried again
+          // with every line.
+          if (const auto failed = (*app)->day_log_.write(message)) (*app)->log(*failed);
       }),
       extras(std::move(read.extras)),
       options(std::move(read.options)),
@@ -256,7 +259,8 @@ App::App(core::AppPaths table, AppSeams seams, settings::ToolFile read)
               [this](const std::string& text) {
                   if (hosting_row_) hosting_row_->show_progress(text);
               }),
-      certificates(paths, log) {
+      certificates(paths, log),
+      day_log_(core::day_log_dir(paths), seams.log_clock) {
     build(seams, std::move(read.hosting));
 }
 

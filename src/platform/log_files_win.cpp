@@ -1,0 +1,45 @@
+#include "platform/log_files.h"
+
+#include <windows.h>
+
+#include "platform/handles.h"
+#include "platform/text.h"
+
+namespace platform {
+
+Result<void> append_to_file(std::string_view path, std::string_view bytes) {
+    unique_file file(CreateFileW(to_wide(path).c_str(), FILE_APPEND_DATA,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return last_error();
+    DWORD wrote = 0;
+    if (!WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr)) return last_error();
+    if (wrote != bytes.size()) return system_error(ERROR_DISK_FULL);
+    return {};
+}
+
+Result<std::vector<std::string>> list_files(std::string_view dir) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW fd;
+    HANDLE find = FindFirstFileExW((to_wide(dir) + L"\\*").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch,
+                                   nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND) return names;
+        return system_error(code);
+    }
+    do {
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(to_utf8(fd.cFileName));
+    } while (FindNextFileW(find, &fd));
+    const DWORD code = GetLastError();
+    FindClose(find);
+    if (code != ERROR_NO_MORE_FILES) return system_error(code);
+    return names;
+}
+
+Result<void> remove_file(std::string_view path) {
+    if (!DeleteFileW(to_wide(path).c_str())) return last_error();
+    return {};
+}
+
+}  // namespace platform
