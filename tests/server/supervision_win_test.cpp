@@ -720,12 +720,14 @@ TEST_F(Supervision, TheStatusLineShowsPidUptimeAndPlayersOnTheTab) {
     EXPECT_TRUE(platform::pump_until([&] { return label.text() == "服务器状态：未运行"; }, 5000ms)) << label.text();
 }
 
-// What an earlier run left in ShooterGame.log, its ready line included.
-void leave_earlier_log(const core::AppPaths& paths) {
+// What an earlier run left in ShooterGame.log, its ready line included: a
+// long log, or one shorter than what the stand-in writes first, so that only
+// the file's identity tells the new log from it.
+void leave_earlier_log(const core::AppPaths& paths, int lines = 100) {
     const std::string file = server::server_log_path(paths);
     ASSERT_TRUE(platform::create_directories(core::parent_path(file)).ok());
     std::string bytes = "\xEF\xBB\xBF";
-    for (int i = 0; i < 100; ++i) bytes += "[2026.12.20-04.00.00:000][  0]LogNet: an earlier run's line, long enough\r\n";
+    for (int i = 0; i < lines; ++i) bytes += "[2026.12.20-04.00.00:000][  0]LogNet: an earlier run's line, long enough\r\n";
     bytes += "[2026.12.20-04.01.00:000][  0]Server has completed startup and is now advertising for join.\r\n";
     ASSERT_TRUE(platform::write_file_atomic(file, bytes).ok());
 }
@@ -769,7 +771,7 @@ TEST_F(Supervision, TheStatusLineSaysStartingUntilTheServersLogSaysPlayersCanJoi
 
 TEST_F(Supervision, AServerThatEndsBeforeItIsReadyLeavesTheLastLinesOfItsLogInTheLog) {
     ASSERT_TRUE(install_server());
-    leave_earlier_log(paths());
+    leave_earlier_log(paths(), 0);
     StandInLog server_log;
     const std::string end_name = "Local\\quorvane-end-" + decimal(GetCurrentProcessId());
     HANDLE end = CreateEventW(nullptr, TRUE, FALSE, w(end_name).c_str());
@@ -796,6 +798,18 @@ TEST_F(Supervision, AServerThatEndsBeforeItIsReadyLeavesTheLastLinesOfItsLogInTh
     }
     EXPECT_EQ(said, (std::vector<std::string>{"Log file open", "LogInit", "LogMemory"}));
     EXPECT_EQ(sup().status_line(), "服务器状态：未运行");
+}
+
+TEST_F(Supervision, ALogThatCannotBeReadIsSaidOnceAndTheServerStaysStarting) {
+    ASSERT_TRUE(install_server());
+    // A folder where the log would be: opening it as a file is refused.
+    ASSERT_TRUE(platform::create_directories(server::server_log_path(paths())).ok());
+    start_and_wait();
+    for (int tick = 0; tick < 5; ++tick) clock->advance(std::chrono::milliseconds(times.status_ms));
+    const std::string prefix = "无法读取服务器日志 " + server::server_log_path(paths()) + "：";
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }), 1)
+        << ::testing::PrintToString(log);
+    EXPECT_EQ(sup().status_line().rfind("服务器状态：启动中…", 0), 0u) << sup().status_line();
 }
 
 TEST_F(Supervision, AServerTakenOverIsJoinableWhenItsLogSaidSoAlready) {
