@@ -11,6 +11,9 @@
 
 #include "core/paths.h"
 #include "platform/local_time.h"
+#ifdef _WIN32
+#include "platform/log_files.h"
+#endif
 
 namespace core {
 
@@ -41,7 +44,8 @@ public:
 private:
     std::string dir_;
     std::function<platform::LocalTime()> now_;
-    std::string day_;  // the name of the file written last
+    std::string day_;  // the name of the file open
+    platform::AppendFile file_;
     bool failing_ = false;
 };
 #endif

@@ -15,22 +15,27 @@ std::optional<std::string> DayLog::write(std::string_view line) {
     const std::string name = day_log_name(t);
     const std::string file = join_path(dir_, name);
     auto written = [&]() -> platform::Result<void> {
-        if (name != day_) {
+        if (name != day_ || !file_.is_open()) {
+            file_.close();
+            day_.clear();
             if (auto made = platform::create_directories(dir_); made.failed()) return made;
             // A new day: the days beyond those kept go. What will not go stays
             // until the next day; it hinders no line.
             if (const auto names = platform::list_files(dir_); names.ok())
                 for (const auto& old : expired_day_logs(names.value(), t)) (void)platform::remove_file(join_path(dir_, old));
+            auto opened = platform::AppendFile::open(file);
+            if (opened.failed()) return opened.error();
+            file_ = std::move(opened).value();
+            day_ = name;
         }
-        return platform::append_to_file(file, day_log_text(t, line));
+        return file_.append(day_log_text(t, line));
     }();
     if (written.ok()) {
-        day_ = name;
         failing_ = false;
         return std::nullopt;
     }
-    // The folder is tried again with the next line.
-    day_.clear();
+    // The folder and the file are tried again with the next line.
+    file_.close();
     if (failing_) return std::nullopt;
     failing_ = true;
     return "无法写入日志文件 " + file + "：" + written.error().text;

@@ -2,18 +2,45 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "platform/handles.h"
 #include "platform/text.h"
 
 namespace platform {
 
-Result<void> append_to_file(std::string_view path, std::string_view bytes) {
-    unique_file file(CreateFileW(to_wide(path).c_str(), FILE_APPEND_DATA,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return last_error();
+AppendFile::~AppendFile() { close(); }
+
+AppendFile::AppendFile(AppendFile&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+
+AppendFile& AppendFile::operator=(AppendFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        handle_ = std::exchange(other.handle_, nullptr);
+    }
+    return *this;
+}
+
+void AppendFile::close() {
+    if (handle_) CloseHandle(std::exchange(handle_, nullptr));
+}
+
+Result<AppendFile> AppendFile::open(std::string_view path) {
+    // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the end,
+    // also after another program has added to the file.
+    HANDLE h = CreateFileW(to_wide(path).c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return last_error();
+    AppendFile file;
+    file.handle_ = h;
+    return file;
+}
+
+Result<void> AppendFile::append(std::string_view bytes) {
+    if (!handle_) return system_error(ERROR_INVALID_HANDLE);
     DWORD wrote = 0;
-    if (!WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr)) return last_error();
+    if (!WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr)) return last_error();
     if (wrote != bytes.size()) return system_error(ERROR_DISK_FULL);
     return {};
 }

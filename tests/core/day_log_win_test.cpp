@@ -63,8 +63,9 @@ TEST_F(DayLogTest, TheFirstLineOfADayRemovesTheDaysBeyondFourteen) {
 }
 
 TEST_F(DayLogTest, AFailureIsSaidOnceAndTheLinesAfterItAreWrittenWhenItWorksAgain) {
-    ASSERT_EQ(day_log.write("a"), std::nullopt);
+    make_dirs(w(dir));
     const std::string day = file("quorvane-2026-12-21.log");
+    ASSERT_TRUE(platform::write_file_atomic(day, "earlier\r\n").ok());
     {
         Holder held(day, 0);  // another program holds it without sharing
         ASSERT_NE(held.h, INVALID_HANDLE_VALUE);
@@ -72,9 +73,24 @@ TEST_F(DayLogTest, AFailureIsSaidOnceAndTheLinesAfterItAreWrittenWhenItWorksAgai
         EXPECT_EQ(day_log.write("y"), std::nullopt) << "said once";
     }
     EXPECT_EQ(day_log.write("z"), std::nullopt);
-    EXPECT_EQ(bytes_of(day), "23:59:58 a\r\n23:59:58 z\r\n");
-    Holder held(day, 0);
-    EXPECT_NE(day_log.write("w"), std::nullopt) << "a new failure after it worked again is said again";
+    EXPECT_EQ(day_log.write("zz"), std::nullopt);
+    EXPECT_EQ(bytes_of(day), "earlier\r\n23:59:58 z\r\n23:59:58 zz\r\n");
+    const std::string next = file("quorvane-2026-12-22.log");
+    ASSERT_TRUE(platform::write_file_atomic(next, "").ok());
+    Holder held(next, 0);
+    now = {2026, 12, 22, 0, 0, 0};
+    EXPECT_EQ(day_log.write("w"), "无法写入日志文件 " + next + "：" + platform::error_text(32))
+        << "a new failure after it worked again is said again";
+}
+
+TEST_F(DayLogTest, TheUserMayReadTheFileWhileTheToolWritesIt) {
+    ASSERT_EQ(day_log.write("a"), std::nullopt);
+    const std::string day = file("quorvane-2026-12-21.log");
+    // A reader that lets others write, as an editor or a copy would open it.
+    Holder reader(day, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_NE(reader.h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(day_log.write("b"), std::nullopt);
+    EXPECT_EQ(bytes_of(day), "23:59:58 a\r\n23:59:58 b\r\n");
 }
 
 TEST(DayLogFolder, AFileWhereTheFolderShouldBeIsSaidOnce) {
