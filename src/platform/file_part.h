@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,8 @@ struct FilePart {
     FileIdentity identity;
     std::uint64_t size = 0;  // of the whole file when it was read
     std::string bytes;       // from the offset asked for
+    // Since its last write, by the system's clock; empty when unknown.
+    std::optional<long long> seconds_since_write = std::nullopt;
 };
 
 // Opens the file for reading only, sharing read, write and delete, so the

@@ -20,6 +20,12 @@ Result<FilePart> read_file_part(std::string_view path, std::uint64_t offset, std
     part.identity.volume = info.dwVolumeSerialNumber;
     part.identity.index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
     part.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    auto ticks = [](const FILETIME& f) {
+        return (static_cast<long long>(f.dwHighDateTime) << 32) | static_cast<long long>(f.dwLowDateTime);
+    };
+    if (ticks(info.ftLastWriteTime) != 0) part.seconds_since_write = (ticks(now) - ticks(info.ftLastWriteTime)) / 10000000;
     if (offset >= part.size || max_bytes == 0) return part;
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(offset);

@@ -101,6 +101,15 @@ void ServerLogFollow::begin_at_end(const std::optional<platform::FilePart>& now)
 
 void ServerLogFollow::begin_at_start() { *this = {}; }
 
+void ServerLogFollow::begin_for_running(const std::optional<platform::FilePart>& now,
+                                        std::optional<long long> seconds_running) {
+    // A second either way for the two clocks' rounding.
+    if (now && seconds_running && now->seconds_since_write && *now->seconds_since_write > *seconds_running + 1)
+        begin_at_end(now);
+    else
+        begin_at_start();
+}
+
 bool ServerLogFollow::same_file(const platform::FilePart& part) const {
     if (identity_known_ && identity_.known() && part.identity.known() && part.identity != identity_) return false;
     return part.size >= offset_;

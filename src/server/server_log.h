@@ -63,6 +63,10 @@ public:
     // comes is read from its start.
     void begin_at_end(const std::optional<platform::FilePart>& now);
     void begin_at_start();
+    // A server taken over, running for that long: its log from the start,
+    // unless the file was last written before the server started (an
+    // earlier run's, not replaced yet): then from its end.
+    void begin_for_running(const std::optional<platform::FilePart>& now, std::optional<long long> seconds_running);
 
     // Where to read next.
     std::uint64_t offset() const { return offset_; }

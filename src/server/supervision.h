@@ -148,6 +148,7 @@ private:
     void status_tick(unsigned long gen);
     void begin_watching(platform::Process process, const std::string& line, ConsoleLogin login);
     void follow_server_log();
+    std::optional<platform::FilePart> log_now() const;
     void report_early_exit();
     void finish_stop(bool ended);
     void forced_stop_ended(const platform::Result<ForcedEnd>& outcome);

@@ -2,7 +2,9 @@
 // its ready line, and what it said last when it ends before that.
 #include "server/supervision.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/file_part.h"
 #include "server/server_log.h"
@@ -17,6 +19,14 @@ constexpr std::size_t READ_AT_ONCE = 1 << 20;
 bool not_there(const platform::Error& e) { return e.code == 2 || e.code == 3; }
 
 }  // namespace
+
+// The log's first bytes (for its encoding), size and identity as it is now;
+// nothing while there is none.
+std::optional<platform::FilePart> Supervisor::log_now() const {
+    auto part = platform::read_file_part(server_log_path(paths_), 0, 3);
+    if (part.failed()) return std::nullopt;
+    return std::move(part).value();
+}
 
 void Supervisor::follow_server_log() {
     if (server_log_.ready()) return;

@@ -78,7 +78,7 @@ void Supervisor::start(Who who) {
         if (rcon_port_taken(who, config)) return;
         parts_.log("启动命令：" + start_command_log_line(config, extras, exe));
         // What the log holds now is an earlier run's: only what comes after counts.
-        const auto log_before = platform::read_file_part(server_log_path(paths_), 0, 3);
+        const auto log_before = log_now();
         platform::StartOptions options;
         options.working_dir = paths_.server_work_dir;
         options.new_console = true;
@@ -91,7 +91,7 @@ void Supervisor::start(Who who) {
         }
         const std::string line = "服务器进程已启动 (PID: " + platform::decimal(started.value().id()) + ")";
         alert_.clear();
-        server_log_.begin_at_end(log_before.ok() ? std::optional(log_before.value()) : std::nullopt);
+        server_log_.begin_at_end(log_before);
         begin_watching(std::move(started).value(), line, {config.rcon_port, config.admin_password});
         // Without a console nothing will answer: the start is all there is.
         if (restart_ == Restart::starting && config.admin_password.empty()) restart_ = Restart::none;

@@ -148,6 +148,31 @@ TEST(ServerLogFollow, ANewFileIsReadFromItsStart) {
     EXPECT_FALSE(f.same_file(part(4, 100))) << "the first file seen is the one followed";
 }
 
+TEST(ServerLogFollow, ATakenOverServersLogIsReadFromItsStartUnlessItIsOlderThanTheServer) {
+    struct Case {
+        const char* what;
+        std::optional<long long> since_write;
+        std::optional<long long> running;
+        std::uint64_t offset;
+    } cases[] = {
+        {"written while it runs", 5, 600, 0},
+        {"written just as it started", 601, 600, 0},
+        {"last written before it started: an earlier run's", 3600, 600, 900},
+        {"the server's age unknown", 3600, std::nullopt, 0},
+        {"the file's age unknown", std::nullopt, 600, 0},
+    };
+    for (const auto& c : cases) {
+        ServerLogFollow f;
+        platform::FilePart now = part(7, 900, "\xEF\xBB\xBF");
+        now.seconds_since_write = c.since_write;
+        f.begin_for_running(now, c.running);
+        EXPECT_EQ(f.offset(), c.offset) << c.what;
+    }
+    ServerLogFollow none;
+    none.begin_for_running(std::nullopt, 600);
+    EXPECT_EQ(none.offset(), 0u);
+}
+
 TEST(ServerLogFollow, KeepsTheLastLinesAndTheUnfinishedOneAtTheEnd) {
     ServerLogFollow f;
     f.begin_at_start();

@@ -834,6 +834,42 @@ TEST_F(Supervision, AServerTakenOverIsJoinableWhenItsLogSaidSoAlready) {
     EXPECT_EQ(count("服务器已完成启动，玩家现在可以加入"), 1u);
 }
 
+TEST_F(Supervision, AnEarlierRunsLogDoesNotMakeAServerTakenOverJoinable) {
+    ASSERT_TRUE(install_server());
+    // An hour old, and its ready line the earlier run's; this stand-in has
+    // not begun a log of its own yet.
+    leave_earlier_log(paths(), 0);
+    const std::string file = server::server_log_path(paths());
+    {
+        HANDLE h = CreateFileW(w(file).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                               nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        FILETIME now;
+        GetSystemTimeAsFileTime(&now);
+        ULARGE_INTEGER t{{now.dwLowDateTime, now.dwHighDateTime}};
+        t.QuadPart -= 3600ull * 10000000ull;
+        const FILETIME hour_ago{t.LowPart, t.HighPart};
+        ASSERT_TRUE(SetFileTime(h, nullptr, nullptr, &hour_ago));
+        CloseHandle(h);
+    }
+    auto other = start_by_someone_else();
+    ASSERT_TRUE(other.ok()) << other.error().text;
+    const unsigned long pid = other.value().id();
+    wait_until_up(pid);
+    sup().take_over_running_server();
+    for (int tick = 0; tick < 3; ++tick) clock->advance(std::chrono::milliseconds(times.status_ms));
+    EXPECT_EQ(sup().status_line().rfind("服务器状态：启动中… · PID " + decimal(pid), 0), 0u) << sup().status_line();
+    EXPECT_EQ(count("服务器已完成启动，玩家现在可以加入"), 0u);
+
+    // Its own log comes, in place of the earlier one.
+    ASSERT_TRUE(platform::write_file_atomic(
+                    file, "[2026.12.21-10.00.00:000][  0]Server has completed startup and is now advertising for join.\r\n")
+                    .ok());
+    clock->advance(std::chrono::milliseconds(times.status_ms));
+    EXPECT_EQ(sup().status_line().rfind("服务器状态：可加入 · PID " + decimal(pid), 0), 0u) << sup().status_line();
+    EXPECT_EQ(count("服务器已完成启动，玩家现在可以加入"), 1u);
+}
+
 TEST_F(Supervision, TheConsoleAnswersOtherFeaturesOnTheInterfaceThread) {
     ASSERT_TRUE(install_server());
     start_and_wait();
