@@ -150,7 +150,8 @@ void App::build(const AppSeams& seams, settings::HostingSettings hosting) {
     //      installation that already runs, and the question when the window
     //      closes while it runs.
     // The take-over scan looks through the system's processes; the window
-    // needs nothing of it to come up, so it runs once the window is painted.
+    // needs nothing of it to come up, so it runs once the window is painted,
+    // and the auto-start after it.
     platform::when_idle([self = std::weak_ptr<App*>(self_)] {
         if (const auto app = self.lock()) (*app)->take_over_or_start();
     });

@@ -1,6 +1,6 @@
 // The server's own log, ShooterGame.log: its lines as the server writes
-// them, and the line that says players can join. Pure: the file is read by
-// server_log_win.cpp.
+// them, and the line that says players can join. Pure: the supervisor reads
+// the file (supervision_server_log_win.cpp).
 #pragma once
 
 #include <cstddef>
