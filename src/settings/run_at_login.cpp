@@ -4,7 +4,14 @@
 
 namespace settings {
 
-std::string run_value_for(std::string_view exe) { return "\"" + std::string(exe) + "\""; }
+std::string run_value_for(std::string_view exe) {
+    std::string value;
+    value.reserve(exe.size() + 2);
+    value += '"';
+    value += exe;
+    value += '"';
+    return value;
+}
 
 std::string program_of_run_value(std::string_view value) {
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
