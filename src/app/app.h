@@ -8,6 +8,7 @@
 
 #include "app/shell.h"
 #include "core/launcher_config.h"
+#include "core/day_log.h"
 #include "core/log.h"
 #include "core/paths.h"
 #include "editor/settings_editor.h"
@@ -37,6 +38,8 @@ struct AppSeams {
     std::function<bool()> editors_see_server_running;
     // Every line of the activity log also goes here.
     core::LogSink log_seen;
+    // The clock of the day log's file names and times (empty: the PC's).
+    std::function<platform::LocalTime()> log_clock;
 };
 
 class App {
@@ -86,6 +89,7 @@ private:
     // From the one read of utils\quorvane.json at start-up.
     App(core::AppPaths paths, AppSeams seams, settings::ToolFile read);
     void build(const AppSeams& seams, settings::HostingSettings hosting);
+    void take_over_or_start();
     bool close_requested();
 
     std::unique_ptr<editor::SettingsEditors> editors_;
@@ -93,6 +97,8 @@ private:
     std::unique_ptr<server::Hosting> hosting_;
     std::unique_ptr<server_tab::HostingRow> hosting_row_;
     bool closing_after_stop_ = false;
+    // Every line of the activity log, also in utils\logs.
+    core::DayLog day_log_;
 };
 
 // Start-up without the event loop: the application with its window shown, as

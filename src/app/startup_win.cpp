@@ -154,9 +154,10 @@ void App::build(const AppSeams& seams, settings::HostingSettings hosting) {
     //      installation that already runs, and the question when the window
     //      closes while it runs.
     // The take-over scan looks through the system's processes; the window
-    // needs nothing of it to come up, so it runs once the window is painted.
+    // needs nothing of it to come up, so it runs once the window is painted,
+    // and the auto-start after it.
     platform::when_idle([self = std::weak_ptr<App*>(self_)] {
-        if (const auto app = self.lock()) (*app)->supervisor.take_over_running_server();
+        if (const auto app = self.lock()) (*app)->take_over_or_start();
     });
     s.root.on_close_request = [this] { return close_requested(); };
 
@@ -238,6 +239,9 @@ App::App(core::AppPaths table, AppSeams seams, settings::ToolFile read)
           line += '\n';
           (*app)->shell.log_box.append(line);
           if (seen) seen(message);
+          // Its own failure goes to the panel once; the file is tried again
+          // with every line.
+          if (const auto failed = (*app)->day_log_.write(message)) (*app)->log(*failed);
       }),
       extras(std::move(read.extras)),
       options(std::move(read.options)),
@@ -261,7 +265,8 @@ App::App(core::AppPaths table, AppSeams seams, settings::ToolFile read)
                   if (hosting_row_) hosting_row_->show_progress(text);
               }),
       restore(paths, log, hosting_hooks(), backups),
-      certificates(paths, log) {
+      certificates(paths, log),
+      day_log_(core::day_log_dir(paths), seams.log_clock) {
     build(seams, std::move(read.hosting));
 }
 

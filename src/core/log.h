@@ -1,4 +1,5 @@
-// The activity log: the tool's only log. Plain lines, nothing on disk.
+// The activity log: the tool's only log. Plain lines; the application keeps
+// them on the disk too (core/day_log.h).
 #pragma once
 
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "platform/unicode_space.h"
+#include "core/unicode_space.h"
 
 namespace server {
 
@@ -15,7 +15,7 @@ std::string refused(const std::string& why) { return "无法添加防火墙规�
 std::string firewall_rule_name(const std::string& session_name) { return "Quorvane " + session_name; }
 
 std::optional<std::string> firewall_refusal(const core::LauncherConfig& config) {
-    if (platform::trim_unicode_space(config.session_name).empty())
+    if (core::trim_unicode_space(config.session_name).empty())
         return refused("服务器名称为空，规则以服务器名称命名");
     for (const char ch : config.session_name) {
         const auto c = static_cast<unsigned char>(ch);

@@ -20,7 +20,7 @@ std::string uptime_text(long long seconds) {
 
 std::string status_text(const std::optional<ServerStatus>& status) {
     if (!status) return "服务器状态：未运行";
-    std::string line = "服务器状态：运行中 · PID " + platform::decimal(static_cast<long long>(status->pid));
+    std::string line = std::string(status->joinable ? "服务器状态：可加入" : "服务器状态：启动中…") + " · PID " + platform::decimal(static_cast<long long>(status->pid));
     if (status->seconds_running) line += " · 已运行 " + uptime_text(*status->seconds_running);
     if (status->players) line += " · 在线玩家 " + platform::decimal(*status->players);
     if (status->no_console) line += " · RCON 未启用";

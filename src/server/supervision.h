@@ -17,6 +17,7 @@
 #include "platform/result.h"
 #include "server/console.h"
 #include "server/port_check.h"
+#include "server/server_log.h"
 
 namespace server {
 
@@ -158,6 +159,9 @@ private:
     void ask_players(unsigned long gen);
     void status_tick(unsigned long gen);
     void begin_watching(platform::Process process, const std::string& line, ConsoleLogin login);
+    void follow_server_log();
+    std::optional<platform::FilePart> log_now() const;
+    void report_early_exit();
     void finish_stop(bool ended);
     void forced_stop_ended(const platform::Result<ForcedEnd>& outcome);
     void force_stop();
@@ -197,6 +201,9 @@ private:
     std::string note_;  // after the state, see show_status_note
     std::optional<ConsoleLogin> login_;  // of the watched server
     std::vector<PortFinding> last_port_check_;
+    // ShooterGame.log of the watched server, until its ready line.
+    ServerLogFollow server_log_;
+    bool log_error_logged_ = false;  // for the watched server
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 

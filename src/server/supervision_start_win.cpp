@@ -6,11 +6,13 @@
 #include <utility>
 
 #include "platform/dialogs.h"
+#include "platform/file_part.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "server/console.h"
 #include "server/launch_command.h"
+#include "server/server_log.h"
 
 namespace server {
 
@@ -66,6 +68,8 @@ void Supervisor::start(Who who) {
         }
         if (ports_taken(who, config)) return;
         parts_.log("启动命令：" + start_command_log_line(config, extras, exe));
+        // What the log holds now is an earlier run's: only what comes after counts.
+        const auto log_before = log_now();
         platform::StartOptions options;
         options.working_dir = paths_.server_work_dir;
         options.new_console = true;
@@ -78,6 +82,7 @@ void Supervisor::start(Who who) {
         }
         const std::string line = "服务器进程已启动 (PID: " + platform::decimal(started.value().id()) + ")";
         alert_.clear();
+        server_log_.begin_at_end(log_before);
         begin_watching(std::move(started).value(), line, {config.rcon_port, config.admin_password});
         // Without a console nothing will answer: the start is all there is.
         if (restart_ == Restart::starting && config.admin_password.empty()) restart_ = Restart::none;

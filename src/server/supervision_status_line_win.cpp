@@ -62,6 +62,7 @@ void Supervisor::ask_players(unsigned long gen) {
 
 void Supervisor::status_tick(unsigned long gen) {
     if (gen != generation_) return;
+    if (server_running()) follow_server_log();
     notify_status();
     if (!server_running()) return;
     const auto now = steady::now();
@@ -78,7 +79,8 @@ std::string Supervisor::status_line() const {
                                                                    process_handle_->seconds_running(), players_,
                                                                    stop_ != Stop::none,
                                                                    console_login().admin_password.empty(),
-                                                                   restart_ == Restart::starting})
+                                                                   restart_ == Restart::starting,
+                                                                   server_log_.ready()})
                                         : status_text(std::nullopt);
     if (crash_restart_pending_) line += " · 即将自动重启";
     if (!alert_.empty()) line += " · " + alert_;

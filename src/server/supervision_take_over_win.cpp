@@ -27,6 +27,8 @@ void Supervisor::take_over(platform::Process process) {
         const core::LauncherConfig form = launch_settings();
         login = {form.rcon_port, form.admin_password};
     }
+    // Its log is read from the start: the ready line may have come already.
+    server_log_.begin_for_running(log_now(), process.seconds_running());
     begin_watching(std::move(process), "检测到正在运行的服务器 (PID: " + platform::decimal(pid) + ")", login);
     if (raw.failed())
         parts_.log("无法读取该服务器的启动命令（" + raw.error().text + "），RCON 将使用表单中的端口和管理员密码");
@@ -35,6 +37,7 @@ void Supervisor::take_over(platform::Process process) {
 void Supervisor::watch_for_test(platform::Process process) {
     const std::string line = "检测到正在运行的服务器 (PID: " + platform::decimal(process.id()) + ")";
     const core::LauncherConfig form = launch_settings();
+    server_log_.begin_for_running(log_now(), process.seconds_running());
     begin_watching(std::move(process), line, {form.rcon_port, form.admin_password});
 }
 

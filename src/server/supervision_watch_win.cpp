@@ -29,6 +29,7 @@ void Supervisor::report_exit(bool asked) {
     if (asked || !process_handle_) return;
     const auto code = process_handle_->exit_code();
     parts_.log("服务器意外退出（退出代码 " + platform::decimal(code.value_or(0)) + "）");
+    report_early_exit();
     crash_restart();
 }
 
@@ -58,6 +59,7 @@ void Supervisor::begin_watching(platform::Process process, const std::string& li
     exit_reported_ = false;
     poll_error_logged_ = false;
     port_taken_logged_ = false;
+    log_error_logged_ = false;
     players_.reset();
     players_due_ = steady::now();
     check_process();

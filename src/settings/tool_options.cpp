@@ -6,6 +6,7 @@ namespace settings {
 
 namespace {
 constexpr const char* AUTO_RESTART = "auto_restart_on_crash";
+constexpr const char* AUTO_START = "auto_start_server";
 }
 
 ToolOptions parse_tool_options(std::string_view bytes) {
@@ -16,6 +17,8 @@ ToolOptions parse_tool_options(std::string_view bytes) {
     if (doc.is_discarded() || !doc.is_object()) return options;
     if (const auto it = doc.find(AUTO_RESTART); it != doc.end() && it->is_boolean())
         options.auto_restart_on_crash = it->get<bool>();
+    if (const auto it = doc.find(AUTO_START); it != doc.end() && it->is_boolean())
+        options.auto_start_server = it->get<bool>();
     options.members = std::move(doc);
     return options;
 }
@@ -23,6 +26,8 @@ ToolOptions parse_tool_options(std::string_view bytes) {
 std::string tool_options_text(const ToolOptions& options) {
     nlohmann::json doc = options.members.is_object() ? options.members : nlohmann::json::object();
     doc[AUTO_RESTART] = options.auto_restart_on_crash;
+    // Written once it has been chosen; a file from before it stays as it was.
+    if (options.auto_start_server || doc.contains(AUTO_START)) doc[AUTO_START] = options.auto_start_server;
     const std::string lf = doc.dump(4, ' ', false, nlohmann::json::error_handler_t::replace);
     std::string out;
     out.reserve(lf.size() + 16);

@@ -17,6 +17,8 @@ namespace settings {
 struct ToolOptions {
     // "服务器意外退出时自动重启"
     bool auto_restart_on_crash = false;
+    // "打开工具时自动启动服务器"
+    bool auto_start_server = false;
     // Every member of the file as read, the unknown ones included.
     nlohmann::json members = nlohmann::json::object();
 };

@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "../helpers/port_holder_client.h"
+#include "../helpers/stand_in_log.h"
 #include "../helpers/test_support.h"
 #include "../helpers/understood.h"
+#include "core/day_log.h"
 #include "core/paths.h"
 #include "app/app.h"
 #include "platform/dialogs.h"
@@ -150,6 +152,8 @@ protected:
 
 TEST_F(ServerControl, AServerRunningBeforeTheToolIsTakenOverShownAndStoppedSafely) {
     ScopedEnv players("QUORVANE_SERVER_PLAYERS", "2");
+    StandInLog server_log;
+    server_log.ready();
     const unsigned long pid = start_outside();
     open();
     const std::string pid_text = platform::decimal(static_cast<long long>(pid));
@@ -161,7 +165,8 @@ TEST_F(ServerControl, AServerRunningBeforeTheToolIsTakenOverShownAndStoppedSafel
     EXPECT_TRUE(platform::pump_until(
         [&] { return status.text().find("· 在线玩家 2") != std::string::npos; }, 5000ms))
         << status.text();
-    EXPECT_EQ(status.text().rfind("服务器状态：运行中 · PID " + pid_text + " · 已运行 0:00:", 0), 0u)
+    EXPECT_TRUE(platform::pump_until(
+        [&] { return status.text().rfind("服务器状态：可加入 · PID " + pid_text + " · 已运行 0:00:", 0) == 0; }, 5000ms))
         << status.text();
 
     press(START);
@@ -503,6 +508,107 @@ TEST_F(ServerControl, AStartTakesTheRecordNotTheWindows) {
     EXPECT_EQ(read_understood(records.path(), read_records(records.path(), "server")[0].pid).lines(),
               understanding_of(expected));
     EXPECT_TRUE(dialogs.empty()) << dialogs.front();
+}
+
+}  // namespace
+
+namespace {
+
+const char* const AUTO_START_LINE = "已勾选“打开工具时自动启动服务器”，正在启动服务器...";
+
+std::size_t times_in(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+class AutoStart : public ServerControl {
+protected:
+    void choose(bool on) {
+        settings::ToolOptions options;
+        options.auto_start_server = on;
+        ASSERT_TRUE(platform::write_file_atomic(settings::tool_options_file(paths), settings::tool_options_text(options)).ok());
+    }
+    // Another idle moment of the tool after the one of its start-up.
+    bool next_idle() {
+        bool idle = false;
+        platform::when_idle([&idle] { idle = true; });
+        return platform::pump_until([&idle] { return idle; }, 20000ms);
+    }
+};
+
+TEST_F(AutoStart, TheOptionStartsTheServerOnceAfterTheTakeOverFoundNone) {
+    choose(true);
+    open();
+    const auto started = wait_for_records(records.path(), "server", 1);
+    ASSERT_EQ(started.size(), 1u) << log_text();
+    ASSERT_TRUE(app_->supervisor.server_running());
+    const std::string text = log_text();
+    EXPECT_EQ(times_in(text, AUTO_START_LINE), 1u) << text;
+    EXPECT_EQ(times_in(text, "服务器进程已启动 (PID: " + platform::decimal(static_cast<long long>(started[0].pid)) + ")"),
+              1u)
+        << text;
+    EXPECT_LT(text.find(AUTO_START_LINE), text.find("启动命令：")) << "said before the start, as its reason";
+    EXPECT_EQ(times_in(text, "检测到正在运行的服务器"), 0u) << text;
+    EXPECT_TRUE(dialogs.empty());
+    // A moment later: still the one server.
+    EXPECT_TRUE(next_idle());
+    EXPECT_EQ(read_records(records.path(), "server").size(), 1u);
+    EXPECT_EQ(times_in(log_text(), "服务器进程已启动"), 1u);
+}
+
+TEST_F(AutoStart, AServerTakenOverIsNotStartedAgain) {
+    choose(true);
+    const unsigned long pid = start_outside();
+    open();
+    const std::string text = log_text();
+    EXPECT_EQ(times_in(text, "检测到正在运行的服务器 (PID: " + platform::decimal(static_cast<long long>(pid)) + ")"), 1u)
+        << text;
+    EXPECT_EQ(times_in(text, AUTO_START_LINE), 0u) << text;
+    EXPECT_EQ(times_in(text, "服务器进程已启动"), 0u) << text;
+    EXPECT_TRUE(next_idle());
+    EXPECT_EQ(read_records(records.path(), "server").size(), 1u);
+    EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(AutoStart, UncheckedNothingStarts) {
+    choose(false);
+    open();
+    EXPECT_TRUE(next_idle());
+    EXPECT_FALSE(app_->supervisor.process_handle());
+    EXPECT_EQ(times_in(log_text(), AUTO_START_LINE), 0u);
+}
+
+// The day log through the real start-up: every line the panel shows, in the
+// day's file, after its time.
+TEST_F(ServerControl, EveryLineOfTheActivityLogIsInTheDaysFile) {
+    auto seen_lines = std::make_shared<std::vector<std::string>>();
+    auto& seen = *seen_lines;
+    seams.log_seen = [seen_lines](std::string_view line) { seen_lines->emplace_back(line); };
+    const platform::LocalTime at{2026, 12, 21, 10, 20, 30};
+    seams.log_clock = [at] { return at; };
+    open();
+    app_->log("一行\n两行");
+    press(START);
+    ASSERT_TRUE(pump_until_logged("服务器进程已启动"));
+    ASSERT_GE(seen.size(), 3u);
+    std::string expected;
+    for (const auto& line : seen) expected += core::day_log_text(at, line);
+    std::string bytes;
+    ASSERT_TRUE(read_whole(w(dir / "utils\\logs\\quorvane-2026-12-21.log"), bytes));
+    EXPECT_EQ(bytes, expected);
+    EXPECT_NE(bytes.find("10:20:30 一行\r\n10:20:30 两行\r\n"), std::string::npos) << bytes;
+}
+
+TEST_F(ServerControl, ADayLogThatCannotBeWrittenIsSaidOnceInThePanelNeverInADialog) {
+    ASSERT_TRUE(platform::write_file_atomic(dir / "utils\\logs", "a file where the folder would be").ok());
+    open();
+    app_->log("一行");
+    app_->log("又一行");
+    const std::string text = log_text();
+    EXPECT_EQ(times_in(text, "无法写入日志文件 " + dir / "utils\\logs\\quorvane-"), 1u) << text;
+    EXPECT_NE(text.find("又一行"), std::string::npos);
+    EXPECT_TRUE(dialogs.empty());
 }
 
 }  // namespace

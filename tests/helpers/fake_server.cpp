@@ -24,6 +24,10 @@
 // With QUORVANE_SERVER_WRITES_ON_EXIT it writes that text (UTF-8) over its
 // GameUserSettings.ini when it exits by itself, as the real server may when
 // it shuts down.
+// With QUORVANE_SERVER_LOG it writes ShooterGame.log in its Saved\Logs as the
+// engine does (see start_own_log): "replace" moves an earlier log aside first,
+// "truncate" writes over it. The ready line follows once the named event
+// QUORVANE_SERVER_READY_EVENT is set, or never without one.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -34,6 +38,7 @@
 #include <cstdint>
 #include <mutex>
 #include <set>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -264,6 +269,59 @@ void live() {
     CloseHandle(end);
 }
 
+// ShooterGame.log: the engine moves an earlier log aside and writes a new one,
+// its lines stamped and shared for reading only. First a few lines of
+// start-up; the ready line once the test sets the event.
+HANDLE own_log = INVALID_HANDLE_VALUE;
+
+std::wstring own_log_path() {
+    std::wstring exe(32768, L'\0');
+    exe.resize(GetModuleFileNameW(nullptr, exe.data(), static_cast<DWORD>(exe.size())));
+    for (int i = 0; i < 3; ++i) exe.resize(exe.find_last_of(L'\\'));
+    return exe + L"\\Saved\\Logs\\ShooterGame.log";
+}
+
+void log_line(const std::string& text) {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "[%04d.%02d.%02d-%02d.%02d.%02d:%03d][  0]", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+              t.wSecond, t.wMilliseconds);
+    const std::string line = stamp + text + "\r\n";
+    DWORD wrote = 0;
+    WriteFile(own_log, line.data(), static_cast<DWORD>(line.size()), &wrote, nullptr);
+}
+
+void start_own_log() {
+    const std::wstring how = helper::env(L"QUORVANE_SERVER_LOG");
+    if (how.empty()) return;
+    const std::wstring path = own_log_path();
+    const std::wstring logs = path.substr(0, path.find_last_of(L'\\'));
+    CreateDirectoryW(logs.substr(0, logs.find_last_of(L'\\')).c_str(), nullptr);
+    CreateDirectoryW(logs.c_str(), nullptr);
+    if (how == L"replace") {
+        const std::wstring aside = path.substr(0, path.size() - 4) + L"-backup-" +
+                                   std::to_wstring(GetCurrentProcessId()) + L".log";
+        MoveFileExW(path.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING);
+    }
+    own_log = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (own_log == INVALID_HANDLE_VALUE) return;
+    DWORD wrote = 0;
+    WriteFile(own_log, "\xEF\xBB\xBF", 3, &wrote, nullptr);
+    log_line("Log file open, " + helper::utf8(path));
+    log_line("LogInit: Command Line: " + helper::utf8(GetCommandLineW()));
+    log_line("LogMemory: Process Physical Memory: 512.00 MB used");
+    const std::wstring event = helper::env(L"QUORVANE_SERVER_READY_EVENT");
+    if (event.empty()) return;
+    std::thread([event] {
+        HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, event.c_str());
+        WaitForSingleObject(ready, INFINITE);
+        log_line("LogWorld: Bringing World /Game/Maps/TheIsland_WP up for play");
+        log_line("Server has completed startup and is now advertising for join.");
+    }).detach();
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -274,6 +332,7 @@ int wmain(int argc, wchar_t** argv) {
     const bool enabled = server::same_name(line.option("RCONEnabled").value_or(""), "True");
     const unsigned short port = port_number(line.option("RCONPort").value_or(""));
     if (enabled && !password.empty() && mode != L"refuse" && port != 0) listen_on(port);
+    start_own_log();
     // The record last: once a test sees it, the console listens.
     helper::write_record(L"server", argc, argv);
     live();

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "../helpers/port_holder_client.h"
+#include "../helpers/stand_in_log.h"
 #include "../helpers/understood.h"
 #include "platform/command_line.h"
 #include "platform/files.h"
@@ -14,6 +15,7 @@
 #include "platform/widgets.h"
 #include "server/console.h"
 #include "server/launch_command.h"
+#include "server/server_log.h"
 #include "server_test_env.h"
 #include "settings/config_file.h"
 #include "server_tab/server_tab.h"
@@ -704,8 +706,10 @@ TEST_F(Supervision, TheStatusLineShowsPidUptimeAndPlayersOnTheTab) {
     EXPECT_EQ(sup().status_line(), "服务器状态：未运行");
     EXPECT_EQ(label.text(), "服务器状态：未运行");
     ScopedEnv players("QUORVANE_SERVER_PLAYERS", "3");
+    StandInLog server_log;
+    server_log.ready();
     start_and_wait();
-    const std::regex shown("服务器状态：运行中 · PID " + decimal(sup().process_handle()->id()) +
+    const std::regex shown("服务器状态：可加入 · PID " + decimal(sup().process_handle()->id()) +
                            " · 已运行 0:00:[0-5][0-9] · 在线玩家 3");
     EXPECT_TRUE(platform::pump_until([&] { return std::regex_match(label.text(), shown); }, 5000ms))
         << label.text();
@@ -714,6 +718,156 @@ TEST_F(Supervision, TheStatusLineShowsPidUptimeAndPlayersOnTheTab) {
     // Without the console only what the system knows.
     (void)sup().process_handle()->terminate();
     EXPECT_TRUE(platform::pump_until([&] { return label.text() == "服务器状态：未运行"; }, 5000ms)) << label.text();
+}
+
+// What an earlier run left in ShooterGame.log, its ready line included: a
+// long log, or one shorter than what the stand-in writes first, so that only
+// the file's identity tells the new log from it.
+void leave_earlier_log(const core::AppPaths& paths, int lines = 100) {
+    const std::string file = server::server_log_path(paths);
+    ASSERT_TRUE(platform::create_directories(core::parent_path(file)).ok());
+    std::string bytes = "\xEF\xBB\xBF";
+    for (int i = 0; i < lines; ++i) bytes += "[2026.12.20-04.00.00:000][  0]LogNet: an earlier run's line, long enough\r\n";
+    bytes += "[2026.12.20-04.01.00:000][  0]Server has completed startup and is now advertising for join.\r\n";
+    ASSERT_TRUE(platform::write_file_atomic(file, bytes).ok());
+}
+
+TEST_F(Supervision, TheStatusLineSaysStartingUntilTheServersLogSaysPlayersCanJoin) {
+    ASSERT_TRUE(install_server());
+    // The engine moves an earlier log aside; a log written over from its
+    // start reads the same.
+    for (const char* how : {"replace", "truncate"}) {
+        SCOPED_TRACE(how);
+        log.clear();
+        leave_earlier_log(paths());
+        StandInLog server_log(how);
+        start_and_wait();
+        const unsigned long pid = sup().process_handle()->id();
+        const std::string starting = "服务器状态：启动中… · PID " + decimal(pid) + " · 已运行 ";
+        for (int tick = 0; tick < 5; ++tick) clock->advance(std::chrono::milliseconds(times.status_ms));
+        EXPECT_EQ(sup().status_line().rfind(starting, 0), 0u) << sup().status_line();
+        EXPECT_EQ(count("服务器已完成启动，玩家现在可以加入"), 0u) << "the earlier run's ready line counts for nothing";
+
+        server_log.ready();
+        const std::string joinable = "服务器状态：可加入 · PID " + decimal(pid) + " · 已运行 ";
+        EXPECT_TRUE(platform::pump_until(
+            [&] {
+                clock->advance(std::chrono::milliseconds(times.status_ms));
+                return sup().status_line().rfind(joinable, 0) == 0;
+            },
+            20000ms))
+            << sup().status_line();
+        EXPECT_EQ(count("服务器已完成启动，玩家现在可以加入"), 1u);
+        EXPECT_EQ(rig->tab->form().status_label->text().rfind(joinable, 0), 0u);
+
+        children.push_back(pid);
+        (void)sup().process_handle()->terminate();
+        watcher_sees_exit(pid);
+        EXPECT_EQ(count("服务器进程已退出"), 1u);
+        EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.find("ShooterGame.log 的最后") != std::string::npos; }), 0)
+            << "a server that was ready leaves no last lines";
+    }
+}
+
+TEST_F(Supervision, AServerThatEndsBeforeItIsReadyLeavesTheLastLinesOfItsLogInTheLog) {
+    ASSERT_TRUE(install_server());
+    leave_earlier_log(paths(), 0);
+    StandInLog server_log;
+    const std::string end_name = "Local\\quorvane-end-" + decimal(GetCurrentProcessId());
+    HANDLE end = CreateEventW(nullptr, TRUE, FALSE, w(end_name).c_str());
+    ScopedEnv end_env("QUORVANE_SERVER_END_EVENT", end_name);
+    ScopedEnv code("QUORVANE_SERVER_EXIT_CODE", "3");
+    start_and_wait();
+    const unsigned long pid = sup().process_handle()->id();
+    clock->advance(std::chrono::milliseconds(times.status_ms));
+    SetEvent(end);
+    watcher_sees_exit(pid);
+    CloseHandle(end);
+    const auto at = std::find(log.begin(), log.end(), "服务器意外退出（退出代码 3）");
+    ASSERT_NE(at, log.end());
+    const std::vector<std::string> rest(at + 1, log.end());
+    ASSERT_EQ(rest.size(), 4u) << ::testing::PrintToString(log);
+    EXPECT_EQ(rest[0], "服务器在可加入之前就退出了，以下是 ShooterGame.log 的最后 3 行：");
+    const std::regex stamped("  \\[\\d{4}\\.\\d\\d\\.\\d\\d-\\d\\d\\.\\d\\d\\.\\d\\d:\\d{3}\\]\\[  0\\](.*)");
+    std::vector<std::string> said;
+    for (std::size_t i = 1; i < rest.size(); ++i) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(rest[i], m, stamped)) << rest[i];
+        const std::string text = m[1];
+        said.push_back(text.substr(0, text.find_first_of(",:")));
+    }
+    EXPECT_EQ(said, (std::vector<std::string>{"Log file open", "LogInit", "LogMemory"}));
+    EXPECT_EQ(sup().status_line(), "服务器状态：未运行");
+}
+
+TEST_F(Supervision, ALogThatCannotBeReadIsSaidOnceAndTheServerStaysStarting) {
+    ASSERT_TRUE(install_server());
+    // A folder where the log would be: opening it as a file is refused.
+    ASSERT_TRUE(platform::create_directories(server::server_log_path(paths())).ok());
+    start_and_wait();
+    for (int tick = 0; tick < 5; ++tick) clock->advance(std::chrono::milliseconds(times.status_ms));
+    const std::string prefix = "无法读取服务器日志 " + server::server_log_path(paths()) + "：";
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }), 1)
+        << ::testing::PrintToString(log);
+    EXPECT_EQ(sup().status_line().rfind("服务器状态：启动中…", 0), 0u) << sup().status_line();
+}
+
+TEST_F(Supervision, AServerTakenOverIsJoinableWhenItsLogSaidSoAlready) {
+    ASSERT_TRUE(install_server());
+    StandInLog server_log;
+    server_log.ready();
+    auto other = start_by_someone_else();
+    ASSERT_TRUE(other.ok()) << other.error().text;
+    const unsigned long pid = other.value().id();
+    wait_until_up(pid);
+    // Up means its record is there; the ready line comes a moment later.
+    ASSERT_TRUE(platform::pump_until(
+        [&] {
+            std::string bytes;
+            read_whole(w(server::server_log_path(paths())), bytes);
+            return server::is_ready_line(bytes);
+        },
+        20000ms));
+    sup().take_over_running_server();
+    clock->advance(std::chrono::milliseconds(times.status_ms));
+    EXPECT_EQ(sup().status_line().rfind("服务器状态：可加入 · PID " + decimal(pid), 0), 0u) << sup().status_line();
+    EXPECT_EQ(count("服务器已完成启动，玩家现在可以加入"), 1u);
+}
+
+TEST_F(Supervision, AnEarlierRunsLogDoesNotMakeAServerTakenOverJoinable) {
+    ASSERT_TRUE(install_server());
+    // An hour old, and its ready line the earlier run's; this stand-in has
+    // not begun a log of its own yet.
+    leave_earlier_log(paths(), 0);
+    const std::string file = server::server_log_path(paths());
+    {
+        HANDLE h = CreateFileW(w(file).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                               nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        FILETIME now;
+        GetSystemTimeAsFileTime(&now);
+        ULARGE_INTEGER t{{now.dwLowDateTime, now.dwHighDateTime}};
+        t.QuadPart -= 3600ull * 10000000ull;
+        const FILETIME hour_ago{t.LowPart, t.HighPart};
+        ASSERT_TRUE(SetFileTime(h, nullptr, nullptr, &hour_ago));
+        CloseHandle(h);
+    }
+    auto other = start_by_someone_else();
+    ASSERT_TRUE(other.ok()) << other.error().text;
+    const unsigned long pid = other.value().id();
+    wait_until_up(pid);
+    sup().take_over_running_server();
+    for (int tick = 0; tick < 3; ++tick) clock->advance(std::chrono::milliseconds(times.status_ms));
+    EXPECT_EQ(sup().status_line().rfind("服务器状态：启动中… · PID " + decimal(pid), 0), 0u) << sup().status_line();
+    EXPECT_EQ(count("服务器已完成启动，玩家现在可以加入"), 0u);
+
+    // Its own log comes, in place of the earlier one.
+    ASSERT_TRUE(platform::write_file_atomic(
+                    file, "[2026.12.21-10.00.00:000][  0]Server has completed startup and is now advertising for join.\r\n")
+                    .ok());
+    clock->advance(std::chrono::milliseconds(times.status_ms));
+    EXPECT_EQ(sup().status_line().rfind("服务器状态：可加入 · PID " + decimal(pid), 0), 0u) << sup().status_line();
+    EXPECT_EQ(count("服务器已完成启动，玩家现在可以加入"), 1u);
 }
 
 TEST_F(Supervision, TheConsoleAnswersOtherFeaturesOnTheInterfaceThread) {
@@ -1061,7 +1215,7 @@ TEST_F(Supervision, APollThatFailsIsAnErrorWithItsReasonNeverAnExit) {
     EXPECT_EQ(count("服务器进程已退出"), 0u);
     EXPECT_EQ(count("服务器意外退出（退出代码 0）"), 0u);
     EXPECT_TRUE(sup().server_running());
-    EXPECT_EQ(sup().status_line().rfind("服务器状态：运行中", 0), 0u) << sup().status_line();
+    EXPECT_EQ(sup().status_line().rfind("服务器状态：启动中…", 0), 0u) << sup().status_line();
     (void)other.value().terminate();
     (void)other.value().wait(5000);
     renew(times);

@@ -691,7 +691,8 @@ TEST_F(ServerTab, SaveOntoAReadOnlyFileIsDeniedAndKeepsIt) {
     EXPECT_EQ(dialogs[0].text, "保存配置失败：" + platform::error_text(ERROR_ACCESS_DENIED));
     EXPECT_EQ(saved(), before);
     EXPECT_NE(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY, 0u) << "the attribute stays";
-    EXPECT_EQ(names_in(utils()), (std::vector<std::string>{"backups", "config.json"}));
+    // No temporary file left beside it; the failure's log line is in the day log.
+    EXPECT_EQ(names_in(utils()), (std::vector<std::string>{"backups", "config.json", "logs"}));
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 

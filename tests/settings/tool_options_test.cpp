@@ -48,4 +48,26 @@ TEST(ToolOptions, DefaultsWriteOnlyTheKnownMember) {
     EXPECT_EQ(tool_options_text({}), "{\r\n    \"auto_restart_on_crash\": false\r\n}\r\n");
 }
 
+TEST(ToolOptions, AutoStartIsReadAndWrittenBesideTheOthers) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool auto_start;
+    } cases[] = {
+        {"absent", R"({"auto_restart_on_crash": true})", false},
+        {"on", R"({"auto_start_server": true})", true},
+        {"off", R"({"auto_start_server": false, "auto_restart_on_crash": true})", false},
+        {"a string is no boolean", R"({"auto_start_server": "true"})", false},
+    };
+    for (const auto& c : cases) {
+        const auto options = parse_tool_options(c.bytes);
+        EXPECT_EQ(options.auto_start_server, c.auto_start) << c.what;
+        EXPECT_EQ(parse_tool_options(tool_options_text(options)).auto_start_server, c.auto_start) << c.what;
+    }
+    auto options = parse_tool_options(R"({"auto_start_server": true})");
+    options.auto_start_server = false;
+    EXPECT_NE(tool_options_text(options).find("\"auto_start_server\": false"), std::string::npos)
+        << "unchecked, it is written as unchecked";
+}
+
 }  // namespace
