@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "settings/tool_file_text.h"
+
 namespace settings {
 namespace {
 
@@ -14,10 +16,6 @@ std::optional<int> two_digits(std::string_view s, int max) {
     const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
     if (r.ec != std::errc() || r.ptr != s.data() + s.size() || v < 0 || v > max) return std::nullopt;
     return v;
-}
-
-nlohmann::json parse_object(std::string_view text) {
-    return nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
 }
 
 }  // namespace
@@ -74,30 +72,14 @@ std::string clock_time_text(int minutes) {
 }
 
 HostingSettings hosting_from_file_text(std::string_view text) {
-    const auto doc = parse_object(text);
+    const auto doc = parse_tool_file(text);
     if (doc.is_discarded() || !doc.is_object()) return {};
     const auto it = doc.find(std::string(HOSTING_KEY));
     return it == doc.end() ? HostingSettings{} : hosting_from_json(*it);
 }
 
 std::optional<std::string> file_text_with_hosting(std::string_view old_text, const HostingSettings& s) {
-    nlohmann::json doc = nlohmann::json::object();
-    bool blank = true;
-    for (char c : old_text)
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') blank = false;
-    if (!blank) {
-        doc = parse_object(old_text);
-        if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
-    }
-    doc[std::string(HOSTING_KEY)] = hosting_to_json(s);
-    // Files the tool writes break lines with CR LF.
-    std::string out;
-    for (char c : doc.dump(2)) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    out += "\r\n";
-    return out;
+    return tool_file_with_member(old_text, HOSTING_KEY, hosting_to_json(s));
 }
 
 }  // namespace settings

@@ -1,6 +1,7 @@
 #include "settings/tool_options.h"
 
 #include "platform/text.h"
+#include "settings/tool_file_text.h"
 
 namespace settings {
 
@@ -28,15 +29,7 @@ std::string tool_options_text(const ToolOptions& options) {
     doc[AUTO_RESTART] = options.auto_restart_on_crash;
     // Written once it has been chosen; a file from before it stays as it was.
     if (options.auto_start_server || doc.contains(AUTO_START)) doc[AUTO_START] = options.auto_start_server;
-    const std::string lf = doc.dump(4, ' ', false, nlohmann::json::error_handler_t::replace);
-    std::string out;
-    out.reserve(lf.size() + 16);
-    for (const char c : lf) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    out += "\r\n";
-    return out;
+    return tool_file_text(doc);
 }
 
 }  // namespace settings

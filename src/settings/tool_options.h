@@ -4,6 +4,7 @@
 // not know are kept as they were when the file is written.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/paths.h"
+#include "platform/result.h"
 
 namespace settings {
 
@@ -31,6 +33,11 @@ std::string tool_options_text(const ToolOptions& options);
 #ifdef _WIN32
 // utils\quorvane.json beside config.json.
 std::string tool_options_file(const core::AppPaths& paths);
+// Replaces the file atomically with what `with_change` makes of its text
+// (empty when there is no file or utils folder yet; the folder is then made).
+// with_change gives nullopt for a text it must not overwrite (not JSON).
+platform::Result<void> rewrite_tool_file(const core::AppPaths& paths,
+                                         const std::function<std::optional<std::string>(std::string_view)>& with_change);
 // Writes the options atomically; on failure tells the user and keeps the
 // old file.
 void save_tool_options(const core::AppPaths& paths, ToolOptions& options);
