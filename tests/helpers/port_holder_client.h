@@ -17,17 +17,18 @@
 
 namespace quorvane_test {
 
-// A TCP port on 127.0.0.1 that nothing holds, chosen by the system. The test
-// passes run side by side in Wine prefixes of their own whose process ids
-// repeat, so a range taken from the process id would be shared between them.
-inline unsigned long free_loopback_port() {
+// A port that nothing holds, chosen by the system by binding to port 0. The
+// test passes run side by side in Wine prefixes of their own whose process
+// ids repeat, so a range taken from the process id would be shared between
+// them.
+inline unsigned long free_port(int type, int protocol, unsigned long address) {
     WSADATA data{};
     if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return 0;
     unsigned long port = 0;
-    const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    const SOCKET s = socket(AF_INET, type, protocol);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_addr.s_addr = htonl(address);
     int size = sizeof addr;
     if (s != INVALID_SOCKET && bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
         getsockname(s, reinterpret_cast<sockaddr*>(&addr), &size) == 0)
@@ -37,23 +38,11 @@ inline unsigned long free_loopback_port() {
     return port;
 }
 
-// The same for a UDP port on every address, as the game port is bound.
-inline unsigned long free_udp_port() {
-    WSADATA data{};
-    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return 0;
-    unsigned long port = 0;
-    const SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_ANY);
-    int size = sizeof addr;
-    if (s != INVALID_SOCKET && bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr*>(&addr), &size) == 0)
-        port = ntohs(addr.sin_port);
-    if (s != INVALID_SOCKET) closesocket(s);
-    WSACleanup();
-    return port;
-}
+// TCP on 127.0.0.1, as the remote console listens.
+inline unsigned long free_loopback_port() { return free_port(SOCK_STREAM, IPPROTO_TCP, INADDR_LOOPBACK); }
+
+// UDP on every address, as the game port is bound.
+inline unsigned long free_udp_port() { return free_port(SOCK_DGRAM, IPPROTO_UDP, INADDR_ANY); }
 
 struct PortHolder {
     // program: a copy of the stand-in elsewhere, such as a server's place.
