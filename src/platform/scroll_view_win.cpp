@@ -42,7 +42,8 @@ void ScrollView::scroll_into_view(const Widget& w) {
     // out of view may still be where it was before the last scroll.
     const Widget* child = &w;
     while (child && child->parent() != this) child = child->parent();
-    const auto it = std::find_if(content_.begin(), content_.end(), [&](const Placement& p) { return p.widget == child; });
+    const auto it =
+        std::find_if(content_.begin(), content_.end(), [&](const Placement& p) { return p.widget == child; });
     if (it == content_.end()) return;
     int y = it->rect.y, bottom = it->rect.bottom();
     if (child != &w) {
@@ -140,7 +141,7 @@ void ScrollView::arrange(Size) {
     content_h_ = 0;
     if (Layout* l = layout()) {
         content_h_ = l->height_for_width(width, dpi());
-        for (const Layout::Placed& p : l->arrange({width, content_h_}, dpi())) content_.push_back({p.widget, p.rect});
+        content_ = l->arrange({width, content_h_}, dpi());
     }
     top_ = std::clamp(top_, 0, std::max(0, content_h_ - view_h_));
     place(true);
