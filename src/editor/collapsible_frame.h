@@ -24,7 +24,7 @@ public:
     CollapsibleFrame& operator=(const CollapsibleFrame&) = delete;
 
     void toggle();
-    bool expanded() const { return _packed; }
+    bool expanded() const { return expanded_; }
     // Where the rows stand in the view (the light band), device px; empty
     // while folded.
     platform::Rect content_geometry() const;
@@ -39,7 +39,7 @@ public:
 
 private:
     void show_content();
-    bool _packed;
+    bool expanded_;
     bool shown_once_ = false;
 
 public:

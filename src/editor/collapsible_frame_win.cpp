@@ -21,13 +21,13 @@ CollapsibleFrame::CollapsibleFrame(platform::ScrollView& view_, SettingsList& li
     : view(view_),
       list(list_),
       title(std::move(title_)),
-      _packed(default_expanded),
+      expanded_(default_expanded),
       header_frame(view_),
       indicator_label(header_frame, default_expanded ? EXPANDED : COLLAPSED),
       title_label(header_frame, title),
       index(list_.add_section(header_frame)) {
     header_frame.set_background(HEADER_BG);
-    header_frame.set_name(header_name(title, _packed));
+    header_frame.set_name(header_name(title, expanded_));
     auto& bar = header_frame.set_layout<platform::StackLayout>();
     header_frame.on_activate = [this] { toggle(); };
     // A click leaves the keyboard on the header, as on a button.
@@ -49,7 +49,7 @@ CollapsibleFrame::CollapsibleFrame(platform::ScrollView& view_, SettingsList& li
     bar.add(title_label, {.side = platform::Side::left, .pad = {0, 3, 0, 3}});
     title_label.on_click = clicked;
 
-    if (_packed) show_content();
+    if (expanded_) show_content();
 }
 
 CollapsibleFrame::~CollapsibleFrame() = default;
@@ -69,9 +69,9 @@ platform::Rect CollapsibleFrame::content_geometry() const {
 }
 
 void CollapsibleFrame::toggle() {
-    _packed = !_packed;
-    header_frame.set_name(header_name(title, _packed));
-    if (_packed) {
+    expanded_ = !expanded_;
+    header_frame.set_name(header_name(title, expanded_));
+    if (expanded_) {
         indicator_label.set_text(EXPANDED);
         show_content();
     } else {

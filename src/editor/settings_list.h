@@ -33,7 +33,7 @@ public:
 
     platform::Size natural(int dpi) override;
     int height_for_width(int width, int dpi) override;
-    std::vector<Placed> arrange(platform::Size client, int dpi) override;
+    std::vector<platform::Placement> arrange(platform::Size client, int dpi) override;
     void remove(const platform::Widget& w) override;
 
 private:
@@ -44,7 +44,7 @@ private:
         platform::Rect band;
     };
     // Everything at this width; with `out`, the rectangles too.
-    int lay_out(int width, int dpi, std::vector<Placed>* out);
+    int lay_out(int width, int dpi, std::vector<platform::Placement>* out);
     platform::ScrollView& view_;
     platform::Widget* notice_ = nullptr;
     std::vector<Section> sections_;

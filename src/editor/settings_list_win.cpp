@@ -65,7 +65,7 @@ void SettingsList::remove(const platform::Widget& w) {
 
 // The notice, the headers and the bands stack as a packer stacks them; the
 // rows stand in their band one under the other.
-int SettingsList::lay_out(int width, int dpi, std::vector<Placed>* out) {
+int SettingsList::lay_out(int width, int dpi, std::vector<platform::Placement>* out) {
     std::vector<layout::StackItem> stack;
     const bool notice = notice_ && notice_->visible();
     if (notice) {
@@ -140,8 +140,8 @@ Size SettingsList::natural(int dpi) {
 
 int SettingsList::height_for_width(int width, int dpi) { return lay_out(width, dpi, nullptr); }
 
-std::vector<platform::Layout::Placed> SettingsList::arrange(Size client, int dpi) {
-    std::vector<Placed> out;
+std::vector<platform::Placement> SettingsList::arrange(Size client, int dpi) {
+    std::vector<platform::Placement> out;
     lay_out(client.w, dpi, &out);
     return out;
 }

@@ -157,7 +157,8 @@ protected:
     void arrange(Size client) override;
 
 private:
-    void place();
+    // all: every child, else only those in view before or after.
+    void place(bool all);
     void update_scrollbar();
     std::vector<Placement> content_;  // in content coordinates
     std::vector<Band> bands_;

@@ -13,19 +13,23 @@ namespace platform {
 
 class Widget;
 
+// Where a container puts a child; an empty rectangle or not visible: the
+// window is hidden.
+struct Placement {
+    Widget* widget;
+    Rect rect;
+    bool visible = true;
+};
+
 class Layout {
 public:
     virtual ~Layout() = default;
-    struct Placed {
-        Widget* widget;
-        Rect rect;  // empty: hidden
-    };
     // Smallest client size for every child at its natural size, device px.
     virtual Size natural(int dpi) = 0;
     // The height it takes at this width (a flow takes more rows when narrow).
     virtual int height_for_width(int /*width*/, int dpi) { return natural(dpi).h; }
     // One rectangle per child added, in the order added.
-    virtual std::vector<Placed> arrange(Size client, int dpi) = 0;
+    virtual std::vector<Placement> arrange(Size client, int dpi) = 0;
     // The child is going.
     virtual void remove(const Widget& w) = 0;
 };
@@ -45,7 +49,7 @@ class StackLayout : public Layout {
 public:
     void add(Widget& w, const StackOptions& options = {});
     Size natural(int dpi) override;
-    std::vector<Placed> arrange(Size client, int dpi) override;
+    std::vector<Placement> arrange(Size client, int dpi) override;
     void remove(const Widget& w) override;
 
 private:
@@ -73,7 +77,7 @@ public:
     // down to least_px96, and its children are narrowed with it.
     void set_narrow_column(int column, int least_px96);
     Size natural(int dpi) override;
-    std::vector<Placed> arrange(Size client, int dpi) override;
+    std::vector<Placement> arrange(Size client, int dpi) override;
     void remove(const Widget& w) override;
 
 private:
@@ -95,7 +99,7 @@ public:
     void add(Widget& w, const Pad& pad = {});
     Size natural(int dpi) override;
     int height_for_width(int width, int dpi) override;
-    std::vector<Placed> arrange(Size client, int dpi) override;
+    std::vector<Placement> arrange(Size client, int dpi) override;
     void remove(const Widget& w) override;
 
 private:

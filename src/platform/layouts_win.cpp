@@ -15,8 +15,8 @@ void erase_widget(Items& items, const Widget& w) {
 
 // Rectangles for the shown children, empty ones for the hidden.
 template <typename Items>
-std::vector<Layout::Placed> spread(const Items& items, const std::vector<Rect>& rects) {
-    std::vector<Layout::Placed> out;
+std::vector<Placement> spread(const Items& items, const std::vector<Rect>& rects) {
+    std::vector<Placement> out;
     out.reserve(items.size());
     std::size_t next = 0;
     for (const auto& i : items) out.push_back({i.widget, i.widget->visible() ? rects[next++] : Rect{}});
@@ -46,7 +46,7 @@ std::vector<layout::StackItem> StackLayout::items(int dpi) const {
 
 Size StackLayout::natural(int dpi) { return layout::stack_natural(items(dpi)); }
 
-std::vector<Layout::Placed> StackLayout::arrange(Size client, int dpi) {
+std::vector<Placement> StackLayout::arrange(Size client, int dpi) {
     return spread(items_, layout::stack_arrange(items(dpi), client));
 }
 
@@ -77,7 +77,7 @@ std::vector<layout::GridItem> GridLayout::items(int dpi) const {
 
 Size GridLayout::natural(int dpi) { return layout::grid_natural(items(dpi)); }
 
-std::vector<Layout::Placed> GridLayout::arrange(Size client, int dpi) {
+std::vector<Placement> GridLayout::arrange(Size client, int dpi) {
     if (narrow_column_ < 0) return spread(items_, layout::grid_arrange(items(dpi)));
     const int least = layout::scale_px(narrow_least_, dpi);
     return spread(items_, layout::grid_arrange(items(dpi), client.w, narrow_column_, least));
@@ -122,7 +122,7 @@ int FlowLayout::height_for_width(int width, int dpi) {
     return flow(width, dpi, placed).size.h;
 }
 
-std::vector<Layout::Placed> FlowLayout::arrange(Size client, int dpi) {
+std::vector<Placement> FlowLayout::arrange(Size client, int dpi) {
     if (client.w > 0) width_ = client.w;
     std::vector<Widget*> placed;
     return spread(items_, flow(client.w, dpi, placed).rects);

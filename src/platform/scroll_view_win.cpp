@@ -38,10 +38,21 @@ void ScrollView::set_bands(std::vector<Band> bands) {
 
 void ScrollView::scroll_into_view(const Widget& w) {
     if (!hwnd() || !w.hwnd() || !IsChild(hwnd(), w.hwnd())) return;
-    RECT r;
-    GetWindowRect(w.hwnd(), &r);
-    MapWindowPoints(nullptr, hwnd(), reinterpret_cast<POINT*>(&r), 2);
-    const int y = r.top + top_, bottom = r.bottom + top_;
+    // Where the layout puts it, or the child of the view it is in: a window
+    // out of view may still be where it was before the last scroll.
+    const Widget* child = &w;
+    while (child && child->parent() != this) child = child->parent();
+    const auto it =
+        std::find_if(content_.begin(), content_.end(), [&](const Placement& p) { return p.widget == child; });
+    if (it == content_.end()) return;
+    int y = it->rect.y, bottom = it->rect.bottom();
+    if (child != &w) {
+        RECT outer, inner;
+        GetWindowRect(child->hwnd(), &outer);
+        GetWindowRect(w.hwnd(), &inner);
+        y += inner.top - outer.top;
+        bottom = y + (inner.bottom - inner.top);
+    }
     // The first tab stop brings the top of the content, and what stands
     // above it (a notice, a warning), into view.
     if (first_tab_stop(hwnd()) == w.hwnd()) scroll_to(0);
@@ -54,15 +65,22 @@ void ScrollView::scroll_to(int y) {
     y = std::clamp(y, 0, std::max(0, content_h_ - view_h_));
     if (y == top_) return;
     top_ = y;
-    place();
+    place(false);
     InvalidateRect(hwnd(), nullptr, TRUE);
     update_scrollbar();
 }
 
-void ScrollView::place() {
-    std::vector<Placement> moved = content_;
-    for (Placement& p : moved)
+void ScrollView::place(bool all) {
+    // A scroll moves only what is in view before or after it: moving every
+    // row of a long list costs more than the scroll. What stays out of view
+    // is placed when it comes into view.
+    const auto in_view = [&](const Rect& r) { return r.w > 0 && r.h > 0 && r.bottom() > 0 && r.y < view_h_; };
+    std::vector<Placement> moved;
+    moved.reserve(content_.size());
+    for (Placement p : content_) {
         if (p.rect.w > 0 && p.rect.h > 0) p.rect.y -= top_;
+        if (all || in_view(p.rect) || in_view(p.widget->geometry())) moved.push_back(p);
+    }
     apply(moved);
 }
 
@@ -123,10 +141,10 @@ void ScrollView::arrange(Size) {
     content_h_ = 0;
     if (Layout* l = layout()) {
         content_h_ = l->height_for_width(width, dpi());
-        for (const Layout::Placed& p : l->arrange({width, content_h_}, dpi())) content_.push_back({p.widget, p.rect});
+        content_ = l->arrange({width, content_h_}, dpi());
     }
     top_ = std::clamp(top_, 0, std::max(0, content_h_ - view_h_));
-    place();
+    place(true);
     update_scrollbar();
 }
 

@@ -142,12 +142,6 @@ protected:
     // A child is being destroyed.
     virtual void child_gone(Widget* child);
 
-    // Where a container puts a child; not visible: the window is hidden.
-    struct Placement {
-        Widget* widget;
-        Rect rect;
-        bool visible = true;
-    };
     // Applies rectangles to children (one DeferWindowPos batch), shows and
     // hides them, then lets each lay out its own children.
     void apply(const std::vector<Placement>& placement);

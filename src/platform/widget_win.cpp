@@ -173,9 +173,7 @@ int Container::height_for_width(int width) {
 
 void Container::arrange(Size client) {
     if (!layout_) return;
-    std::vector<Placement> placement;
-    for (const Layout::Placed& p : layout_->arrange(client, dpi())) placement.push_back({p.widget, p.rect});
-    apply(placement);
+    apply(layout_->arrange(client, dpi()));
 }
 
 void Container::placed(const Rect& r) {

@@ -466,6 +466,50 @@ TEST_F(Widgets, AScrollViewScrollsByTenthsWithinItsContentAndItsScrollbarFollows
     EXPECT_EQ(view.view_top(), 0);
 }
 
+// A scroll moves what comes into view to where the layout puts it, whatever
+// stood out of view before; the keyboard focus on a row far below brings it in.
+TEST_F(Widgets, AfterEveryScrollWhatIsInViewIsWhereTheLayoutPutsIt) {
+    ScrollView view(*frame);
+    stack->add(view, {.fill = Fill::both, .expand = true});
+    auto& rows = view.set_layout<StackLayout>();
+    std::vector<std::unique_ptr<Entry>> entries;
+    for (int i = 0; i < 40; ++i) {
+        entries.push_back(std::make_unique<Entry>(view));
+        entries.back()->set_height_px(50);
+        rows.add(*entries.back(), {.fill = Fill::x});
+    }
+    settle();
+    const int row_h = top->scale(50);
+    const int view_h = view.geometry().h;
+    auto check = [&](const char* what) {
+        for (int i = 0; i < 40; ++i) {
+            const int y = i * row_h - view.view_top();
+            if (y + row_h <= 0 || y >= view_h) continue;
+            EXPECT_EQ(quorvane_test::window_rect(entries[i]->hwnd(), view.hwnd()).top, y) << what << ", row " << i;
+        }
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> scroll;
+    };
+    const Case cases[] = {
+        {"a unit down", [&] { view.scroll_units(1); }},
+        {"pages down", [&] { view.scroll_pages(3); }},
+        {"to the end", [&] { SendMessageW(view.hwnd(), WM_VSCROLL, SB_BOTTOM, 0); }},
+        {"units up", [&] { view.scroll_units(-7); }},
+        {"to a place", [&] { view.scroll_to(row_h * 13 + 7); }},
+        {"to the top", [&] { view.scroll_to(0); }},
+    };
+    for (const Case& c : cases) {
+        c.scroll();
+        check(c.what);
+    }
+    entries[35]->set_focus();
+    EXPECT_EQ(view.view_top(), 36 * row_h - view_h) << "no further than needed";
+    check("the focus far below");
+    EXPECT_EQ(quorvane_test::window_rect(entries[35]->hwnd(), view.hwnd()).bottom, view_h);
+}
+
 TEST_F(Widgets, NotebookReportsEveryChangeOnceWhateverCausedIt) {
     Notebook nb(*frame);
     stack->add(nb, {.fill = Fill::both, .expand = true});
