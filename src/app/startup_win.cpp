@@ -176,7 +176,7 @@ void App::build(const AppSeams& seams, settings::HostingSettings hosting, std::v
         std::move(hosting));
     hosting_row_ = std::make_unique<server_tab::HostingRow>(
         s.server_view, *server_tab_->form().grid, server_tab::HOSTING_ROW,
-        server_tab::HostingRowParts{paths, *hosting_, backups, update_check, supervisor, log},
+        server_tab::HostingRowParts{paths, *hosting_, backups, update_check, supervisor, log, restore},
         *server_tab_->form().action_buttons[1]);
 
     // 11. Tab changes go to the editors' handler; the console asks the
