@@ -161,6 +161,8 @@ void ConsoleTab::changed(server::ConsoleChange c) {
 
 void ConsoleTab::show_state() {
     state_line->set_text(session_->state_line());
+    // Usable, the console needs no line of its own.
+    state_row->set_visible(!session_->state_line().empty());
     enable_controls();
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../helpers/port_holder_client.h"
+#include "../helpers/screenshot.h"
 #include "../helpers/test_support.h"
 #include "app/app.h"
 #include "platform/dialogs.h"
@@ -382,6 +383,55 @@ TEST_F(ConsoleTab, WithoutAServerAndWhenTheServerStopsTheTabTurnsItselfOffWithTh
     for (platform::Widget* w : inputs()) EXPECT_FALSE(enabled(*w)) << window_text(w->hwnd());
     EXPECT_EQ(console_log(), "SaveWorld\nDoExit\n") << "the stop's commands only";
     EXPECT_TRUE(dialogs.empty()) << dialogs.front();
+}
+
+// Three players (Chinese names, one with a blank), one chosen, a command
+// answered: every name shows whole in its column and no control of the tab
+// overlaps another, at the DPI this run has. With QUORVANE_SCREENS_DIR set,
+// the window is saved as console-tab-<dpi>dpi.bmp.
+TEST_F(ConsoleTab, ThreePlayersShowWholeAndNothingOverlaps) {
+    online({{"暴龙 骑士", "00024f1b6e3a4c0d9a7e51c2b3d4e5f6"},
+            {"晨曦", "0002a8c3d2e1f0b9a8c7d6e5f4a3b2c1"},
+            {"小明", "00027e6d5c4b3a29180f7e6d5c4b3a29"}});
+    start_outside();
+    server_tab::ConsoleTab& t = open();
+    ASSERT_TRUE(rows_become(3));
+    choose_row(0);
+    type_into(t.command_entry->hwnd(), "SaveWorld");
+    press_key(*t.command_entry, VK_RETURN);
+    ASSERT_TRUE(transcript_holds("World Saved"));
+    type_into(t.chat_entry->hwnd(), "Server restart in 10 minutes");
+    platform::flush_layout();
+
+    const HWND list = t.players->hwnd();
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const std::wstring text = w(cell(row, column));
+            const int need = static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.c_str())));
+            const int room = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+            EXPECT_LT(need, room) << u(text) << " in column " << column;
+        }
+    }
+    // The controls of each frame of the tab side by side, never over each other.
+    std::vector<HWND> parents{app_->shell.console_frame.hwnd()};
+    for (std::size_t p = 0; p < parents.size(); ++p) {
+        std::vector<RECT> seen;
+        for (HWND c = GetWindow(parents[p], GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            if (!IsWindowVisible(c)) continue;
+            if (class_of(c) == "QuorvaneWindow") parents.push_back(c);
+            const RECT r = window_rect(c, parents[p]);
+            RECT client;
+            GetClientRect(parents[p], &client);
+            EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom)
+                << window_text(c) << " outside its frame";
+            for (const RECT& o : seen) {
+                RECT i;
+                EXPECT_FALSE(IntersectRect(&i, &r, &o)) << window_text(c) << " overlaps another control";
+            }
+            seen.push_back(r);
+        }
+    }
+    save_window_bmp(app_->shell.root.hwnd(), "console-tab-" + std::to_string(app_->shell.root.dpi()) + "dpi");
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "../helpers/port_holder_client.h"
+#include "../helpers/screenshot.h"
 #include "../helpers/test_support.h"
 #include "app/app.h"
 #include "platform/dialogs.h"
@@ -230,6 +233,84 @@ TEST_F(RestoreButton, NoBackupsCancelAndAFailureSayWhatHappened) {
     EXPECT_EQ(dialogs[0].find("存档已恢复"), std::string::npos) << dialogs[0];
     EXPECT_EQ(world_file("TheIsland_WP\\TheIsland_WP.ark"), "now");
     EXPECT_EQ(r.status->text(), "下次计划：无");
+}
+
+// This thread's shown dialog box (class #32770), or nothing.
+HWND shown_dialog() {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND h, LPARAM out) -> BOOL {
+            wchar_t cls[16] = {};
+            GetClassNameW(h, cls, 16);
+            if (!IsWindowVisible(h) || std::wstring(cls) != L"#32770") return TRUE;
+            *reinterpret_cast<HWND*>(out) = h;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// The real list dialog, not its seam: each backup a line, the newest at the
+// top and chosen, a line wider than the list scrolling sideways rather than
+// cut; 取消 restores nothing. With QUORVANE_SCREENS_DIR set, the dialog is
+// saved as restore-dialog-<dpi>dpi.bmp.
+TEST_F(RestoreButton, TheRealListShowsEachBackupWhole) {
+    make(backups + "\\2026-12-19_04-00-00", {{"TheIsland_WP\\TheIsland_WP.ark", std::string(1536, 'a')}});
+    make(backups + "\\2026-12-20_04-00-00",
+         {{"TheIsland_WP\\TheIsland_WP.ark", std::string(300000, 'b')}, {"晨曦 存档\\晨曦 存档.ark", std::string(70000, 'c')}});
+    make(backups + "\\2026-12-21_04-30-05",
+         {{"TheIsland_WP\\TheIsland_WP.ark", std::string(310000, 'd')}, {"Amissa\\Amissa.ark", std::string(2000, 'e')},
+          {"晨曦 存档\\晨曦 存档.ark", std::string(72000, 'f')}});
+    make(saved, {{"TheIsland_WP\\TheIsland_WP.ark", "now"}});
+    server_tab::HostingRow& r = open();
+    platform::set_list_choice_handler({});
+    Lines lines;
+    std::optional<LRESULT> chosen;
+    bool wide_enough = false;
+    std::string caption;
+    std::function<void()> look;
+    look = [&] {
+        const HWND dlg = shown_dialog();
+        if (!dlg) {
+            platform::after(20, look);  // the dialog is still on its way
+            return;
+        }
+        caption = window_text(dlg);
+        const HWND list = FindWindowExW(dlg, nullptr, L"ListBox", nullptr);
+        const int n = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+        int widest = 0;
+        HDC dc = GetDC(list);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+        for (int i = 0; i < n; ++i) {
+            std::wstring text(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, i, 0)), L'\0');
+            SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+            lines.push_back(u(text));
+            SIZE ext{};
+            GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &ext);
+            widest = std::max<int>(widest, ext.cx);
+        }
+        SelectObject(dc, old);
+        ReleaseDC(list, dc);
+        RECT client;
+        GetClientRect(list, &client);
+        wide_enough = widest <= client.right ||
+                      static_cast<int>(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0)) >= widest;
+        chosen = SendMessageW(list, LB_GETCURSEL, 0, 0);
+        save_window_bmp(dlg, "restore-dialog-" + std::to_string(app_->shell.root.dpi()) + "dpi");
+        PostMessageW(dlg, WM_COMMAND, IDCANCEL, 0);
+    };
+    platform::after(0, look);
+    click(*r.restore_btn);
+    EXPECT_EQ(caption, "恢复存档");
+    EXPECT_EQ(lines, (Lines{"2026-12-21 04:30:05    Amissa、TheIsland_WP、晨曦 存档    375.0 KB",
+                            "2026-12-20 04:00:00    TheIsland_WP、晨曦 存档    361.3 KB",
+                            "2026-12-19 04:00:00    TheIsland_WP    1.5 KB"}));
+    EXPECT_EQ(chosen, 0) << "the newest chosen at the start";
+    EXPECT_TRUE(wide_enough);
+    EXPECT_TRUE(dialogs.empty()) << ::testing::PrintToString(dialogs);
+    EXPECT_EQ(world_file("TheIsland_WP\\TheIsland_WP.ark"), "now") << "取消 restores nothing";
+    EXPECT_EQ(names_in(backups).size(), 3u);
 }
 
 TEST(RestoreListLine, SaysWhenWhatHowLargeAndWhyNot) {
