@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/shell.h"
 #include "core/launcher_config.h"
@@ -20,6 +22,7 @@
 #include "server/update_check.h"
 #include "server/world_backup.h"
 #include "server/world_restore.h"
+#include "server_tab/console_tab.h"
 #include "server_tab/hosting_row.h"
 #include "server_tab/server_tab.h"
 #include "settings/tool_file.h"
@@ -84,21 +87,23 @@ public:
     // control: the remote console, the safe stop, the unattended start.
     server::HostingHooks hosting_hooks();
     editor::SettingsEditors& editors() { return *editors_; }
+    server_tab::ConsoleTab& console_tab() { return *console_tab_; }
 
 private:
     // From the one read of utils\quorvane.json at start-up.
     App(core::AppPaths paths, AppSeams seams, settings::ToolFile read);
-    void build(const AppSeams& seams, settings::HostingSettings hosting);
+    void build(const AppSeams& seams, settings::HostingSettings hosting, std::vector<std::string> console_history);
     void take_over_or_start();
     bool close_requested();
 
+    // Every line of the activity log, also in utils\logs.
+    core::DayLog day_log_;
     std::unique_ptr<editor::SettingsEditors> editors_;
     std::unique_ptr<server_tab::ServerTab> server_tab_;
     std::unique_ptr<server::Hosting> hosting_;
     std::unique_ptr<server_tab::HostingRow> hosting_row_;
+    std::unique_ptr<server_tab::ConsoleTab> console_tab_;
     bool closing_after_stop_ = false;
-    // Every line of the activity log, also in utils\logs.
-    core::DayLog day_log_;
 };
 
 // Start-up without the event loop: the application with its window shown, as

@@ -1,5 +1,5 @@
 // The main window and what the shell owns for the life of the application:
-// the notebook and its three pages, the link row and the activity log.
+// the notebook and its pages, the link row and the activity log.
 #pragma once
 
 #include "core/paths.h"
@@ -18,6 +18,7 @@ struct Shell {
     platform::Frame server_frame;
     platform::Frame game_scroll_frame;
     platform::Frame usersettings_scroll_frame;
+    platform::Frame console_frame;  // "服务器控制台"
     // The server tab's form scrolls in its page, as the editors' lists do.
     platform::ScrollView server_view;
     platform::Frame log_frame;

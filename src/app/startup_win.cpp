@@ -21,6 +21,7 @@
 #include "server/console.h"
 #include "server/supervision.h"
 #include "settings/config_file.h"
+#include "settings/console_history.h"
 #include "server_tab/hosting_row.h"
 #include "server_tab/server_tab.h"
 #include "settings/tool_file.h"
@@ -32,6 +33,9 @@ namespace {
 // Lines of the log for a client area this tall (device px): twelve where
 // the window has its opening height, fewer, down to four, on a shorter one,
 // so that the tabs keep a usable height.
+// The notebook's pages in order: 服务器配置, 游戏配置, 用户设置, 服务器控制台.
+constexpr int CONSOLE_TAB = 3;
+
 int log_lines_for(int client_h, int dpi) {
     const int h96 = dpi > 0 ? client_h * 96 / dpi : client_h;
     return std::clamp((h96 - 430) / 18, 4, 12);
@@ -77,7 +81,7 @@ bool App::close_requested() {
 
 // Steps 2 to 13: everything before the event loop. Step 1, the paths table,
 // came before the shell was made.
-void App::build(const AppSeams& seams, settings::HostingSettings hosting) {
+void App::build(const AppSeams& seams, settings::HostingSettings hosting, std::vector<std::string> console_history) {
     // 2. The main window, its title and size, and its icon when the file is usable.
     Shell& s = shell;
     if (platform::path_exists(paths.ico_path)) s.root.set_icon_file(paths.ico_path);
@@ -96,7 +100,7 @@ void App::build(const AppSeams& seams, settings::HostingSettings hosting) {
     s.title_frame.set_layout<platform::StackLayout>().add(s.link_label, {.side = platform::Side::right});
     s.link_label.on_click = [] { platform::open_in_browser(std::string(MAKER_PAGE_URL)); };
 
-    // 5. The three tab pages, the editors' tabs (their scroll containers are
+    // 5. The tab pages, the editors' tabs (their scroll containers are
     //    made when a tab is first laid out) and the wheel handling.
     editors_ = std::make_unique<editor::SettingsEditors>(
         paths, log, s.notebook, s.game_scroll_frame, s.usersettings_scroll_frame,
@@ -115,6 +119,7 @@ void App::build(const AppSeams& seams, settings::HostingSettings hosting) {
     s.notebook.add(s.server_frame, "服务器配置");
     s.notebook.add(s.game_scroll_frame, "游戏配置");
     s.notebook.add(s.usersettings_scroll_frame, "用户设置");
+    s.notebook.add(s.console_frame, "服务器控制台");
 
     // 7. The server settings form, rows 0 to 11, with the mods placeholder,
     //    on a view that scrolls when the page is too small for it; it is as
@@ -172,11 +177,15 @@ void App::build(const AppSeams& seams, settings::HostingSettings hosting) {
         std::move(hosting));
     hosting_row_ = std::make_unique<server_tab::HostingRow>(
         s.server_view, *server_tab_->form().grid, server_tab::HOSTING_ROW,
-        server_tab::HostingRowParts{paths, *hosting_, backups, update_check, supervisor, log},
+        server_tab::HostingRowParts{paths, *hosting_, backups, update_check, supervisor, log, restore},
         *server_tab_->form().action_buttons[1]);
 
-    // 11. Tab changes go to the editors' handler.
-    s.notebook.on_selection_changed = [this](int) { editors_->on_tab_changed(); };
+    // 11. Tab changes go to the editors' handler; the console asks the
+    //     server from the first time its tab is shown.
+    s.notebook.on_selection_changed = [this](int index) {
+        editors_->on_tab_changed();
+        if (index == CONSOLE_TAB && console_tab_) console_tab_->shown();
+    };
 
     // 12. The Game.ini settings editor.
     editors_->create_game_config_ui();
@@ -184,6 +193,14 @@ void App::build(const AppSeams& seams, settings::HostingSettings hosting) {
     // 13. The GameUserSettings.ini settings editor (each editor reads its
     //     working copy once, for its rows and its notice alike).
     editors_->create_user_settings_config_ui();
+
+    // 13b. The server console tab, its command history from the settings file.
+    console_tab_ = std::make_unique<server_tab::ConsoleTab>(
+        s.console_frame,
+        server_tab::ConsoleTabParts{supervisor, std::move(console_history),
+                                    [this](const std::vector<std::string>& commands) {
+                                        return settings::save_console_history(paths, commands);
+                                    }});
 
     // Ctrl+S saves what the selected tab holds, as its save button would.
     platform::set_ctrl_shortcut('S', [this] {
@@ -205,6 +222,7 @@ Shell::Shell()
       server_frame(notebook),
       game_scroll_frame(notebook),
       usersettings_scroll_frame(notebook),
+      console_frame(notebook),
       server_view(server_frame),
       log_frame(root),
       log_label(log_frame, "活动日志"),
@@ -252,6 +270,7 @@ App::App(core::AppPaths table, AppSeams seams, settings::ToolFile read)
                   .status_changed =
                       [this](const std::string& line) {
                           if (server_tab_) server_tab_->show_status(line);
+                          if (console_tab_) console_tab_->server_state_changed();
                       },
                   .update_running = [this] { return steamcmd.update_running(); },
                   .restore_running = [this] { return restore.running(); },
@@ -267,7 +286,7 @@ App::App(core::AppPaths table, AppSeams seams, settings::ToolFile read)
       restore(paths, log, hosting_hooks(), backups),
       certificates(paths, log),
       day_log_(core::day_log_dir(paths), seams.log_clock) {
-    build(seams, std::move(read.hosting));
+    build(seams, std::move(read.hosting), std::move(read.console_history));
 }
 
 // The tear-down: what was handed out goes back first, the editors' widgets
@@ -279,6 +298,7 @@ App::~App() {
     platform::set_ctrl_shortcut('S', {});
     // The tabs in reverse order of their making; whatever still reports
     // finds them gone.
+    console_tab_.reset();
     editors_.reset();
     hosting_row_.reset();
     hosting_.reset();

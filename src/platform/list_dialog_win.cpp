@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/event_loop.h"
@@ -91,7 +92,19 @@ INT_PTR CALLBACK proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         SetDlgItemTextW(dlg, IDOK, r->ok.c_str());
         SetDlgItemTextW(dlg, IDCANCEL, L"取消");
         HWND list = GetDlgItem(dlg, ID_LIST);
-        for (const auto& item : r->items) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+        // A line wider than the list scrolls sideways instead of being cut.
+        int widest = 0;
+        HDC ldc = GetDC(list);
+        HGDIOBJ old = SelectObject(ldc, font);
+        for (const auto& item : r->items) {
+            SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+            SIZE ext{};
+            GetTextExtentPoint32W(ldc, item.c_str(), static_cast<int>(item.size()), &ext);
+            widest = std::max<int>(widest, ext.cx);
+        }
+        SelectObject(ldc, old);
+        ReleaseDC(list, ldc);
+        SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + MulDiv(8, dpi > 0 ? dpi : 96, 96)), 0);
         SendMessageW(list, LB_SETCURSEL, 0, 0);
         SetFocus(list);
         return FALSE;  // the focus is set
@@ -137,11 +150,11 @@ std::optional<std::size_t> choose_from_list(const std::string& title, const std:
     for (const auto& i : items) r.items.push_back(to_wide(i));
 
     Template t;
-    t.header(DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 4, 220, 180);
-    t.item(SS_LEFT, 7, 7, 206, 18, ID_PROMPT, 0x0082);
-    t.item(LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 7, 28, 206, 124, ID_LIST, 0x0083);
-    t.item(BS_DEFPUSHBUTTON | WS_TABSTOP, 106, 158, 50, 15, IDOK, 0x0080);
-    t.item(BS_PUSHBUTTON | WS_TABSTOP, 163, 158, 50, 15, IDCANCEL, 0x0080);
+    t.header(DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 4, 300, 180);
+    t.item(SS_LEFT, 7, 7, 286, 18, ID_PROMPT, 0x0082);
+    t.item(LBS_NOTIFY | WS_VSCROLL | WS_HSCROLL | WS_BORDER | WS_TABSTOP, 7, 28, 286, 124, ID_LIST, 0x0083);
+    t.item(BS_DEFPUSHBUTTON | WS_TABSTOP, 186, 158, 50, 15, IDOK, 0x0080);
+    t.item(BS_PUSHBUTTON | WS_TABSTOP, 243, 158, 50, 15, IDCANCEL, 0x0080);
     r.title = to_wide(title);
     flush_layout();  // behind it, the window shows what the choice is about
     const INT_PTR done =

@@ -1,6 +1,7 @@
 // The row of the hands-off hosting on the server settings tab, below the
-// action bar: "备份存档", "检查更新", the daily restart time, "有更新时自动更新",
-// and a line with the next scheduled action or a backup's progress.
+// action bar: "备份存档", "恢复存档…", "检查更新", the daily restart time,
+// "有更新时自动更新", and a line with the next scheduled action or the
+// progress of a backup or a restore.
 #pragma once
 
 #include <memory>
@@ -12,6 +13,7 @@
 #include "server/supervision.h"
 #include "server/update_check.h"
 #include "server/world_backup.h"
+#include "server/world_restore.h"
 #include "settings/hosting_settings.h"
 
 namespace server_tab {
@@ -24,7 +26,15 @@ struct HostingRowParts {
     server::UpdateChecker& update_check;
     server::Supervisor& supervisor;
     core::Log log;
+    server::WorldRestore& restore;
 };
+
+// The title of the restore's list, questions and messages.
+inline constexpr const char* RESTORE_TITLE = "恢复存档";
+
+// A line of the restore's list: when, which maps, how large, and why it
+// cannot be restored when it cannot.
+std::string restore_list_line(const server::BackupSummary& b);
 
 class HostingRow {
 public:
@@ -43,6 +53,7 @@ public:
 
     std::unique_ptr<platform::Frame> frame;
     std::unique_ptr<platform::Button> backup_btn;
+    std::unique_ptr<platform::Button> restore_btn;
     std::unique_ptr<platform::Button> check_btn;
     std::unique_ptr<platform::Label> restart_label;
     std::unique_ptr<platform::Combobox> restart_time;
@@ -55,6 +66,10 @@ private:
     void on_restart_time_changed();
     void on_restart_time_left();
     void on_auto_update_clicked();
+    // "恢复存档…": the list of backups, the question while the server runs,
+    // the restore with its progress, its outcome, the offer to start.
+    void on_restore_clicked();
+    void restore_ended(const std::string& backup, const server::RestoreOutcome& outcome);
 
     HostingRowParts parts_;
     std::string next_text_;

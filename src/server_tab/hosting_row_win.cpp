@@ -5,6 +5,7 @@
 
 #include "core/log.h"
 #include "platform/dialogs.h"
+#include "platform/list_dialog.h"
 #include "settings/hosting_settings_file.h"
 
 namespace server_tab {
@@ -17,6 +18,14 @@ std::string restart_text(const settings::HostingSettings& s) {
 }
 
 }  // namespace
+
+std::string restore_list_line(const server::BackupSummary& b) {
+    std::string maps;
+    for (const auto& m : b.maps) maps += (maps.empty() ? "" : "、") + m;
+    std::string line = b.time_text + "    " + (maps.empty() ? std::string("（没有地图）") : maps) + "    " + b.size;
+    if (!b.problem.empty()) line += "    ⚠ 不能恢复：" + b.problem;
+    return line;
+}
 
 HostingRow::HostingRow(platform::Container& page, platform::GridLayout& grid, int row, HostingRowParts parts,
                        platform::Button& update_button)
@@ -34,6 +43,10 @@ HostingRow::HostingRow(platform::Container& page, platform::GridLayout& grid, in
     r.backup_btn->set_width_chars(10);
     r.backup_btn->on_click = [this] { parts_.backups.backup_world_clicked(); };
     flow.add(*r.backup_btn, {5, 0, 5, 5});
+    r.restore_btn = std::make_unique<platform::Button>(*r.frame, "恢复存档(&W)…");
+    r.restore_btn->set_width_chars(12);
+    r.restore_btn->on_click = [this] { on_restore_clicked(); };
+    flow.add(*r.restore_btn, {5, 0, 5, 5});
     r.check_btn = std::make_unique<platform::Button>(*r.frame, "检查更新(&K)");
     r.check_btn->set_width_chars(10);
     r.check_btn->on_click = [this] { parts_.update_check.check_for_update_clicked(); };
@@ -110,6 +123,56 @@ void HostingRow::on_restart_time_left() {
     if (text.empty() || text == DAILY_RESTART_OFF || settings::parse_clock_time(text)) return;
     parts_.log("每日重启时间无效：" + text + "（请填写如 04:30 的时间，或选择“关闭”）");
     box.set_text(restart_text(parts_.hosting.settings()));
+}
+
+void HostingRow::on_restore_clicked() {
+    const auto read = server::read_world_backups(parts_.paths);
+    if (read.failed()) {
+        const std::string text = "无法读取存档备份：" + read.error().text;
+        parts_.log(text);
+        platform::show_error(RESTORE_TITLE, text);
+        return;
+    }
+    const std::vector<server::BackupSummary> list = server::describe_backups(read.value());
+    if (list.empty()) {
+        platform::show_info(RESTORE_TITLE, "还没有存档备份。“备份存档”会把当前的存档复制到 " +
+                                               server::world_backups_dir(parts_.paths) + "。");
+        return;
+    }
+    std::vector<std::string> lines;
+    for (const auto& b : list) lines.push_back(restore_list_line(b));
+    const auto chosen = platform::choose_from_list(
+        RESTORE_TITLE, "选择要恢复的存档备份（最新的在最上面）。\n恢复前会先把当前的存档备份一份。", lines, "恢复");
+    if (!chosen || *chosen >= list.size()) return;
+    const server::BackupSummary& b = list[*chosen];
+    if (!b.problem.empty()) {
+        platform::show_error(RESTORE_TITLE, b.problem);
+        return;
+    }
+    server::RestoreListener listener;
+    listener.progress = [this](const server::RestoreProgress& p) { show_progress(server::restore_progress_text(p)); };
+    listener.done = [this, name = b.name](const server::RestoreOutcome& o) { restore_ended(name, o); };
+    if (parts_.supervisor.server_running()) {
+        if (!platform::ask_yes_no_default_no(RESTORE_TITLE, server::RESTORE_WHILE_RUNNING_QUESTION)) return;
+        parts_.restore.stop_then_restore(b.name, std::move(listener));
+    } else {
+        parts_.restore.restore(b.name, std::move(listener));
+    }
+}
+
+// Only a restore that put every file back and checked it offers the start;
+// anything else is said as it happened.
+void HostingRow::restore_ended(const std::string& backup, const server::RestoreOutcome& outcome) {
+    show_progress({});
+    if (outcome.end != server::RestoreEnd::restored) {
+        if (outcome.end == server::RestoreEnd::refused)
+            platform::show_warning(RESTORE_TITLE, outcome.text);
+        else
+            platform::show_error(RESTORE_TITLE, outcome.text);
+        return;
+    }
+    if (platform::ask_yes_no(RESTORE_TITLE, server::start_after_restore_question(backup)))
+        parts_.supervisor.start_server();
 }
 
 void HostingRow::on_auto_update_clicked() {

@@ -86,14 +86,16 @@ TEST_F(MainWindow, ComesUpWithItsTitleSizeTabsAndAnEmptyLog) {
     EXPECT_EQ(rc.bottom, s.root.scale(800));
     EXPECT_TRUE(GetWindowLongW(s.root.hwnd(), GWL_STYLE) & WS_THICKFRAME) << "resizable";
 
-    ASSERT_EQ(s.notebook.count(), 3);
+    ASSERT_EQ(s.notebook.count(), 4);
     EXPECT_EQ(s.notebook.caption(0), "服务器配置");
     EXPECT_EQ(s.notebook.caption(1), "游戏配置");
     EXPECT_EQ(s.notebook.caption(2), "用户设置");
+    EXPECT_EQ(s.notebook.caption(3), "服务器控制台");
     EXPECT_EQ(s.notebook.selected(), 0);
     EXPECT_TRUE(s.server_frame.is_visible_on_screen());
     EXPECT_FALSE(s.game_scroll_frame.is_visible_on_screen());
     EXPECT_FALSE(s.usersettings_scroll_frame.is_visible_on_screen());
+    EXPECT_FALSE(s.console_frame.is_visible_on_screen());
 
     EXPECT_EQ(log_text(), "") << "nothing is logged during start-up";
     EXPECT_TRUE(dialogs.empty());

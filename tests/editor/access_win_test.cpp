@@ -221,9 +221,11 @@ TEST_F(Access, CtrlTabAndCtrlPageKeysSwitchTabsFromAnywhere) {
     pump();
     for (const Case& c : {Case{"Ctrl+Tab from a field", VK_TAB, false, 1},
                           Case{"Ctrl+PgDn", VK_NEXT, false, 2},
+                          Case{"Ctrl+Tab to the console", VK_TAB, false, 3},
                           Case{"Ctrl+Tab past the last", VK_TAB, false, 0},
-                          Case{"Ctrl+Shift+Tab before the first", VK_TAB, true, 2},
-                          Case{"Ctrl+PgUp", VK_PRIOR, false, 1}}) {
+                          Case{"Ctrl+Shift+Tab before the first", VK_TAB, true, 3},
+                          Case{"Ctrl+PgUp", VK_PRIOR, false, 2},
+                          Case{"Ctrl+PgUp again", VK_PRIOR, false, 1}}) {
         key(c.vk, true, c.shift);
         EXPECT_EQ(nb.selected(), c.to) << c.what;
     }
@@ -238,7 +240,7 @@ TEST_F(Access, CtrlTabAndCtrlPageKeysSwitchTabsFromAnywhere) {
 
 TEST_F(Access, AccessKeysAreUniqueOnEachTabAndAltPressesThem) {
     open();
-    for (int index = 0; index < 3; ++index) {
+    for (int index = 0; index < 4; ++index) {
         select(index);
         std::set<wchar_t> keys;
         int with_key = 0;

@@ -210,7 +210,7 @@ TEST_F(Fit, EveryTabFitsAtEveryScalingOnEveryScreen) {
 
     const int dpis[] = {96, 144, 192};
     const Screen screens[] = {{1024, 768}, {1366, 768}, {1280, 1024}, {1920, 1080}};
-    const char* tab_names[] = {"server", "game", "user"};
+    const char* tab_names[] = {"server", "game", "user", "console"};
     int combinations = 0, controls = 0;
     for (const int dpi : dpis) {
         for (const Screen screen : screens) {
@@ -230,7 +230,7 @@ TEST_F(Fit, EveryTabFitsAtEveryScalingOnEveryScreen) {
             EXPECT_TRUE(win.left >= 0 && win.top >= 0 && win.right <= screen.w && win.bottom <= screen.h)
                 << where.str() << ": the window " << win.right - win.left << "x" << win.bottom - win.top
                 << " is larger than the screen";
-            for (int index = 0; index < 3; ++index) {
+            for (int index = 0; index < 4; ++index) {
                 select(index);
                 if (index == 0) {
                     app_->server_tab().form().status_label->set_text(running);
