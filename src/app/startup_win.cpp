@@ -22,7 +22,9 @@
 #include "server/supervision.h"
 #include "settings/config_file.h"
 #include "server_tab/hosting_row.h"
+#include "server_tab/reach_panel.h"
 #include "server_tab/server_tab.h"
+#include "settings/run_at_login.h"
 #include "settings/tool_file.h"
 #include "settings/tool_options.h"
 
@@ -175,6 +177,17 @@ void App::build(const AppSeams& seams, settings::HostingSettings hosting) {
         server_tab::HostingRowParts{paths, *hosting_, backups, update_check, supervisor, log},
         *server_tab_->form().action_buttons[1]);
 
+    // Beside the form's first rows: the firewall, the help for players who
+    // cannot find the server, the start-up options and the log folder.
+    settings::RunAtLoginParts login;
+    if (!seams.run_at_login_value.empty()) login.value_name = seams.run_at_login_value;
+    login.ask = [](const std::string& title, const std::string& text) { return platform::ask_yes_no(title, text); };
+    login.log = log;
+    reach_panel_ = std::make_unique<server_tab::ReachPanel>(
+        s.server_view, *server_tab_->form().grid,
+        server_tab::ReachPanelParts{paths, launch, options, supervisor, firewall, std::move(login), seams.open_folder,
+                                    log});
+
     // 11. Tab changes go to the editors' handler.
     s.notebook.on_selection_changed = [this](int) { editors_->on_tab_changed(); };
 
@@ -266,6 +279,7 @@ App::App(core::AppPaths table, AppSeams seams, settings::ToolFile read)
               }),
       restore(paths, log, hosting_hooks(), backups),
       certificates(paths, log),
+      firewall(paths, log, seams.firewall_elevated),
       day_log_(core::day_log_dir(paths), seams.log_clock) {
     build(seams, std::move(read.hosting));
 }
@@ -280,6 +294,7 @@ App::~App() {
     // The tabs in reverse order of their making; whatever still reports
     // finds them gone.
     editors_.reset();
+    reach_panel_.reset();
     hosting_row_.reset();
     hosting_.reset();
     server_tab_.reset();
