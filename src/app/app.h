@@ -15,6 +15,7 @@
 #include "core/paths.h"
 #include "editor/settings_editor.h"
 #include "server/certificates.h"
+#include "server/firewall.h"
 #include "server/hosting.h"
 #include "server/schedule.h"
 #include "server/steamcmd_update.h"
@@ -24,6 +25,7 @@
 #include "server/world_restore.h"
 #include "server_tab/console_tab.h"
 #include "server_tab/hosting_row.h"
+#include "server_tab/reach_panel.h"
 #include "server_tab/server_tab.h"
 #include "settings/tool_file.h"
 #include "settings/tool_options.h"
@@ -43,6 +45,13 @@ struct AppSeams {
     core::LogSink log_seen;
     // The clock of the day log's file names and times (empty: the PC's).
     std::function<platform::LocalTime()> log_clock;
+    // How "放行防火墙" runs netsh with administrator rights (empty: the
+    // system's prompt).
+    server::ElevatedRun firewall_elevated;
+    // How a folder is opened in the system's folder window (empty: the shell).
+    server_tab::OpenFolder open_folder;
+    // The Run value of "登录 Windows 时启动本工具" (empty: Quorvane).
+    std::string run_at_login_value;
 };
 
 class App {
@@ -78,6 +87,7 @@ public:
     server::WorldBackups backups;
     server::WorldRestore restore;
     server::Certificates certificates;
+    server::Firewall firewall;
 
     Shell shell;
     server_tab::ServerTab& server_tab() { return *server_tab_; }
@@ -88,6 +98,7 @@ public:
     server::HostingHooks hosting_hooks();
     editor::SettingsEditors& editors() { return *editors_; }
     server_tab::ConsoleTab& console_tab() { return *console_tab_; }
+    server_tab::ReachPanel& reach_panel() { return *reach_panel_; }
 
 private:
     // From the one read of utils\quorvane.json at start-up.
@@ -103,6 +114,7 @@ private:
     std::unique_ptr<server::Hosting> hosting_;
     std::unique_ptr<server_tab::HostingRow> hosting_row_;
     std::unique_ptr<server_tab::ConsoleTab> console_tab_;
+    std::unique_ptr<server_tab::ReachPanel> reach_panel_;
     bool closing_after_stop_ = false;
 };
 

@@ -23,7 +23,9 @@
 #include "settings/config_file.h"
 #include "settings/console_history.h"
 #include "server_tab/hosting_row.h"
+#include "server_tab/reach_panel.h"
 #include "server_tab/server_tab.h"
+#include "settings/run_at_login.h"
 #include "settings/tool_file.h"
 #include "settings/tool_options.h"
 
@@ -180,6 +182,17 @@ void App::build(const AppSeams& seams, settings::HostingSettings hosting, std::v
         server_tab::HostingRowParts{paths, *hosting_, backups, update_check, supervisor, log, restore},
         *server_tab_->form().action_buttons[1]);
 
+    // Beside the form's first rows: the firewall, the help for players who
+    // cannot find the server, the start-up options and the log folder.
+    settings::RunAtLoginParts login;
+    if (!seams.run_at_login_value.empty()) login.value_name = seams.run_at_login_value;
+    login.ask = [](const std::string& title, const std::string& text) { return platform::ask_yes_no(title, text); };
+    login.log = log;
+    reach_panel_ = std::make_unique<server_tab::ReachPanel>(
+        s.server_view, *server_tab_->form().grid,
+        server_tab::ReachPanelParts{paths, launch, options, supervisor, firewall, std::move(login), seams.open_folder,
+                                    log});
+
     // 11. Tab changes go to the editors' handler; the console asks the
     //     server from the first time its tab is shown.
     s.notebook.on_selection_changed = [this](int index) {
@@ -285,6 +298,7 @@ App::App(core::AppPaths table, AppSeams seams, settings::ToolFile read)
               }),
       restore(paths, log, hosting_hooks(), backups),
       certificates(paths, log),
+      firewall(paths, log, seams.firewall_elevated),
       day_log_(core::day_log_dir(paths), seams.log_clock) {
     build(seams, std::move(read.hosting), std::move(read.console_history));
 }
@@ -300,6 +314,7 @@ App::~App() {
     // finds them gone.
     console_tab_.reset();
     editors_.reset();
+    reach_panel_.reset();
     hosting_row_.reset();
     hosting_.reset();
     server_tab_.reset();

@@ -6,7 +6,8 @@
 
 namespace platform {
 
-enum class DialogKind { info, warning, error, yes_no };
+// text: a long text to read and copy, in a dialog of its own (text_dialog.h).
+enum class DialogKind { info, warning, error, yes_no, text };
 
 // Texts are UTF-8 with line feeds between lines. Returns true for "yes" on a
 // yes/no box, true for every other kind.
@@ -20,6 +21,9 @@ inline void show_warning(const std::string& title, const std::string& text) {
 }
 inline void show_error(const std::string& title, const std::string& text) {
     show_dialog(DialogKind::error, title, text);
+}
+inline void show_text(const std::string& title, const std::string& text) {
+    show_dialog(DialogKind::text, title, text);
 }
 inline bool ask_yes_no(const std::string& title, const std::string& text) {
     return show_dialog(DialogKind::yes_no, title, text);

@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/event_loop.h"
 #include "platform/text.h"
+#include "platform/text_dialog.h"
 #include "platform/widget_impl.h"
 
 namespace platform {
@@ -36,12 +37,17 @@ bool show_dialog(DialogKind kind, const std::string& title, const std::string& t
         auto copy = h;
         return copy(kind, title, text);
     }
+    if (kind == DialogKind::text) {
+        show_text_dialog(title, text);
+        return true;
+    }
     UINT flags = MB_OK;
     switch (kind) {
     case DialogKind::info: flags = MB_OK | MB_ICONINFORMATION; break;
     case DialogKind::warning: flags = MB_OK | MB_ICONWARNING; break;
     case DialogKind::error: flags = MB_OK | MB_ICONERROR; break;
     case DialogKind::yes_no: flags = MB_YESNO | MB_ICONQUESTION; break;
+    case DialogKind::text: break;
     }
     int answer = message_box(title, text, flags);
     return kind == DialogKind::yes_no ? answer == IDYES : true;

@@ -21,13 +21,20 @@ inline std::string screens_dir() {
     return u(dir);
 }
 
-// The window with its frame, as the screen shows it now.
-inline bool save_window_bmp(HWND h, const std::string& name) {
+// The window as the screen shows it now (client: its client area only, else
+// with its frame) into <screens_dir>\<name>.bmp; false when no folder is
+// named or the file could not be written.
+inline bool save_window_picture(HWND h, const std::string& name, bool client) {
     const std::string dir = screens_dir();
     if (dir.empty()) return false;
     RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     RECT r;
-    GetWindowRect(h, &r);
+    if (client) {
+        GetClientRect(h, &r);
+        MapWindowPoints(h, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    } else {
+        GetWindowRect(h, &r);
+    }
     const int width = r.right - r.left, height = r.bottom - r.top;
     HDC screen = GetDC(nullptr);
     HDC mem = CreateCompatibleDC(screen);
@@ -50,5 +57,8 @@ inline bool save_window_bmp(HWND h, const std::string& name) {
     ReleaseDC(nullptr, screen);
     return platform::write_file_atomic(dir + "\\" + name + ".bmp", bytes).ok();
 }
+
+// The window with its frame.
+inline bool save_window_bmp(HWND h, const std::string& name) { return save_window_picture(h, name, false); }
 
 }  // namespace quorvane_test
