@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstring>
 
+#include "platform/dialog_template.h"
 #include "platform/event_loop.h"
 #include "platform/text.h"
 #include "platform/widget_impl.h"
@@ -28,54 +28,6 @@ struct Request {
     std::optional<std::size_t> chosen;
 };
 
-// A template in memory: the layout in dialog units, the texts set at
-// WM_INITDIALOG, the font the tool's own windows use.
-class Template {
-public:
-    void header(DWORD style, WORD count, short w, short h) {
-        DLGTEMPLATE t{};
-        t.style = style;
-        t.cdit = count;
-        t.cx = w;
-        t.cy = h;
-        put(&t, sizeof t);
-        word(0);  // no menu
-        word(0);  // the standard class
-        word(0);  // the caption comes later
-        word(9);  // point size, for the units
-        text(L"MS Shell Dlg");
-    }
-    void item(DWORD style, short x, short y, short w, short h, WORD id, WORD atom) {
-        align(4);
-        DLGITEMTEMPLATE t{};
-        t.style = style | WS_CHILD | WS_VISIBLE;
-        t.x = x;
-        t.y = y;
-        t.cx = w;
-        t.cy = h;
-        t.id = id;
-        put(&t, sizeof t);
-        word(0xFFFF);
-        word(atom);
-        word(0);  // no text yet
-        word(0);  // no creation data
-    }
-    const DLGTEMPLATE* get() const { return reinterpret_cast<const DLGTEMPLATE*>(bytes_.data()); }
-
-private:
-    void put(const void* p, std::size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        bytes_.insert(bytes_.end(), b, b + n);
-    }
-    void word(WORD w) { put(&w, sizeof w); }
-    void text(const wchar_t* s) { put(s, (std::wcslen(s) + 1) * sizeof(wchar_t)); }
-    void align(std::size_t a) {
-        while (bytes_.size() % a) bytes_.push_back(0);
-    }
-    // DWORD-aligned storage, as the template must be.
-    std::vector<unsigned char> bytes_;
-};
-
 INT_PTR CALLBACK proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_INITDIALOG: {
@@ -86,8 +38,7 @@ INT_PTR CALLBACK proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         if (dc) ReleaseDC(dlg, dc);
         HFONT font = font_handle({}, dpi > 0 ? dpi : 96);
         SetWindowTextW(dlg, r->title.c_str());
-        for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-            SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        set_dialog_font(dlg, font);
         SetDlgItemTextW(dlg, ID_PROMPT, r->prompt.c_str());
         SetDlgItemTextW(dlg, IDOK, r->ok.c_str());
         SetDlgItemTextW(dlg, IDCANCEL, L"取消");
@@ -149,7 +100,7 @@ std::optional<std::size_t> choose_from_list(const std::string& title, const std:
     r.ok = to_wide(ok_caption);
     for (const auto& i : items) r.items.push_back(to_wide(i));
 
-    Template t;
+    DialogTemplate t;
     t.header(DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 4, 300, 180);
     t.item(SS_LEFT, 7, 7, 286, 18, ID_PROMPT, 0x0082);
     t.item(LBS_NOTIFY | WS_VSCROLL | WS_HSCROLL | WS_BORDER | WS_TABSTOP, 7, 28, 286, 124, ID_LIST, 0x0083);

@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
-#include <cstring>
-#include <vector>
+#include <string>
 
+#include "platform/dialog_template.h"
 #include "platform/event_loop.h"
 #include "platform/text.h"
 #include "platform/widget_impl.h"
@@ -19,52 +19,6 @@ struct Request {
     std::wstring text;  // CR LF between lines, as the edit control wants them
 };
 
-// A template in memory, in dialog units; the texts are set at WM_INITDIALOG.
-class Template {
-public:
-    void header(DWORD style, WORD count, short w, short h) {
-        DLGTEMPLATE t{};
-        t.style = style;
-        t.cdit = count;
-        t.cx = w;
-        t.cy = h;
-        put(&t, sizeof t);
-        word(0);  // no menu
-        word(0);  // the standard class
-        word(0);  // the caption comes later
-        word(9);  // point size, for the units
-        text(L"MS Shell Dlg");
-    }
-    void item(DWORD style, short x, short y, short w, short h, WORD id, WORD atom) {
-        align(4);
-        DLGITEMTEMPLATE t{};
-        t.style = style | WS_CHILD | WS_VISIBLE;
-        t.x = x;
-        t.y = y;
-        t.cx = w;
-        t.cy = h;
-        t.id = id;
-        put(&t, sizeof t);
-        word(0xFFFF);
-        word(atom);
-        word(0);  // no text yet
-        word(0);  // no creation data
-    }
-    const DLGTEMPLATE* get() const { return reinterpret_cast<const DLGTEMPLATE*>(bytes_.data()); }
-
-private:
-    void put(const void* p, std::size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        bytes_.insert(bytes_.end(), b, b + n);
-    }
-    void word(WORD w) { put(&w, sizeof w); }
-    void text(const wchar_t* s) { put(s, (std::wcslen(s) + 1) * sizeof(wchar_t)); }
-    void align(std::size_t a) {
-        while (bytes_.size() % a) bytes_.push_back(0);
-    }
-    std::vector<unsigned char> bytes_;
-};
-
 INT_PTR CALLBACK proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_INITDIALOG: {
@@ -73,8 +27,7 @@ INT_PTR CALLBACK proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
         const int dpi = window_dpi(dlg);
         HFONT font = font_handle({}, dpi > 0 ? dpi : 96);
         SetWindowTextW(dlg, r->title.c_str());
-        for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-            SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        set_dialog_font(dlg, font);
         SetDlgItemTextW(dlg, ID_TEXT, r->text.c_str());
         SetDlgItemTextW(dlg, IDOK, L"关闭");
         // The text has the focus, from its start and with nothing selected:
@@ -107,7 +60,7 @@ std::wstring with_crlf(const std::string& text) {
 
 void show_text_dialog(const std::string& title, const std::string& text) {
     Request r{to_wide(title), with_crlf(text)};
-    Template t;
+    DialogTemplate t;
     // Within a 1024 x 768 screen at 150 % scaling; a longer text scrolls.
     t.header(DS_MODALFRAME | DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 2, 360, 200);
     t.item(ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 7, 7, 346, 164, ID_TEXT,
