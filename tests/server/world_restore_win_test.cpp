@@ -588,3 +588,27 @@ TEST_F(WorldRestore, AnUndoneRestoreLetsTheServerStartAsBefore) {
     ASSERT_FALSE(dialogs.empty());
     EXPECT_EQ(dialogs.back().text.rfind("无法启动服务器：上次的存档恢复没有完成", 0), std::string::npos) << dialogs.back().text;
 }
+
+// A host may mark a backup read-only to keep it safe. The world put back
+// from it must still be the server's to save into (and the next restore's
+// to replace): read-only world files would keep every later save out.
+TEST_F(WorldRestore, AReadOnlyBackupGivesAWorldTheServerCanWrite) {
+    const std::string name = backup_then_change();
+    const std::vector<std::string> files{"TheIsland_WP\\TheIsland_WP.ark", "Amissa\\Amissa.ark",
+                                         "TheIsland_WP\\76561198000000001.arkprofile"};
+    for (const auto& f : files) {
+        const std::wstring p = w(root + "\\" + name + "\\" + f);
+        ASSERT_TRUE(SetFileAttributesW(p.c_str(), GetFileAttributesW(p.c_str()) | FILE_ATTRIBUTE_READONLY)) << f;
+    }
+    const auto outcome = run(name);
+    ASSERT_EQ(outcome.end, RestoreEnd::restored) << outcome.text;
+    EXPECT_SAME_TREE(tree_of(saved), restored_world());
+    for (const auto& f : files) {
+        EXPECT_EQ(GetFileAttributesW(w(saved + "\\" + f).c_str()) & FILE_ATTRIBUTE_READONLY, 0u) << f;
+        EXPECT_NE(GetFileAttributesW(w(root + "\\" + name + "\\" + f).c_str()) & FILE_ATTRIBUTE_READONLY, 0u)
+            << f << ": the backup stays as the host left it";
+    }
+    // And back again from the pre-restore backup, over what the first put back.
+    const auto back = run(outcome.pre_restore_backup.substr(root.size() + 1));
+    EXPECT_EQ(back.end, RestoreEnd::restored) << back.text;
+}
