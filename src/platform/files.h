@@ -62,7 +62,7 @@ Result<void> remove_empty_folder(std::string_view path);
 // The file; an absent one counts as removed. A read-only file is refused.
 Result<void> remove_file(std::string_view path);
 // Copies the file's bytes to `to`, replacing a file there (not one held or
-// read-only); progress runs with this file's bytes copied so far, at least
+// read-only); the copy is never read-only. progress runs with this file's bytes copied so far, at least
 // once at the end. On failure
 // part of `to` may be left: copy to a name of the caller's own, then
 // move_replacing.

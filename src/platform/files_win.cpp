@@ -299,6 +299,13 @@ Result<void> copy_file_bytes(std::string_view from, std::string_view to,
     void* report = const_cast<void*>(static_cast<const void*>(&progress));
     const std::wstring target = win_path(to);
     if (!CopyFileExW(win_path(from).c_str(), target.c_str(), &bytes_copied, report, nullptr, 0)) return last_error();
+    // The copy takes the source's attributes too: from a backup the host made
+    // read-only, the file put in its place would keep every later write out.
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return last_error();
+    if ((attributes & FILE_ATTRIBUTE_READONLY) &&
+        !SetFileAttributesW(target.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)))
+        return last_error();
     // Wine never calls the routine: the whole size at the end, on both.
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (progress && GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &data))

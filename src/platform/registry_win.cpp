@@ -4,6 +4,8 @@
 
 #include "platform/text.h"
 
+#include <algorithm>
+
 namespace platform {
 
 Result<std::optional<std::string>> read_user_text(std::string_view key, std::string_view name) {
@@ -21,8 +23,9 @@ Result<std::optional<std::string>> read_user_text(std::string_view key, std::str
         if (s == ERROR_MORE_DATA) continue;  // it grew meanwhile
         if (s == ERROR_FILE_NOT_FOUND) return std::optional<std::string>();
         if (s != ERROR_SUCCESS) return system_error(static_cast<unsigned long>(s));
-        value.resize(bytes / sizeof(wchar_t));
-        while (!value.empty() && value.back() == L'\0') value.pop_back();
+        // The text ends at its first terminator, as the system reads it: a
+        // value may hold more bytes after it than its text.
+        value.resize(std::min<std::size_t>(value.find(L'\0'), bytes / sizeof(wchar_t)));
         return std::optional<std::string>(to_utf8(value));
     }
 }

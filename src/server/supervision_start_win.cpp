@@ -13,6 +13,7 @@
 #include "server/console.h"
 #include "server/launch_command.h"
 #include "server/server_log.h"
+#include "server/world_restore.h"
 
 namespace server {
 
@@ -50,6 +51,11 @@ void Supervisor::start(Who who) {
         if (auto other = platform::find_process_by_path(exe)) {
             take_over(std::move(*other));
             tell(who, platform::DialogKind::warning, "警告", "服务器已在运行中！", who == Who::unattended);
+            return;
+        }
+        // A world half put back would be played and saved over.
+        if (const auto unfinished = unfinished_restore_refusal(paths_)) {
+            tell(who, platform::DialogKind::error, "错误", *unfinished);
             return;
         }
         // The settings are read once, for the command, its log line and the

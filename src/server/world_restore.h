@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -169,6 +170,14 @@ platform::Result<Listing> list_tree(const std::string& dir);
 platform::Result<std::vector<ListedBackup>> read_world_backups(const core::AppPaths& paths);
 
 class WorldBackups;
+
+// utils\world-restore-unfinished.txt: written before a restore's first change
+// and removed once the world is whole again, so that a tool that ended
+// part-way (a crash, a power cut) or an undo that failed leaves it behind. It
+// holds the pre-restore backup's folder.
+std::string unfinished_restore_path(const core::AppPaths& paths);
+// The start's refusal while that file is there; none when it is not.
+std::optional<std::string> unfinished_restore_refusal(const core::AppPaths& paths);
 
 // Both run on the interface thread.
 struct RestoreListener {

@@ -282,11 +282,26 @@ platform::Result<std::vector<ListedBackup>> read_world_backups(const core::AppPa
     return out;
 }
 
+std::string unfinished_restore_path(const core::AppPaths& paths) {
+    return core::join_path(core::parent_path(paths.CONFIG_FILE), "world-restore-unfinished.txt");
+}
+
+std::optional<std::string> unfinished_restore_refusal(const core::AppPaths& paths) {
+    const std::string path = unfinished_restore_path(paths);
+    if (!platform::path_exists(path)) return std::nullopt;
+    std::string before;
+    if (const auto text = platform::read_file(path); text.ok()) before = text.value().substr(0, text.value().find_first_of("\r\n"));
+    std::string refusal = "无法启动服务器：上次的存档恢复没有完成，存档可能不完整。";
+    if (!before.empty()) refusal += "\n恢复前的存档保存在 " + before + "。";
+    return refusal + "\n请再次恢复存档（要恢复的备份，或恢复前的备份），恢复完成后即可启动服务器。";
+}
+
 struct WorldRestore::Run {
     std::string name;
     Places at;
     RestoreListener listener;
     std::shared_ptr<const void> mark;  // no other backup meanwhile
+    bool unfinished_before = false;    // an earlier restore had not ended
 };
 
 WorldRestore::WorldRestore(const core::AppPaths& paths, core::Log log, HostingHooks hooks, WorldBackups& backups,
@@ -405,6 +420,20 @@ void WorldRestore::back_up_then_copy(std::shared_ptr<Run> run) {
 }
 
 void WorldRestore::copy(std::shared_ptr<Run> run) {
+    // Before the first change, so that a tool that ends part-way leaves it
+    // for the next run's start. An earlier one's stays as it is: it names the
+    // backup of the world before that restore.
+    const std::string unfinished = unfinished_restore_path(paths_);
+    run->unfinished_before = platform::path_exists(unfinished);
+    if (!run->unfinished_before) {
+        auto noted = platform::create_directories(core::parent_path(unfinished));
+        if (noted.ok()) noted = platform::write_file_atomic(unfinished, run->at.pre_restore + "\r\n");
+        if (noted.failed()) {
+            finish(run, {RestoreEnd::refused,
+                         restore_failed_text("无法写入 " + unfinished + "：" + noted.error().text, "", true, "", ""), {}});
+            return;
+        }
+    }
     const std::function<void(RestoreProgress)> post = [this, life = std::weak_ptr<int>(life_), run](RestoreProgress p) {
         platform::post_to_ui_thread([this, life, run, p] {
             if (!life.expired() && running_ && run->listener.progress) run->listener.progress(p);
@@ -424,6 +453,15 @@ void WorldRestore::copy(std::shared_ptr<Run> run) {
                 return;
             }
             const Worked& w = result.value();
+            // Whole again: the backup in place, or the world as this restore
+            // found it when that was whole.
+            const bool whole = w.end == RestoreEnd::restored ||
+                               ((w.end == RestoreEnd::undone || w.nothing_changed) && !run->unfinished_before);
+            if (whole) {
+                const std::string unfinished = unfinished_restore_path(paths_);
+                if (const auto removed = platform::remove_file(unfinished); removed.failed())
+                    log_("无法删除 " + unfinished + "：" + removed.error().text + "；删除它之前服务器不会启动");
+            }
             RestoreOutcome outcome{w.end, {}, {}};
             if (w.end == RestoreEnd::restored) {
                 outcome.text = restored_text(run->name);

@@ -2,6 +2,8 @@
 // backups are made by WorldBackups as "备份存档" makes them; the console and
 // the stop are hooks, as start-up hands them in.
 #include <algorithm>
+#include <atomic>
+#include <future>
 #include <functional>
 #include <optional>
 #include <map>
@@ -500,3 +502,113 @@ TEST_F(WorldRestore, TheListIsReadFromBackupsWorld) {
 }
 
 }  // namespace
+
+// The tool may end part-way (a crash, a power cut): the next run of it, its
+// auto-start included, must not start the server on a world half put back.
+// Only a restore that ends with the backup in place, or with its undo
+// checked, lets a server start again.
+TEST_F(WorldRestore, AWorldLeftHalfPutBackStartsNoServerUntilARestoreEnds) {
+    const std::string name = backup_then_change();
+    const std::string refusal_start = "无法启动服务器：上次的存档恢复没有完成，存档可能不完整。";
+    // The next run of the tool: a supervisor of its own, without this run's restore.
+    const auto start_in_next_run = [&]() -> std::string {
+        server::Supervisor next(paths, server::SupervisorParts{.log = logger});
+        dialogs.clear();
+        next.start_server();
+        return dialogs.empty() ? std::string() : dialogs.back().text;
+    };
+    std::atomic<bool> reached{false};
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    int copies = 0;
+    after_step = [&](const server::RestoreStep& s, const std::string&) {
+        if (s.action != server::RestoreAction::copy_file || ++copies != 2) return;
+        reached = true;
+        released.wait();
+    };
+    std::optional<server::RestoreOutcome> got;
+    restore->restore(name, {nullptr, [&](const server::RestoreOutcome& o) { got = o; }});
+    ASSERT_TRUE(platform::pump_until([&] { return reached.load(); }, 60s));
+    // The tool ends here: what the next run finds.
+    const std::string mid_way = start_in_next_run();
+    release.set_value();
+    ASSERT_TRUE(platform::pump_until([&] { return got.has_value(); }, 60s));
+    EXPECT_EQ(mid_way.rfind(refusal_start, 0), 0u) << mid_way;
+    EXPECT_NE(mid_way.find(got->pre_restore_backup), std::string::npos) << "where the world before is: " << mid_way;
+    ASSERT_EQ(got->end, RestoreEnd::restored) << got->text;
+    EXPECT_EQ(start_in_next_run().rfind(refusal_start, 0), std::string::npos) << "the restore has ended";
+
+    // An undo that fails too leaves the world incomplete: no start, in this
+    // run or the next, until a restore ends.
+    const std::string held = saved + "\\TheIsland_WP\\76561198000000001.arkprofile";
+    make_world(kNow);
+    std::unique_ptr<Holder> holder;
+    after_step = [&](const server::RestoreStep& s, const std::string& path) {
+        if (s.action == server::RestoreAction::copy_file && path == held) holder = std::make_unique<Holder>(held, 0);
+    };
+    const auto failed = run(name);
+    holder.reset();
+    ASSERT_EQ(failed.end, RestoreEnd::undo_failed) << failed.text;
+    EXPECT_EQ(start_in_next_run().rfind(refusal_start, 0), 0u);
+    dialogs.clear();
+    supervisor->start_server();
+    ASSERT_FALSE(dialogs.empty());
+    EXPECT_EQ(dialogs.back().text.rfind(refusal_start, 0), 0u) << dialogs.back().text;
+
+    // A restore that is undone puts back the world as it found it: still
+    // incomplete, so still no start.
+    const std::string changed = saved + "\\Amissa\\Amissa.ark";
+    after_step = [&](const server::RestoreStep& s, const std::string& path) {
+        if (s.action == server::RestoreAction::copy_file && path == changed) {
+            ASSERT_TRUE(platform::write_file_atomic(path, "not the backup's").ok());
+        }
+    };
+    const auto undone = run(name);
+    ASSERT_EQ(undone.end, RestoreEnd::undone) << undone.text;
+    EXPECT_EQ(start_in_next_run().rfind(refusal_start, 0), 0u);
+
+    // Restored whole: the server may start.
+    after_step = nullptr;
+    ASSERT_EQ(run(name).end, RestoreEnd::restored);
+    EXPECT_EQ(start_in_next_run().rfind(refusal_start, 0), std::string::npos);
+}
+
+// A restore undone without having found an unfinished one leaves nothing behind.
+TEST_F(WorldRestore, AnUndoneRestoreLetsTheServerStartAsBefore) {
+    const std::string name = backup_then_change();
+    const std::string changed = saved + "\\Amissa\\Amissa.ark";
+    after_step = [&](const server::RestoreStep& s, const std::string& path) {
+        if (s.action == server::RestoreAction::copy_file && path == changed) {
+            ASSERT_TRUE(platform::write_file_atomic(path, "not the backup's").ok());
+        }
+    };
+    ASSERT_EQ(run(name).end, RestoreEnd::undone);
+    dialogs.clear();
+    supervisor->start_server();
+    ASSERT_FALSE(dialogs.empty());
+    EXPECT_EQ(dialogs.back().text.rfind("无法启动服务器：上次的存档恢复没有完成", 0), std::string::npos) << dialogs.back().text;
+}
+
+// A host may mark a backup read-only to keep it safe. The world put back
+// from it must still be the server's to save into (and the next restore's
+// to replace): read-only world files would keep every later save out.
+TEST_F(WorldRestore, AReadOnlyBackupGivesAWorldTheServerCanWrite) {
+    const std::string name = backup_then_change();
+    const std::vector<std::string> files{"TheIsland_WP\\TheIsland_WP.ark", "Amissa\\Amissa.ark",
+                                         "TheIsland_WP\\76561198000000001.arkprofile"};
+    for (const auto& f : files) {
+        const std::wstring p = w(root + "\\" + name + "\\" + f);
+        ASSERT_TRUE(SetFileAttributesW(p.c_str(), GetFileAttributesW(p.c_str()) | FILE_ATTRIBUTE_READONLY)) << f;
+    }
+    const auto outcome = run(name);
+    ASSERT_EQ(outcome.end, RestoreEnd::restored) << outcome.text;
+    EXPECT_SAME_TREE(tree_of(saved), restored_world());
+    for (const auto& f : files) {
+        EXPECT_EQ(GetFileAttributesW(w(saved + "\\" + f).c_str()) & FILE_ATTRIBUTE_READONLY, 0u) << f;
+        EXPECT_NE(GetFileAttributesW(w(root + "\\" + name + "\\" + f).c_str()) & FILE_ATTRIBUTE_READONLY, 0u)
+            << f << ": the backup stays as the host left it";
+    }
+    // And back again from the pre-restore backup, over what the first put back.
+    const auto back = run(outcome.pre_restore_backup.substr(root.size() + 1));
+    EXPECT_EQ(back.end, RestoreEnd::restored) << back.text;
+}

@@ -135,4 +135,35 @@ TEST_F(RunAtLoginWin, TheRegistryWrapperReadsWritesAndDeletes) {
     RegDeleteTreeW(HKEY_CURRENT_USER, w(key).c_str());
 }
 
+// Other programs write REG_SZ carelessly: without its terminator, or with
+// more bytes after it than the text (a buffer's whole size). The system
+// reads the text up to its first terminator; so does the tool.
+TEST_F(RunAtLoginWin, AValueWrittenWithoutItsTerminatorOrWithBytesAfterItIsItsText) {
+    const std::string quoted = "\"" + exe + "\"";
+    struct Case {
+        const char* what;
+        std::string text;  // this copy's path, quoted or (with its blanks) not
+        std::wstring after;
+    };
+    const std::wstring old_copy = std::wstring(1, L'\0') + L"C:\\old\\quorvane.exe" + std::wstring(1, L'\0');
+    const std::vector<Case> cases{
+        {"no terminator", quoted, L""},
+        {"bytes after the terminator", quoted, old_copy},
+        {"unquoted, bytes after the terminator", exe, old_copy},
+        {"unquoted, a buffer's whole size", exe, std::wstring(40, L'\0')},
+    };
+    for (const auto& c : cases) {
+        const std::wstring data = w(c.text) + c.after;
+        ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, RUN_KEY, w(name).c_str(), REG_SZ, data.data(),
+                                  static_cast<DWORD>(data.size() * sizeof(wchar_t))),
+                  ERROR_SUCCESS);
+        const auto read = platform::read_user_text(u(RUN_KEY), name);
+        ASSERT_TRUE(read.ok()) << c.what;
+        EXPECT_EQ(read.value(), std::optional<std::string>(c.text)) << c.what;
+        EXPECT_EQ(settings::run_at_login_state(parts()).state, RunAtLogin::this_copy) << c.what;
+        EXPECT_TRUE(settings::set_run_at_login(parts(), true)) << c.what;
+        EXPECT_TRUE(questions.empty()) << c.what << ": this copy's, no question";
+    }
+}
+
 }  // namespace
