@@ -571,6 +571,42 @@ TEST_F(AutoStart, AServerTakenOverIsNotStartedAgain) {
     EXPECT_TRUE(dialogs.empty());
 }
 
+// Nobody may be at the PC when the tool starts with Windows: no question
+// waits, and a config.json that cannot be read never starts the defaults.
+TEST_F(AutoStart, NoQuestionWaitsForAnAnswer) {
+    struct Case {
+        const char* what;
+        std::string config_text;
+        bool starts;
+        const char* logged;
+    };
+    core::LauncherConfig no_admin = config;
+    no_admin.admin_password.clear();
+    // The one that starts nothing first: the next finds no server to take over.
+    const Case cases[] = {
+        {"a config.json that cannot be read", "{\"port\": ", false,
+         "未自动启动服务器：config.json 无法使用，不用默认设置启动；请修正它，或检查表单后点击“保存配置”"},
+        {"no admin password: not offered one, started without the console", settings::config_file_text(no_admin), true,
+         AUTO_START_LINE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.clear();
+        ASSERT_TRUE(platform::write_file_atomic(paths.CONFIG_FILE, c.config_text).ok());
+        choose(true);
+        open();
+        if (c.starts) {
+            EXPECT_EQ(wait_for_records(records.path(), "server", 1).size(), 1u) << log_text();
+        } else {
+            EXPECT_TRUE(next_idle());
+            EXPECT_FALSE(app_->supervisor.process_handle());
+        }
+        EXPECT_EQ(times_in(log_text(), c.logged), 1u) << log_text();
+        EXPECT_TRUE(dialogs.empty()) << dialogs.front();
+        app_.reset();
+    }
+}
+
 TEST_F(AutoStart, UncheckedNothingStarts) {
     choose(false);
     open();
