@@ -81,16 +81,7 @@ protected:
             }
         }
         app_.reset();
-        for (const auto& r : read_records(records.path(), "server")) {
-            HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, r.pid);
-            if (h) {
-                TerminateProcess(h, 1);
-                WaitForSingleObject(h, 5000);
-                CloseHandle(h);
-            }
-            children.push_back(r.pid);
-        }
-        end_orphaned_consoles(children);
+        end_recorded_servers(records.path(), children);
         platform::set_choice_handler({});
         platform::set_dialog_handler({});
     }

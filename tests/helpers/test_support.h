@@ -372,6 +372,21 @@ inline void end_orphaned_consoles(const std::vector<unsigned long>& our_children
     CloseHandle(snap);
 }
 
+// Ends every stand-in server the records in records_dir name (ours, started
+// by the test or by the tool), then the console hosts Wine left of them and
+// of the other children named.
+inline void end_recorded_servers(const std::string& records_dir, std::vector<unsigned long> children = {}) {
+    for (const auto& r : read_records(records_dir, "server")) {
+        if (HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, r.pid)) {
+            TerminateProcess(h, 1);
+            WaitForSingleObject(h, 5000);
+            CloseHandle(h);
+        }
+        children.push_back(r.pid);
+    }
+    end_orphaned_consoles(children);
+}
+
 // A handle that holds a file the way another program might.
 struct Holder {
     HANDLE h;

@@ -70,17 +70,8 @@ protected:
         seams.times.status_ms = 100;
     }
     void TearDown() override {
-        std::vector<unsigned long> children;
         app_.reset();
-        for (const auto& r : read_records(records.path(), "server")) {
-            if (HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, r.pid)) {
-                TerminateProcess(h, 1);
-                WaitForSingleObject(h, 5000);
-                CloseHandle(h);
-            }
-            children.push_back(r.pid);
-        }
-        end_orphaned_consoles(children);
+        end_recorded_servers(records.path());
         platform::set_dialog_handler(old_dialogs_);
     }
 
