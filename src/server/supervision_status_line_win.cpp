@@ -42,6 +42,13 @@ void Supervisor::ask_players(unsigned long gen) {
         guarded([this, gen](const ConsoleReply& r) {
             asking_players_ = false;
             if (gen != generation_) return;
+            // The server ended while it was being asked: what its port said
+            // meanwhile (a socket left behind that no process owns) is not
+            // about another program.
+            if (!server_running()) {
+                notify_status();
+                return;
+            }
             if (r.failure == ConsoleReply::Failure::not_our_server && !port_taken_logged_) {
                 port_taken_logged_ = true;
                 parts_.log(r.reason);
