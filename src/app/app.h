@@ -97,7 +97,8 @@ public:
     // control: the remote console, the safe stop, the unattended start.
     server::HostingHooks hosting_hooks();
     editor::SettingsEditors& editors() { return *editors_; }
-    server_tab::ConsoleTab& console_tab() { return *console_tab_; }
+    // Made the first time it is asked for (its tab's first selection).
+    server_tab::ConsoleTab& console_tab();
     server_tab::ReachPanel& reach_panel() { return *reach_panel_; }
 
 private:
@@ -114,6 +115,7 @@ private:
     std::unique_ptr<server::Hosting> hosting_;
     std::unique_ptr<server_tab::HostingRow> hosting_row_;
     std::unique_ptr<server_tab::ConsoleTab> console_tab_;
+    std::vector<std::string> console_history_;  // from start-up's read, until the tab is made
     std::unique_ptr<server_tab::ReachPanel> reach_panel_;
     bool closing_after_stop_ = false;
 };

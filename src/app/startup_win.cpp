@@ -197,7 +197,7 @@ void App::build(const AppSeams& seams, settings::HostingSettings hosting, std::v
     //     server from the first time its tab is shown.
     s.notebook.on_selection_changed = [this](int index) {
         editors_->on_tab_changed();
-        if (index == CONSOLE_TAB && console_tab_) console_tab_->shown();
+        if (index == CONSOLE_TAB) console_tab().shown();
     };
 
     // 12. The Game.ini settings editor.
@@ -207,13 +207,9 @@ void App::build(const AppSeams& seams, settings::HostingSettings hosting, std::v
     //     working copy once, for its rows and its notice alike).
     editors_->create_user_settings_config_ui();
 
-    // 13b. The server console tab, its command history from the settings file.
-    console_tab_ = std::make_unique<server_tab::ConsoleTab>(
-        s.console_frame,
-        server_tab::ConsoleTabParts{supervisor, std::move(console_history),
-                                    [this](const std::vector<std::string>& commands) {
-                                        return settings::save_console_history(paths, commands);
-                                    }});
+    // The server console tab is made when it is first selected: start-up
+    // shows no window of it.
+    console_history_ = std::move(console_history);
 
     // Ctrl+S saves what the selected tab holds, as its save button would.
     platform::set_ctrl_shortcut('S', [this] {
@@ -318,6 +314,17 @@ App::~App() {
     hosting_row_.reset();
     hosting_.reset();
     server_tab_.reset();
+}
+
+server_tab::ConsoleTab& App::console_tab() {
+    if (!console_tab_)
+        console_tab_ = std::make_unique<server_tab::ConsoleTab>(
+            shell.console_frame,
+            server_tab::ConsoleTabParts{supervisor, std::move(console_history_),
+                                        [this](const std::vector<std::string>& commands) {
+                                            return settings::save_console_history(paths, commands);
+                                        }});
+    return *console_tab_;
 }
 
 std::unique_ptr<App> open_main_window(const core::AppPaths& paths, AppSeams seams) {
