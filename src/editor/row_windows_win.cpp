@@ -6,7 +6,7 @@ namespace editor {
 
 RowWindows::RowWindows(GameConfigRow& row, platform::ScrollView& view, SettingsList& list, int section,
                        const platform::Widget& after)
-    : label_widget(view, row.label) {
+    : label_widget(view, row.label, platform::Align::right) {
     std::vector<SettingsList::Cell> cells;
     const platform::Widget* previous = &after;
     const auto add = [&](platform::Widget& w, platform::Pad pad) {
@@ -15,7 +15,6 @@ RowWindows::RowWindows(GameConfigRow& row, platform::ScrollView& view, SettingsL
         cells.push_back({&w, pad});
     };
     label_widget.set_width_chars(20);
-    label_widget.set_align(platform::Align::right);
     add(label_widget, {10, 0, 5, 0});
     // The inputs keep 5 px from the label and from the row's end, as a frame
     // around them with that space would.

@@ -11,10 +11,16 @@
 namespace platform {
 // ---- Button, ToggleButton --------------------------------------------------
 
-Button::Button(Container& parent, const std::string& caption) : Button(parent, caption, false) {}
+Button::Button(Container& parent, const std::string& caption) : Button(parent, caption, Kind::push) {}
 
-Button::Button(Container& parent, const std::string& caption, bool toggle) : Widget(&parent) {
-    DWORD style = WS_TABSTOP | (toggle ? (BS_CHECKBOX | BS_PUSHLIKE) : BS_PUSHBUTTON);
+Button::Button(Container& parent, const std::string& caption, Kind kind) : Widget(&parent) {
+    DWORD style = WS_TABSTOP;
+    switch (kind) {
+    case Kind::push: style |= BS_PUSHBUTTON; break;
+    case Kind::toggle: style |= BS_CHECKBOX | BS_PUSHLIKE; break;
+    case Kind::check: style |= BS_AUTOCHECKBOX; break;
+    case Kind::owner_drawn: style |= BS_OWNERDRAW; break;
+    }
     Impl::create(*this, WC_BUTTONW, style, 0, to_wide(caption));
 }
 
@@ -52,10 +58,7 @@ bool Button::on_reflected(Message& m) {
 // ---- SymbolButton ----------------------------------------------------------
 
 SymbolButton::SymbolButton(Container& parent, const std::string& name, const std::string& symbol)
-    : Button(parent, name), symbol_(to_wide(symbol)) {
-    SetWindowLongPtrW(hwnd(), GWL_STYLE,
-                      (GetWindowLongPtrW(hwnd(), GWL_STYLE) & ~static_cast<LONG_PTR>(BS_TYPEMASK)) | BS_OWNERDRAW);
-}
+    : Button(parent, name, Kind::owner_drawn), symbol_(to_wide(symbol)) {}
 
 Size SymbolButton::measure() {
     HFONT f = font_handle(font_, dpi());
@@ -89,7 +92,7 @@ bool SymbolButton::on_reflected(Message& m) {
 
 // ---- ToggleButton ----------------------------------------------------------
 
-ToggleButton::ToggleButton(Container& parent, const std::string& caption) : Button(parent, caption, true) {}
+ToggleButton::ToggleButton(Container& parent, const std::string& caption) : Button(parent, caption, Kind::toggle) {}
 
 namespace {
 
@@ -139,11 +142,7 @@ bool ToggleButton::pressed() const {
     return hwnd() && SendMessageW(hwnd(), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-CheckBox::CheckBox(Container& parent, const std::string& caption) : Button(parent, caption, false) {
-    // The push button made by Button becomes a check box; the control reads
-    // its style on every paint and click.
-    SetWindowLongPtrW(hwnd(), GWL_STYLE, (GetWindowLongPtrW(hwnd(), GWL_STYLE) & ~static_cast<LONG_PTR>(BS_TYPEMASK)) | BS_AUTOCHECKBOX);
-}
+CheckBox::CheckBox(Container& parent, const std::string& caption) : Button(parent, caption, Kind::check) {}
 
 void CheckBox::set_checked(bool checked) {
     if (hwnd()) SendMessageW(hwnd(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);

@@ -13,7 +13,7 @@ namespace platform {
 // is named by it for screen readers.
 class Label : public Widget {
 public:
-    explicit Label(Container& parent, const std::string& text = {});
+    explicit Label(Container& parent, const std::string& text = {}, Align align = Align::left);
     std::string text() const;
     void set_text(const std::string& text);
     void set_align(Align a);
@@ -126,7 +126,10 @@ public:
     std::function<void()> on_click;
 
 protected:
-    Button(Container& parent, const std::string& caption, bool toggle);
+    // Made as the control it is: a style changed afterwards is a round of
+    // messages and, under Wine, a call to the window server.
+    enum class Kind { push, toggle, check, owner_drawn };
+    Button(Container& parent, const std::string& caption, Kind kind);
     bool on_reflected(Message& m) override;
     Size measure() override;
 };

@@ -33,7 +33,7 @@ constexpr std::string_view kNoticeMarker = "⚠ ";
 
 }  // namespace
 
-Label::Label(Container& parent, const std::string& text) : Widget(&parent), text_(text) {
+Label::Label(Container& parent, const std::string& text, Align align) : Widget(&parent), text_(text), align_(align) {
     const std::wstring t = to_wide(text);
     Impl::create(*this, L"STATIC", label_style(align_, t, false), 0, t);
 }
@@ -83,8 +83,13 @@ int Label::height_for_width(int width) {
 
 void Label::restyle() {
     if (!hwnd()) return;
-    LONG_PTR style = GetWindowLongPtrW(hwnd(), GWL_STYLE) & ~static_cast<LONG_PTR>(SS_TYPEMASK | SS_CENTERIMAGE);
-    SetWindowLongPtrW(hwnd(), GWL_STYLE, style | label_style(align_, window_text(hwnd()), wraps_));
+    const LONG_PTR now = GetWindowLongPtrW(hwnd(), GWL_STYLE);
+    const LONG_PTR style = (now & ~static_cast<LONG_PTR>(SS_TYPEMASK | SS_CENTERIMAGE)) |
+                           label_style(align_, window_text(hwnd()), wraps_);
+    // The status line changes its text every few seconds, its style hardly
+    // ever; setting it is a round of messages.
+    if (style == now) return;
+    SetWindowLongPtrW(hwnd(), GWL_STYLE, style);
     InvalidateRect(hwnd(), nullptr, TRUE);
 }
 

@@ -59,9 +59,8 @@ constexpr std::array<FieldSpec, 7> FIELDS{{
 
 std::unique_ptr<platform::Label> row_label(platform::Container& page, platform::GridLayout& grid, std::string_view text,
                                           int row) {
-    auto label = std::make_unique<platform::Label>(page, std::string(text));
+    auto label = std::make_unique<platform::Label>(page, std::string(text), platform::Align::right);
     label->set_width_chars(14);
-    label->set_align(platform::Align::right);
     grid.add(*label, {.row = row, .column = 0, .pad = FIELD_PAD});
     return label;
 }
@@ -234,7 +233,6 @@ void ServerTab::add_server_buttons(platform::Container& page) {
     f.status_label = std::make_unique<platform::Label>(*f.status_frame, parts_.supervisor.status_line());
     f.status_label->set_width_chars(60);
     f.status_label->set_wraps(true);
-    f.status_label->set_align(platform::Align::left);
     status_flow.add(*f.status_label, {0, 0, 15, 0});
     f.auto_restart_check = std::make_unique<platform::CheckBox>(*f.status_frame, "服务器意外退出时自动重启");
     f.auto_restart_check->set_checked(parts_.options.auto_restart_on_crash);
