@@ -134,8 +134,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         HWND parent = n.depth ? parents.back() : nullptr;
         const wchar_t* cls = n.cls == L"QuorvaneWindow" ? L"QuorvaneReplica" : n.cls.c_str();
         const DWORD style = n.depth ? n.style : n.style & ~WS_VISIBLE;
-        HWND h = CreateWindowExW(n.ex_style, cls, n.text.c_str(), style, n.r.left, n.r.top, n.r.right - n.r.left,
-                                 n.r.bottom - n.r.top, parent, nullptr, instance, nullptr);
+        // An edit lays its text out as it gets it: given before the font,
+        // Chinese text is laid out in the system font first, for which Wine
+        // loads a fallback font (1.4 MiB of working set). Its text comes
+        // after the font, as the tool gives it.
+        const bool edit = n.cls == L"Edit";
+        HWND h = CreateWindowExW(n.ex_style, cls, edit ? L"" : n.text.c_str(), style, n.r.left, n.r.top,
+                                 n.r.right - n.r.left, n.r.bottom - n.r.top, parent, nullptr, instance, nullptr);
         if (!h) return 1;
         if (!top) top = h;
         if (n.font_height) {
@@ -151,6 +156,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
             }
             SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         }
+        if (edit && !n.text.empty()) SetWindowTextW(h, n.text.c_str());
         if (n.cls == WC_COMBOBOXW) {
             for (const auto& item : n.items) SendMessageW(h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
             SetWindowTextW(h, n.text.c_str());
