@@ -108,6 +108,17 @@ q_wine_warm() {
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
+# The current prefix's screen at DPI (96, 144, ...), as Windows keeps it; the
+# wineserver is restarted so that programs started next read it.
+q_wine_dpi() {
+  local dpi=$1
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
+    /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  wineserver -k || true
+  q_wine_warm
+}
+
 # A second desktop for the Windows tests: a display and a prefix (with its own
 # wineserver, so its own focus and foreground window) of their own, exported as
 # Q_DESKTOP2_DISPLAY and Q_DESKTOP2_PREFIX for scripts/wine-test; DISPLAY and

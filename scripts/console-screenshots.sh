@@ -13,12 +13,7 @@ Q_FORCE_XVFB=1 q_start_xvfb
 mkdir -p docs
 for dpi in 96 144; do
   q_wine_prefix "$Q_ROOT/build/wineprefix-shots-$dpi"
-  hex=$(printf '0x%x' "$dpi")
-  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$hex" /f >/dev/null 2>&1
-  wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' /v LogPixels \
-    /t REG_DWORD /d "$hex" /f >/dev/null 2>&1
-  wineserver -k || true
-  q_wine_warm
+  q_wine_dpi "$dpi"
   rm -f "$shots"/*
   QUORVANE_SCREENS_DIR=$(winepath -w "$shots") QUORVANE_TEST_DESKTOP=1 \
     scripts/wine-test wine build/windows/tests/server_tab/server_tab_win_tests.exe \

@@ -13,11 +13,7 @@ trap 'q_cleanup; rm -rf "$shots"' EXIT
 Q_FORCE_XVFB=1 q_start_xvfb
 take() {  # prefix dpi
   q_wine_prefix "$1"
-  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$2" /f >/dev/null 2>&1
-  wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
-    /v LogPixels /t REG_DWORD /d "$2" /f >/dev/null 2>&1
-  wineserver -k || true
-  q_wine_warm
+  q_wine_dpi "$2"
   mkdir -p "$shots/$2"
   QUORVANE_SCREENS_DIR=$(winepath -w "$shots/$2") \
     wine build/windows/tests/app/app_win_tests.exe --gtest_filter='StatusScreens.*' </dev/null >/dev/null 2>&1

@@ -171,33 +171,24 @@ std::string first_difference(const Listing& a, const Listing& b) {
 
 Worked run_restore(const Places& at, const RestoreSeams& seams, const std::function<void(RestoreProgress)>& post) {
     Worked w;
+    // Refused before the first step: the world is as it was.
+    const auto refused = [&w](std::string why) {
+        w.why = std::move(why);
+        w.nothing_changed = true;
+        return w;
+    };
     // The undo takes back what it puts back from the pre-restore backup: that
     // backup must hold the world as it is.
     const auto now = list_tree(at.saved_arks);
-    if (now.failed()) {
-        w.why = why_of(now.error());
-        w.nothing_changed = true;
-        return w;
-    }
+    if (now.failed()) return refused(why_of(now.error()));
     const auto pre = list_tree(at.pre_restore);
-    if (pre.failed() || pre.value() != now.value()) {
-        w.why = pre.failed() ? why_of(pre.error())
-                             : "恢复前的备份与当前存档不一致（" + first_difference(pre.value(), now.value()) + "）";
-        w.nothing_changed = true;
-        return w;
-    }
+    if (pre.failed()) return refused(why_of(pre.error()));
+    if (pre.value() != now.value())
+        return refused("恢复前的备份与当前存档不一致（" + first_difference(pre.value(), now.value()) + "）");
     const auto backup = list_tree(at.chosen);
-    if (backup.failed()) {
-        w.why = why_of(backup.error());
-        w.nothing_changed = true;
-        return w;
-    }
+    if (backup.failed()) return refused(why_of(backup.error()));
     const auto planned = restore_plan(backup.value(), now.value());
-    if (planned.failed()) {
-        w.why = planned.error().text;
-        w.nothing_changed = true;
-        return w;
-    }
+    if (planned.failed()) return refused(planned.error().text);
     const RestorePlan& plan = planned.value();
     const auto& steps = plan.steps;
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../helpers/app_window.h"
 #include "../helpers/port_holder_client.h"
 #include "../helpers/stand_in_log.h"
 #include "../helpers/test_support.h"
@@ -70,18 +71,7 @@ protected:
         seams.times.players_ms = 200;
     }
     void TearDown() override {
-        std::vector<unsigned long> children;
-        // Also a server the tool started a moment ago, before its record.
-        if (app_) {
-            auto& process = app_->supervisor.process_handle();
-            if (process && !process->has_exited()) {
-                children.push_back(process->id());
-                (void)process->terminate();
-                (void)process->wait(5000);
-            }
-        }
-        app_.reset();
-        end_recorded_servers(records.path(), children);
+        close_app_ending_servers(app_, records.path());
         platform::set_choice_handler({});
         platform::set_dialog_handler({});
     }
@@ -89,9 +79,7 @@ protected:
     app::Shell& open() {
         app_ = app::open_main_window(paths, seams);
         // The take-over scan runs at the first idle moment; this runs after it.
-        bool idle = false;
-        platform::when_idle([&idle] { idle = true; });
-        EXPECT_TRUE(platform::pump_until([&idle] { return idle; }, 20000ms));
+        EXPECT_TRUE(pump_until_next_idle());
         return app_->shell;
     }
     server_tab::ServerForm& form() { return app_->server_tab().form(); }
@@ -104,19 +92,8 @@ protected:
     }
     // A server started outside the tool, as by an earlier run of it.
     unsigned long start_outside() {
-        auto p = platform::start_process(paths.server_exe, {paths.server_exe},
-                                         {paths.server_work_dir, true,
-                                          server::start_command_line(config, {}, paths.server_exe)});
-        EXPECT_TRUE(p.ok());
-        if (p.failed()) return 0;
-        const unsigned long pid = p.value().id();
-        EXPECT_TRUE(platform::pump_until(
-            [&] {
-                for (const auto& r : read_records(records.path(), "server"))
-                    if (r.pid == pid) return true;
-                return false;
-            },
-            20000ms));
+        const unsigned long pid = start_server_outside(paths, config, records.path());
+        if (!pid) return 0;
         EXPECT_EQ(read_understood(records.path(), pid).lines(), understanding_of(config));
         return pid;
     }
@@ -521,11 +498,7 @@ protected:
         ASSERT_TRUE(platform::write_file_atomic(settings::tool_options_file(paths), settings::tool_options_text(options)).ok());
     }
     // Another idle moment of the tool after the one of its start-up.
-    bool next_idle() {
-        bool idle = false;
-        platform::when_idle([&idle] { idle = true; });
-        return platform::pump_until([&idle] { return idle; }, 20000ms);
-    }
+    bool next_idle() { return pump_until_next_idle(); }
 };
 
 TEST_F(AutoStart, TheOptionStartsTheServerOnceAfterTheTakeOverFoundNone) {

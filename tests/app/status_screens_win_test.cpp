@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../helpers/app_window.h"
 #include "../helpers/port_holder_client.h"
 #include "../helpers/screenshot.h"
 #include "../helpers/stand_in_log.h"
@@ -51,26 +52,14 @@ protected:
         seams.run_at_login_value = "Quorvane-test-" + std::to_string(GetCurrentProcessId());
     }
     void TearDown() override {
-        std::vector<unsigned long> children;
-        if (app_) {
-            auto& process = app_->supervisor.process_handle();
-            if (process && !process->has_exited()) {
-                children.push_back(process->id());
-                (void)process->terminate();
-                (void)process->wait(5000);
-            }
-        }
-        app_.reset();
-        end_recorded_servers(records.path(), children);
+        close_app_ending_servers(app_, records.path());
         platform::set_dialog_handler(old_handler_);
     }
 
     void open() {
         app_ = app::open_main_window(paths, seams);
         // After the take-over scan of the first idle moment.
-        bool idle = false;
-        platform::when_idle([&idle] { idle = true; });
-        ASSERT_TRUE(platform::pump_until([&idle] { return idle; }, 20s));
+        ASSERT_TRUE(pump_until_next_idle());
     }
     std::string status() { return app_->server_tab().form().status_label->text(); }
     // The status line in view (on a short screen the page scrolls), pictured.
@@ -119,17 +108,7 @@ TEST_F(StatusScreens, TheHelpDialogShowsTheWholeText) {
     g_help_title.clear();
     g_help_text.clear();
     SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
-        HWND dlg = nullptr;
-        EnumThreadWindows(
-            GetCurrentThreadId(),
-            [](HWND h, LPARAM out) -> BOOL {
-                wchar_t cls[16] = {};
-                GetClassNameW(h, cls, 16);
-                if (std::wstring(cls) != L"#32770" || !IsWindowVisible(h)) return TRUE;
-                *reinterpret_cast<HWND*>(out) = h;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&dlg));
+        HWND dlg = shown_dialog();
         if (!dlg) return;
         KillTimer(nullptr, id);
         g_help = dlg;

@@ -319,17 +319,7 @@ TEST_F(Access, TheResetQuestionHasNoAsItsDefault) {
     std::thread answerer([&] {
         const auto give_up_at = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         while (!closed) {
-            HWND box = nullptr;
-            EnumThreadWindows(
-                ui,
-                [](HWND h, LPARAM p) -> BOOL {
-                    wchar_t cls[16] = {};
-                    GetClassNameW(h, cls, 16);
-                    if (std::wstring(cls) != L"#32770" || !IsWindowVisible(h)) return TRUE;
-                    *reinterpret_cast<HWND*>(p) = h;
-                    return FALSE;
-                },
-                reinterpret_cast<LPARAM>(&box));
+            HWND box = quorvane_test::shown_dialog(ui);
             if (box) {
                 if (title.empty()) {
                     title = quorvane_test::window_text(box);

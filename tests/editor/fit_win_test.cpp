@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "editor_fixture_win.h"
+#include "../helpers/screenshot.h"
 #include "server/status_line.h"
 #include "server_tab/server_tab.h"
 
@@ -151,35 +152,9 @@ protected:
     }
 
     void save_screenshot(HWND root, const std::string& name) {
-        const DWORD n = GetEnvironmentVariableW(L"QUORVANE_SCREENS_DIR", nullptr, 0);
-        if (n == 0) return;
-        std::wstring dir(n, L'\0');
-        dir.resize(GetEnvironmentVariableW(L"QUORVANE_SCREENS_DIR", dir.data(), n));
-        RedrawWindow(root, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        if (quorvane_test::screens_dir().empty()) return;
         pump();
-        RECT r;
-        GetWindowRect(root, &r);
-        const int w = r.right - r.left, h = r.bottom - r.top;
-        HDC screen = GetDC(nullptr);
-        HDC mem = CreateCompatibleDC(screen);
-        BITMAPINFO bi{};
-        bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-        void* bits = nullptr;
-        HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HGDIOBJ old = SelectObject(mem, bmp);
-        BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-        GdiFlush();
-        const int stride = ((w * 3 + 3) / 4) * 4;
-        BITMAPFILEHEADER fh{0x4D42, static_cast<DWORD>(sizeof fh + sizeof bi.bmiHeader + stride * h), 0, 0,
-                            static_cast<DWORD>(sizeof fh + sizeof bi.bmiHeader)};
-        std::string bytes(reinterpret_cast<const char*>(&fh), sizeof fh);
-        bytes.append(reinterpret_cast<const char*>(&bi.bmiHeader), sizeof bi.bmiHeader);
-        bytes.append(static_cast<const char*>(bits), static_cast<std::size_t>(stride) * h);
-        put(quorvane_test::u(dir) + "\\" + name + ".bmp", bytes);
-        SelectObject(mem, old);
-        DeleteObject(bmp);
-        DeleteDC(mem);
-        ReleaseDC(nullptr, screen);
+        quorvane_test::save_window_picture(root, name, false);
     }
 };
 

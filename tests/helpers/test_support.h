@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/event_loop.h"
 #include "platform/text.h"
 #include "platform/timer.h"
 #include "platform/widgets.h"
@@ -320,6 +321,15 @@ public:
     platform::ManualClock clock;
 };
 
+// Runs the event loop until its next idle moment, when the queue holds
+// nothing (the tool's own idle work, such as the take-over scan, has run by
+// then). False when none came within the limit.
+inline bool pump_until_next_idle(std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    bool idle = false;
+    platform::when_idle([&idle] { idle = true; });
+    return platform::pump_until([&idle] { return idle; }, limit);
+}
+
 // Runs the event loop until the interface has nothing left to do: no message
 // waiting and no timer due within `soon` (the tool's short deferrals); a poll
 // further out is not waited for.
@@ -418,6 +428,22 @@ inline std::string window_text(HWND h) {
     std::wstring s(static_cast<std::size_t>(n) + 1, L'\0');
     s.resize(static_cast<std::size_t>(GetWindowTextW(h, s.data(), n + 1)));
     return u(s);
+}
+
+// A shown dialog box (class #32770) of the thread, or nothing.
+inline HWND shown_dialog(DWORD thread = GetCurrentThreadId()) {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        thread,
+        [](HWND h, LPARAM out) -> BOOL {
+            wchar_t cls[16] = {};
+            GetClassNameW(h, cls, 16);
+            if (!IsWindowVisible(h) || std::wstring(cls) != L"#32770") return TRUE;
+            *reinterpret_cast<HWND*>(out) = h;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
 }
 
 // A window's rectangle in the client coordinates of another window, or on

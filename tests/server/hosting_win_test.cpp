@@ -64,11 +64,6 @@ protected:
         ServerTestEnv::TearDown();
     }
 
-    void write(const std::string& path, const std::string& bytes) {
-        const std::wstring p = w(path);
-        make_dirs(p.substr(0, p.find_last_of(L'\\')));
-        ASSERT_TRUE(platform::write_file_atomic(path, bytes).ok()) << path;
-    }
     std::string read(const std::string& path) {
         auto bytes = platform::read_file(path);
         EXPECT_TRUE(bytes.ok()) << path;

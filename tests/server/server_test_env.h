@@ -15,6 +15,7 @@
 #include "core/paths.h"
 #include "platform/caught.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/timer.h"
 
 namespace quorvane_test {
@@ -55,6 +56,14 @@ protected:
     }
 
     const core::AppPaths& paths() const { return paths_; }
+
+    // A file with these bytes, its folders made first.
+    static void write(const std::string& path, const std::string& bytes) {
+        const std::wstring p = w(path);
+        make_dirs(p.substr(0, p.find_last_of(L'\\')));
+        const auto written = platform::write_file_atomic(path, bytes);
+        ASSERT_TRUE(written.ok()) << path << ": " << written.error().code << " " << written.error().text;
+    }
 
     std::size_t count(const std::string& line) const {
         return static_cast<std::size_t>(std::count(log.begin(), log.end(), line));

@@ -139,12 +139,6 @@ protected:
         ServerTestEnv::TearDown();
     }
 
-    void write(const std::string& path, const std::string& bytes) {
-        const std::wstring p = w(path);
-        make_dirs(p.substr(0, p.find_last_of(L'\\')));
-        const auto written = platform::write_file_atomic(path, bytes);
-        ASSERT_TRUE(written.ok()) << path << ": " << written.error().code << " " << written.error().text;
-    }
     void make(const std::string& dir, const Tree& tree) {
         for (const auto& [path, bytes] : tree) {
             if (bytes == "<folder>") {

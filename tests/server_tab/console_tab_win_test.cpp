@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../helpers/app_window.h"
 #include "../helpers/port_holder_client.h"
 #include "../helpers/screenshot.h"
 #include "../helpers/test_support.h"
@@ -79,9 +80,7 @@ protected:
     // take-over scan has run.
     server_tab::ConsoleTab& open() {
         app_ = app::open_main_window(paths, seams);
-        bool idle = false;
-        platform::when_idle([&idle] { idle = true; });
-        EXPECT_TRUE(platform::pump_until([&idle] { return idle; }, 20000ms));
+        EXPECT_TRUE(pump_until_next_idle());
         activate(app_->shell.root.hwnd());
         app_->shell.notebook.select(CONSOLE_TAB);
         platform::flush_layout();
@@ -98,18 +97,8 @@ protected:
     // A server of this installation started before the tool, its console
     // listening once its record is there; the tool takes it over.
     void start_outside() {
-        auto p = platform::start_process(paths.server_exe, {paths.server_exe},
-                                         {paths.server_work_dir, true,
-                                          server::start_command_line(config, {}, paths.server_exe)});
-        ASSERT_TRUE(p.ok());
-        pid = p.value().id();
-        ASSERT_TRUE(platform::pump_until(
-            [&] {
-                for (const auto& r : read_records(records.path(), "server"))
-                    if (r.pid == pid) return true;
-                return false;
-            },
-            20000ms));
+        pid = start_server_outside(paths, config, records.path());
+        ASSERT_NE(pid, 0u);
     }
     bool usable() { return platform::pump_until([&] { return tab().session().usable(); }, 20000ms); }
 
@@ -140,9 +129,7 @@ protected:
         PostMessageW(target.hwnd(), WM_KEYDOWN, vk, 1);
         PostMessageW(target.hwnd(), WM_KEYUP, vk, 0xC0000001);
         // Idle work runs once the queue holds nothing: the keys have been handled.
-        bool handled = false;
-        platform::when_idle([&handled] { handled = true; });
-        EXPECT_TRUE(platform::pump_until([&handled] { return handled; }, 10000ms));
+        EXPECT_TRUE(pump_until_next_idle(10000ms));
     }
     // Where Tab takes the focus, through the tool's event loop.
     std::vector<HWND> tab_walk(const platform::Widget& from, int steps) {
@@ -151,9 +138,7 @@ protected:
         std::vector<HWND> seen{GetFocus()};
         for (int i = 0; i < steps; ++i) {
             PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
-            bool handled = false;
-            platform::when_idle([&handled] { handled = true; });
-            EXPECT_TRUE(platform::pump_until([&handled] { return handled; }, 10000ms));
+            EXPECT_TRUE(pump_until_next_idle(10000ms));
             seen.push_back(GetFocus());
         }
         return seen;

@@ -154,17 +154,7 @@ TEST_F(ReachPanel, TheRealHelpDialogHoldsTheTextReadOnlyAndCloses) {
     seen_text.clear();
     seen_button.clear();
     SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
-        HWND dlg = nullptr;
-        EnumThreadWindows(
-            GetCurrentThreadId(),
-            [](HWND h, LPARAM out) -> BOOL {
-                wchar_t cls[16] = {};
-                GetClassNameW(h, cls, 16);
-                if (std::wstring(cls) != L"#32770" || !IsWindowVisible(h)) return TRUE;
-                *reinterpret_cast<HWND*>(out) = h;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&dlg));
+        HWND dlg = shown_dialog();
         if (!dlg) return;
         KillTimer(nullptr, id);
         for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../helpers/app_window.h"
 #include "../helpers/port_holder_client.h"
 #include "../helpers/screenshot.h"
 #include "../helpers/test_support.h"
@@ -74,9 +75,7 @@ protected:
 
     server_tab::HostingRow& open() {
         app_ = app::open_main_window(paths, seams);
-        bool idle = false;
-        platform::when_idle([&idle] { idle = true; });
-        EXPECT_TRUE(platform::pump_until([&idle] { return idle; }, 20000ms));
+        EXPECT_TRUE(pump_until_next_idle());
         return app_->hosting_row();
     }
     void make(const std::string& root, const Tree& tree) {
@@ -90,18 +89,8 @@ protected:
         auto bytes = platform::read_file(saved + "\\" + path);
         return bytes.ok() ? bytes.value() : std::string("<none>");
     }
-    // A server of this installation started before the tool, its console
-    // listening once its record is there; the tool takes it over.
-    unsigned long start_outside() {
-        auto p = platform::start_process(paths.server_exe, {paths.server_exe},
-                                         {paths.server_work_dir, true,
-                                          server::start_command_line(config, {}, paths.server_exe)});
-        EXPECT_TRUE(p.ok());
-        if (p.failed()) return 0;
-        const unsigned long pid = p.value().id();
-        EXPECT_TRUE(platform::pump_until([&] { return read_records(records.path(), "server").size() == 1; }, 20000ms));
-        return pid;
-    }
+    // A server of this installation started before the tool; the tool takes it over.
+    unsigned long start_outside() { return start_server_outside(paths, config, records.path()); }
     void click(const platform::Widget& b) { SendMessageW(b.hwnd(), BM_CLICK, 0, 0); }
     // The restore has ended when its last message box has come.
     bool ended(std::size_t boxes) { return platform::pump_until([&] { return dialogs.size() >= boxes; }, 60000ms); }
@@ -224,22 +213,6 @@ TEST_F(RestoreButton, NoBackupsCancelAndAFailureSayWhatHappened) {
     EXPECT_EQ(dialogs[0].find("存档已恢复"), std::string::npos) << dialogs[0];
     EXPECT_EQ(world_file("TheIsland_WP\\TheIsland_WP.ark"), "now");
     EXPECT_EQ(r.status->text(), "下次计划：无");
-}
-
-// This thread's shown dialog box (class #32770), or nothing.
-HWND shown_dialog() {
-    HWND found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND h, LPARAM out) -> BOOL {
-            wchar_t cls[16] = {};
-            GetClassNameW(h, cls, 16);
-            if (!IsWindowVisible(h) || std::wstring(cls) != L"#32770") return TRUE;
-            *reinterpret_cast<HWND*>(out) = h;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
 }
 
 // The real list dialog, not its seam: each backup a line, the newest at the
