@@ -16,7 +16,6 @@ public:
     explicit Label(Container& parent, const std::string& text = {}, Align align = Align::left);
     std::string text() const;
     void set_text(const std::string& text);
-    void set_align(Align a);
     void set_text_color(Color c);
     void set_background(Color c);
     void set_font(FontSpec f);

@@ -93,11 +93,6 @@ void Label::restyle() {
     InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
-void Label::set_align(Align a) {
-    align_ = a;
-    restyle();
-}
-
 void Label::set_text_color(Color c) {
     fg_ = c;
     if (hwnd()) InvalidateRect(hwnd(), nullptr, TRUE);

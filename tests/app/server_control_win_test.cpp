@@ -497,8 +497,6 @@ protected:
         options.auto_start_server = on;
         ASSERT_TRUE(platform::write_file_atomic(settings::tool_options_file(paths), settings::tool_options_text(options)).ok());
     }
-    // Another idle moment of the tool after the one of its start-up.
-    bool next_idle() { return pump_until_next_idle(); }
 };
 
 TEST_F(AutoStart, TheOptionStartsTheServerOnceAfterTheTakeOverFoundNone) {
@@ -516,7 +514,7 @@ TEST_F(AutoStart, TheOptionStartsTheServerOnceAfterTheTakeOverFoundNone) {
     EXPECT_EQ(times_in(text, "检测到正在运行的服务器"), 0u) << text;
     EXPECT_TRUE(dialogs.empty());
     // A moment later: still the one server.
-    EXPECT_TRUE(next_idle());
+    EXPECT_TRUE(pump_until_next_idle());
     EXPECT_EQ(read_records(records.path(), "server").size(), 1u);
     EXPECT_EQ(times_in(log_text(), "服务器进程已启动"), 1u);
 }
@@ -530,7 +528,7 @@ TEST_F(AutoStart, AServerTakenOverIsNotStartedAgain) {
         << text;
     EXPECT_EQ(times_in(text, AUTO_START_LINE), 0u) << text;
     EXPECT_EQ(times_in(text, "服务器进程已启动"), 0u) << text;
-    EXPECT_TRUE(next_idle());
+    EXPECT_TRUE(pump_until_next_idle());
     EXPECT_EQ(read_records(records.path(), "server").size(), 1u);
     EXPECT_TRUE(dialogs.empty());
 }
@@ -562,7 +560,7 @@ TEST_F(AutoStart, NoQuestionWaitsForAnAnswer) {
         if (c.starts) {
             EXPECT_EQ(wait_for_records(records.path(), "server", 1).size(), 1u) << log_text();
         } else {
-            EXPECT_TRUE(next_idle());
+            EXPECT_TRUE(pump_until_next_idle());
             EXPECT_FALSE(app_->supervisor.process_handle());
         }
         EXPECT_EQ(times_in(log_text(), c.logged), 1u) << log_text();
@@ -574,7 +572,7 @@ TEST_F(AutoStart, NoQuestionWaitsForAnAnswer) {
 TEST_F(AutoStart, UncheckedNothingStarts) {
     choose(false);
     open();
-    EXPECT_TRUE(next_idle());
+    EXPECT_TRUE(pump_until_next_idle());
     EXPECT_FALSE(app_->supervisor.process_handle());
     EXPECT_EQ(times_in(log_text(), AUTO_START_LINE), 0u);
 }
